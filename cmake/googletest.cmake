@@ -1,0 +1,44 @@
+# GoogleTest is built from Debian's source package with this build's own compiler, so that the
+# Windows test programs get a cross-compiled copy.
+set(RAVELHATCH_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree")
+if(NOT EXISTS ${RAVELHATCH_GTEST_SOURCE_DIR}/CMakeLists.txt)
+  message(FATAL_ERROR "GoogleTest sources not found in ${RAVELHATCH_GTEST_SOURCE_DIR}; "
+                      "install the Debian package 'googletest'")
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(${RAVELHATCH_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+include(GoogleTest)
+
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  # Windows test programs run under Wine, in a prefix of this build tree's own. The test command
+  # starts a persistent wineserver for that prefix first, which keeps ctest from waiting about
+  # three seconds per test for Wine's helper processes.
+  find_program(RAVELHATCH_WINE wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+  if(NOT RAVELHATCH_WINE)
+    find_program(RAVELHATCH_WINE wine64)
+  endif()
+  if(NOT RAVELHATCH_WINE)
+    message(FATAL_ERROR "wine64 not found; install the Debian package 'wine64'")
+  endif()
+  set(RAVELHATCH_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for the tests")
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      env -u DISPLAY WINEPREFIX=${RAVELHATCH_WINEPREFIX} WINEDEBUG=-all
+      "WINEDLLOVERRIDES=mscoree,mshtml=" ${RAVELHATCH_WINE})
+endif()
+
+# ravelhatch_add_gtest(target sources... [LIBS libs...]): a test program run by ctest, one ctest
+# entry per test case, discovered when ctest runs (a new Wine prefix is too slow for discovery
+# at build time).
+function(ravelhatch_add_gtest target)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${arg_SOURCES})
+  target_link_libraries(${target} PRIVATE ${arg_LIBS} GTest::gmock GTest::gtest_main)
+  ravelhatch_warnings(${target})
+  if(WIN32)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 120)
+endfunction()

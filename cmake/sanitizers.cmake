@@ -1,0 +1,10 @@
+# With RAVELHATCH_SANITIZE every native target is built and linked with ASan and UBSan, and any
+# UBSan finding stops the program, so that a test sees it as a failure.
+if(RAVELHATCH_SANITIZE)
+  if(WIN32)
+    message(FATAL_ERROR "the sanitizers belong to the native build; mingw-w64 has no runtime for them")
+  endif()
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,58 @@
+# Shared by the project's commands: the packages they need, installed when missing, and the Wine
+# session in which the Windows programs run. Source it; it defines functions only.
+
+# Debian packages, each with the command or file that shows it is there.
+ravelhatch_packages=(
+  "cmake:/usr/bin/cmake"
+  "ninja-build:/usr/bin/ninja"
+  "g++:/usr/bin/g++"
+  "clang:/usr/bin/clang++"
+  "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
+  "googletest:/usr/src/googletest/CMakeLists.txt"
+  "g++-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-g++-posix"
+  "mingw-w64-tools:/usr/bin/x86_64-w64-mingw32-widl"
+  "binutils-mingw-w64-x86-64:/usr/bin/x86_64-w64-mingw32-objdump"
+  "wine64:/usr/lib/wine/wine64"
+)
+
+# Installs what is missing (as root, with apt-get); without root it names what to install and
+# fails.
+ensure_packages() {
+  local missing=() entry
+  for entry in "${ravelhatch_packages[@]}"; do
+    [ -e "${entry#*:}" ] || missing+=("${entry%%:*}")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then
+    echo "error: missing packages: ${missing[*]}" >&2
+    echo "install them first, for example: sudo apt-get install -y ${missing[*]}" >&2
+    return 1
+  fi
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Wine, for the Windows programs of one build tree: a prefix of the tree's own and a persistent
+# wineserver for it (without it every program whose output is a pipe waits ~3 s at exit).
+wine_bin=/usr/lib/wine/wine64
+wineserver_bin=/usr/lib/wine/wineserver
+
+wine_env() {
+  export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY
+}
+
+# start_wine PREFIX: creates the prefix if needed, starts its server and warms it up.
+start_wine() {
+  wine_env "$1"
+  mkdir -p "$WINEPREFIX"
+  "$wineserver_bin" -p
+  "$wine_bin" wineboot >/dev/null 2>&1 || true
+}
+
+# stop_wine PREFIX: stops the server of that prefix only.
+stop_wine() {
+  ( wine_env "$1"; "$wineserver_bin" -k 2>/dev/null || true )
+}

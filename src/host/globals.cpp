@@ -1,0 +1,9 @@
+#include "host/globals.hpp"
+
+namespace ravelhatch::host {
+
+std::atomic<bool> disabled{false};
+StateCell<tick::PluginState> state_cell;
+TickRegistration tick_registration;
+
+}  // namespace ravelhatch::host

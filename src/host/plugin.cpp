@@ -1,0 +1,115 @@
+#include "host/plugin.hpp"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "config/settings.hpp"
+#include "host/globals.hpp"
+#include "host/host_record.hpp"
+#include "host/log.hpp"
+#include "host/log_format.hpp"
+#include "host/runtime.hpp"
+#include "tick/plugin_state.hpp"
+
+namespace ravelhatch::host {
+namespace {
+
+constexpr std::string_view plugin_name = "ravelhatch";
+constexpr std::string_view plugin_version = "0.1.0";
+constexpr std::string_view plugin_tag = "local";
+constexpr std::uint16_t newest_abi_minor = 2;
+
+constexpr TextView view_of(std::string_view text) { return TextView{text.data(), text.size()}; }
+
+void describe_plugin(PluginInfo& info, std::uint16_t host_abi_minor) {
+  info.size = sizeof(PluginInfo);
+  info.abi_major = 1;
+  info.abi_minor = host_abi_minor < newest_abi_minor ? host_abi_minor : newest_abi_minor;
+  info.name = view_of(plugin_name);
+  info.version = view_of(plugin_version);
+  info.tag = view_of(plugin_tag);
+}
+
+enum class Setup { go_on, stay_idle };
+
+// Init's steps from the loading line to installing the state: the region in which a fault ends
+// init with `internal_fault`.
+Setup load_and_install(std::uint16_t host_abi_minor) {
+  log_info(cat("loading v", plugin_version, " (host ABI 1.", decimal(host_abi_minor), ")"));
+  config::Settings settings = config::default_settings();
+  if (!settings.enabled) {
+    log_info("disabled in ini (enabled = 0); not registering a tick");
+    return Setup::stay_idle;
+  }
+  log_info(config::settings_summary(settings));
+  state_cell.install(
+      std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
+  return Setup::go_on;
+}
+
+// The tick body: everything a tick does once it holds the state.
+void run_tick(tick::PluginState& /*state*/, double /*step_seconds*/) {
+  runtime().enter_tick_body();
+}
+
+}  // namespace
+
+HostStatus plugin_init(const HostApi* host, PluginInfo* info) {
+  if (host == nullptr || info == nullptr) return null_pointer;
+  if (host->size < min_host_api_size || host->abi_major != 1) return abi_mismatch;
+  describe_plugin(*info, host->abi_minor);
+  host_api.store(host);
+  disabled.store(false);
+
+  try {
+    if (load_and_install(host->abi_minor) == Setup::stay_idle) return ok;
+  } catch (...) {
+    return internal_fault;
+  }
+
+  const RegisterTickService register_tick = register_tick_service(*host);
+  if (register_tick == nullptr) return missing_service;
+  TickHandle handle{};
+  const HostStatus status = register_tick(host->ctx, &plugin_tick, nullptr, &handle);
+  if (status != 0) {
+    log_error(cat("register_tick failed with status ", decimal(status)));
+    return status;
+  }
+  tick_registration.store(handle);
+  log_info("tick registered (runs on the QUOR script tick)");
+  return ok;
+}
+
+void plugin_shutdown(const HostApi* host) {
+  disabled.store(true);
+  if (host == nullptr) return;
+  // The host is called after the registration lock is released again, so that a host which
+  // calls back into the plug-in from unregister_tick cannot deadlock on it.
+  const std::optional<TickHandle> handle = tick_registration.take();
+  if (handle.has_value()) {
+    if (const UnregisterTickService unregister_tick = unregister_tick_service(*host)) {
+      unregister_tick(host->ctx, *handle);
+    }
+  }
+  log_info("shutdown");
+  host_api.store(nullptr);
+}
+
+extern "C" void plugin_tick(void* /*user*/, double step_seconds) noexcept {
+  try {
+    if (disabled.load()) return;
+    const auto entry =
+        state_cell.run([step_seconds](tick::PluginState& state) { run_tick(state, step_seconds); });
+    if (entry == StateCell<tick::PluginState>::Entry::fault_contained) {
+      disabled.store(true);
+      log_error("internal panic; plugin disabled for this session");
+    }
+  } catch (...) {
+    // Only the panic line itself could get here (memory exhausted while building it); the
+    // plug-in is already disabled.
+  }
+}
+
+}  // namespace ravelhatch::host

@@ -1,0 +1,10 @@
+#include "host/runtime.hpp"
+
+namespace ravelhatch::host {
+
+const Runtime& runtime() {
+  static const Runtime shipped{platform::system_clock(), [] {}};
+  return shipped;
+}
+
+}  // namespace ravelhatch::host

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+namespace ravelhatch::host {
+
+// The lock of the StateCell. Unlike std::mutex, its non-waiting try fails cleanly when the
+// calling thread already holds the lock (a host whose log service calls back into the plug-in
+// during a tick), and it carries the `faulted` mark that a contained fault leaves behind for
+// every later holder to see.
+class StateLock {
+ public:
+  // Takes the lock if it is free; never waits.
+  bool try_acquire();
+  // Takes the lock, waiting while another thread holds it. Throws std::logic_error instead of
+  // deadlocking when the calling thread holds it already.
+  void acquire();
+  void release();
+
+  void mark_faulted() { faulted_.store(true); }
+  bool faulted() const { return faulted_.load(); }
+
+ private:
+  std::atomic<bool> held_{false};
+  std::atomic<std::thread::id> owner_{};
+  std::atomic<bool> faulted_{false};
+};
+
+// Releases a StateLock that the scope holds.
+class StateLockHold {
+ public:
+  explicit StateLockHold(StateLock& lock) : lock_(lock) {}
+  ~StateLockHold() { lock_.release(); }
+  StateLockHold(const StateLockHold&) = delete;
+  StateLockHold& operator=(const StateLockHold&) = delete;
+
+ private:
+  StateLock& lock_;
+};
+
+}  // namespace ravelhatch::host

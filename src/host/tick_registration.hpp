@@ -1,0 +1,33 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "host/abi.hpp"
+
+namespace ravelhatch::host {
+
+// The handle of the plug-in's tick registration with the host, behind a small lock of its own
+// that is never held together with the StateCell's lock. Nothing inside can throw while the
+// lock is held.
+class TickRegistration {
+ public:
+  // Keeps `handle`, replacing what the slot held.
+  void store(TickHandle handle) {
+    std::lock_guard guard(lock_);
+    handle_ = handle;
+  }
+
+  // Takes the handle out and leaves the slot empty.
+  std::optional<TickHandle> take() {
+    std::lock_guard guard(lock_);
+    return std::exchange(handle_, std::nullopt);
+  }
+
+ private:
+  std::mutex lock_;
+  std::optional<TickHandle> handle_;
+};
+
+}  // namespace ravelhatch::host

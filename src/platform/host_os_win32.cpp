@@ -1,0 +1,64 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/host_os.hpp"
+
+namespace ravelhatch::platform {
+namespace {
+
+std::wstring widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                        nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
+  return wide;
+}
+
+std::string narrow(const wchar_t* wide, int units) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, units, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8.data(), bytes, nullptr, nullptr);
+  return utf8;
+}
+
+}  // namespace
+
+LoadedLibrary load_library(const std::string& utf8_path) {
+  HMODULE module = LoadLibraryW(widen(utf8_path).c_str());
+  if (module == nullptr) {
+    return {nullptr, "LoadLibraryW failed with error " + std::to_string(GetLastError())};
+  }
+  return {reinterpret_cast<void*>(module), {}};
+}
+
+void unload_library(void* handle) { FreeLibrary(reinterpret_cast<HMODULE>(handle)); }
+
+void* find_export(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), name));
+}
+
+void* find_export_by_ordinal(void* handle, std::uint16_t ordinal) {
+  // An ordinal is passed in place of a name, as the low word of the pointer.
+  const auto as_name = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal));
+  return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), as_name));
+}
+
+bool exports_have_ordinals() { return true; }
+
+std::string executable_directory() {
+  wchar_t path[32768];
+  const DWORD units = GetModuleFileNameW(nullptr, path, 32768);
+  std::string utf8 = narrow(path, static_cast<int>(units));
+  const std::size_t separator = utf8.find_last_of("\\/");
+  return separator == std::string::npos ? std::string(".") : utf8.substr(0, separator);
+}
+
+std::string join_path(const std::string& directory, const std::string& name) {
+  return directory + '\\' + name;
+}
+
+const char* library_suffix() { return ".dll"; }
+
+}  // namespace ravelhatch::platform

@@ -1,0 +1,190 @@
+// The plug-in's boundary end to end: the real library, loaded by the stand-in host.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/stand_in_host.hpp"
+
+namespace ravelhatch::testing {
+namespace {
+
+using host::HostStatus;
+
+constexpr std::int32_t level_info = 2;
+constexpr std::int32_t level_error = 4;
+
+const std::string loading_line = "[ravelhatch] loading v0.1.0 (host ABI 1.2)";
+const std::string summary_line =
+    "[ravelhatch] radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
+    "0x88f8e77793317ce0,0xee9320a659dc5f42";
+const std::string registered_line = "[ravelhatch] tick registered (runs on the QUOR script tick)";
+
+std::string text_of(const host::TextView& view) {
+  return std::string(view.data, static_cast<std::size_t>(view.size));
+}
+
+TEST(Lifecycle, InitLogsLoadingSummaryAndRegistrationByteForByte) {
+  StandInHost host;
+  ASSERT_EQ(host.init(), 0);
+  const std::vector<LoggedLine> expected = {
+      {level_info, loading_line}, {level_info, summary_line}, {level_info, registered_line}};
+  EXPECT_EQ(host.lines(), expected);
+  EXPECT_EQ(host.live_registrations(), 1u);
+}
+
+TEST(Lifecycle, NullPointersReturnOneAndLeaveNoTrace) {
+  StandInHost host;
+  host::PluginInfo info{};
+  host::HostApi record{};
+  record.size = sizeof record;
+  record.abi_major = 1;
+  EXPECT_EQ(host.init_raw(nullptr, &info), 1);
+  EXPECT_EQ(host.init_raw(&record, nullptr), 1);
+  EXPECT_EQ(info.size, 0u);
+  EXPECT_EQ(host.register_calls(), 0);
+}
+
+struct AbiCase {
+  std::uint32_t size;
+  std::uint16_t abi_major;
+  HostStatus expected;
+};
+
+void PrintTo(const AbiCase& c, std::ostream* out) {
+  *out << "size " << c.size << " abi_major " << c.abi_major;
+}
+
+class LifecycleAbi : public ::testing::TestWithParam<AbiCase> {};
+
+TEST_P(LifecycleAbi, ChecksRecordSizeAndMajorVersion) {
+  StandInHost host;
+  host.options.size = GetParam().size;
+  host.options.abi_major = GetParam().abi_major;
+  EXPECT_EQ(host.init(), GetParam().expected);
+  if (GetParam().expected == 2) {
+    // Rejected before anything was remembered: no line, PluginInfo untouched.
+    EXPECT_TRUE(host.lines().empty());
+    EXPECT_EQ(host.plugin_info().size, 0u);
+    EXPECT_EQ(host.register_calls(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LifecycleAbi,
+                         ::testing::Values(AbiCase{31, 1, 2}, AbiCase{0, 1, 2},
+                                           AbiCase{104, 2, 2}, AbiCase{104, 0, 2},
+                                           AbiCase{32, 1, 0}, AbiCase{104, 1, 0},
+                                           AbiCase{4096, 1, 0}));
+
+class LifecyclePluginInfo : public ::testing::TestWithParam<std::pair<std::uint16_t, std::uint16_t>> {
+};
+
+TEST_P(LifecyclePluginInfo, ReportsTheSmallerMinorAndTheLibraryTexts) {
+  StandInHost host;
+  host.options.abi_minor = GetParam().first;
+  ASSERT_EQ(host.init(), 0);
+  const host::PluginInfo& info = host.plugin_info();
+  EXPECT_EQ(info.size, 56u);
+  EXPECT_EQ(info.abi_major, 1u);
+  EXPECT_EQ(info.abi_minor, GetParam().second);
+  EXPECT_EQ(text_of(info.name), "ravelhatch");
+  EXPECT_EQ(text_of(info.version), "0.1.0");
+  EXPECT_EQ(text_of(info.tag), "local");
+  EXPECT_EQ(host.texts().front(),
+            "[ravelhatch] loading v0.1.0 (host ABI 1." + std::to_string(GetParam().first) + ")");
+}
+
+INSTANTIATE_TEST_SUITE_P(Minors, LifecyclePluginInfo,
+                         ::testing::Values(std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 2},
+                                           std::pair{7, 2}));
+
+TEST(Lifecycle, AMissingRegisterTickServiceReturnsThreeWithoutALineOfItsOwn) {
+  StandInHost host;
+  host.options.offer_register_tick = false;
+  EXPECT_EQ(host.init(), 3);
+  EXPECT_EQ(host.texts(), (std::vector<std::string>{loading_line, summary_line}));
+}
+
+TEST(Lifecycle, ARegisterTickFailureIsLoggedAndPassedThrough) {
+  StandInHost host;
+  host.options.register_status = -5;
+  EXPECT_EQ(host.init(), -5);
+  const std::vector<LoggedLine> expected = {
+      {level_info, loading_line},
+      {level_info, summary_line},
+      {level_error, "[ravelhatch] register_tick failed with status -5"}};
+  EXPECT_EQ(host.lines(), expected);
+  // Nothing was stored, so shutdown has no handle to hand back.
+  host.shutdown();
+  EXPECT_TRUE(host.unregistered_handles().empty());
+}
+
+TEST(Lifecycle, ShutdownUnregistersTheSameHandleThenLogsThenFallsSilent) {
+  StandInHost host;
+  host.options.handle_to_write = {{0xdeadbeefu, 0x01234567u}};
+  ASSERT_EQ(host.init(), 0);
+  host.clear_lines();
+  host.shutdown();
+  ASSERT_EQ(host.unregistered_handles().size(), 1u);
+  EXPECT_EQ(host.unregistered_handles()[0].words[0], 0xdeadbeefu);
+  EXPECT_EQ(host.unregistered_handles()[0].words[1], 0x01234567u);
+  EXPECT_EQ(host.texts(), std::vector<std::string>{"[ravelhatch] shutdown"});
+  EXPECT_EQ(host.live_registrations(), 0u);
+
+  host.shutdown();
+  EXPECT_EQ(host.texts().size(), 1u) << "a second shutdown logs nothing";
+  EXPECT_EQ(host.unregistered_handles().size(), 1u);
+}
+
+TEST(Lifecycle, ARecordOfThirtyTwoBytesIsNeverAskedToUnregister) {
+  StandInHost host;
+  host.options.size = 32;
+  ASSERT_EQ(host.init(), 0);
+  host.shutdown();
+  EXPECT_TRUE(host.unregistered_handles().empty());
+  EXPECT_EQ(host.texts().back(), "[ravelhatch] shutdown");
+  EXPECT_EQ(host.target_image_calls(), 0);
+}
+
+TEST(Lifecycle, AHostWithoutALogServiceWorksTheSameInSilence) {
+  StandInHost host;
+  host.options.offer_log = false;
+  ASSERT_EQ(host.init(), 0);
+  host.tick_steps({0.1, 0.5, 1.0});
+  host.shutdown();
+  EXPECT_TRUE(host.lines().empty());
+  EXPECT_EQ(host.live_registrations(), 0u);
+  EXPECT_EQ(host.unregistered_handles().size(), 1u);
+}
+
+TEST(Lifecycle, ARecordFullOfNullSlotsNeverCrashes) {
+  StandInHost host;
+  host.options.offer_log = false;
+  host.options.offer_register_tick = false;
+  host.options.offer_unregister_tick = false;
+  host.options.offer_target_image = false;
+  EXPECT_EQ(host.init(), 3);
+  host.shutdown();
+  host.shutdown_raw(nullptr);
+  EXPECT_TRUE(host.lines().empty());
+}
+
+TEST(Lifecycle, InitAfterShutdownStartsAgain) {
+  StandInHost host;
+  ASSERT_EQ(host.init(), 0);
+  host.shutdown();
+  host.clear_lines();
+  host.options.abi_minor = 1;
+  ASSERT_EQ(host.init(), 0);
+  EXPECT_EQ(host.texts(), (std::vector<std::string>{"[ravelhatch] loading v0.1.0 (host ABI 1.1)",
+                                                    summary_line, registered_line}));
+  EXPECT_EQ(host.live_registrations(), 1u);
+  host.shutdown();
+  EXPECT_EQ(host.texts().back(), "[ravelhatch] shutdown");
+}
+
+}  // namespace
+}  // namespace ravelhatch::testing

@@ -1,0 +1,121 @@
+// When a tick may run at all: the entry tests and the containment of a fault in a tick, end to
+// end with the test build of the plug-in.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/seamed_plugin.hpp"
+
+namespace ravelhatch::testing {
+namespace {
+
+const std::string panic_line = "[ravelhatch] internal panic; plugin disabled for this session";
+
+TEST(TickEntry, ARegisteredTickRunsItsBody) {
+  SeamedPlugin plugin;
+  ASSERT_EQ(plugin.host.init(), 0);
+  plugin.host.tick(0.016);
+  plugin.host.tick(0.016);
+  EXPECT_EQ(plugin.tick_bodies(), 2);
+}
+
+TEST(TickEntry, ADisabledPluginSkipsEveryTick) {
+  SeamedPlugin plugin;
+  plugin.host.options.offer_unregister_tick = false;  // the registration stays with the host
+  ASSERT_EQ(plugin.host.init(), 0);
+  plugin.host.shutdown();
+  plugin.host.tick(0.016);
+  EXPECT_EQ(plugin.tick_bodies(), 0);
+
+  // A shutdown without a record sets `disabled` too, and the next init clears it.
+  ASSERT_EQ(plugin.host.init(), 0);
+  plugin.host.shutdown_raw(nullptr);
+  plugin.host.tick(0.016);
+  EXPECT_EQ(plugin.tick_bodies(), 0);
+  ASSERT_EQ(plugin.host.init(), 0);
+  plugin.host.tick(0.016);
+  EXPECT_GE(plugin.tick_bodies(), 1);
+}
+
+TEST(TickEntry, ATickFromAnotherThreadIsSkippedWhileOneRuns) {
+  SeamedPlugin plugin;
+  ASSERT_EQ(plugin.host.init(), 0);
+  std::promise<void> inside;
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  plugin.on_tick_body([&] {
+    inside.set_value();
+    released.wait();
+    return false;
+  });
+  std::thread script_thread([&] { plugin.host.tick(0.016); });
+  inside.get_future().wait();
+  // Returns at once although the first tick still holds the lock: skipped, not delayed.
+  plugin.host.tick(0.016);
+  EXPECT_EQ(plugin.tick_bodies(), 1);
+  release.set_value();
+  script_thread.join();
+}
+
+TEST(TickEntry, ATickReenteredFromTheHostsLogServiceIsSkipped) {
+  SeamedPlugin plugin;
+  ASSERT_EQ(plugin.host.init(), 0);
+  int depth = 0;
+  plugin.on_tick_body([&] {
+    if (++depth == 1) plugin.host.tick(0.016);  // as a host that ticks from inside a callback
+    return false;
+  });
+  plugin.host.tick(0.016);
+  EXPECT_EQ(plugin.tick_bodies(), 1);
+}
+
+TEST(TickEntry, InitWaitsForATickInProgressBeforeReplacingTheState) {
+  SeamedPlugin plugin;
+  ASSERT_EQ(plugin.host.init(), 0);
+  std::promise<void> inside;
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  plugin.on_tick_body([&] {
+    inside.set_value();
+    released.wait();
+    return false;
+  });
+  std::thread script_thread([&] { plugin.host.tick(0.016); });
+  inside.get_future().wait();
+  auto second_init = std::async(std::launch::async, [&] { return plugin.host.init(); });
+  EXPECT_EQ(second_init.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  release.set_value();
+  EXPECT_EQ(second_init.get(), 0);
+  script_thread.join();
+}
+
+TEST(TickEntry, AFaultInATickDisablesThePluginForTheLifeOfTheProcess) {
+  SeamedPlugin plugin;
+  ASSERT_EQ(plugin.host.init(), 0);
+  plugin.on_tick_body([] { return true; });
+  plugin.host.clear_lines();
+  plugin.host.tick(0.016);
+  EXPECT_EQ(plugin.host.lines(), (std::vector<LoggedLine>{{4, panic_line}}));
+
+  plugin.on_tick_body(nullptr);
+  plugin.host.tick_steps({0.016, 0.016});
+  EXPECT_EQ(plugin.tick_bodies(), 1);
+
+  // A new init clears `disabled`, logs its start-up lines, then meets the faulted lock.
+  plugin.host.clear_lines();
+  EXPECT_EQ(plugin.host.init(), 8);
+  const std::vector<std::string> texts = plugin.host.texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "[ravelhatch] loading v0.1.0 (host ABI 1.2)");
+  EXPECT_EQ(texts[1].rfind("[ravelhatch] radius 10.0 interval 1000 ms", 0), 0u);
+  plugin.host.tick(0.016);
+  EXPECT_EQ(plugin.tick_bodies(), 1);
+  EXPECT_EQ(plugin.host.texts().size(), 2u);
+}
+
+}  // namespace
+}  // namespace ravelhatch::testing

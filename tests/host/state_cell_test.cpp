@@ -1,0 +1,155 @@
+#include "host/state_cell.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+namespace ravelhatch::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CountedState {
+  CountedState(int& alive_count, int state_id) : alive(alive_count), id(state_id) { ++alive; }
+  ~CountedState() { --alive; }
+  int& alive;
+  int id;
+  int ticks = 0;
+};
+
+using Cell = StateCell<CountedState>;
+using Entry = Cell::Entry;
+
+TEST(StateLock, TryFailsCleanlyForTheThreadThatHoldsIt) {
+  StateLock lock;
+  ASSERT_TRUE(lock.try_acquire());
+  EXPECT_FALSE(lock.try_acquire());
+  lock.release();
+  EXPECT_TRUE(lock.try_acquire());
+  lock.release();
+}
+
+TEST(StateLock, WaitingAcquireByTheHolderThrowsInsteadOfDeadlocking) {
+  StateLock lock;
+  lock.acquire();
+  EXPECT_THROW(lock.acquire(), std::logic_error);
+  lock.release();
+}
+
+TEST(StateLock, WaitingAcquireWaitsForAnotherHolder) {
+  StateLock lock;
+  ASSERT_TRUE(lock.try_acquire());
+  std::atomic<bool> acquired{false};
+  std::thread waiter([&] {
+    lock.acquire();
+    acquired = true;
+    lock.release();
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(acquired.load());
+  lock.release();
+  waiter.join();
+  EXPECT_TRUE(acquired.load());
+}
+
+TEST(StateCell, ATickWithoutStateDoesNothing) {
+  Cell cell;
+  bool ran = false;
+  EXPECT_EQ(cell.run([&](CountedState&) { ran = true; }), Entry::empty);
+  EXPECT_FALSE(ran);
+}
+
+TEST(StateCell, InstallingReplacesAndReleasesTheOldState) {
+  int alive = 0;
+  Cell cell;
+  cell.install(std::make_unique<CountedState>(alive, 1));
+  cell.install(std::make_unique<CountedState>(alive, 2));
+  EXPECT_EQ(alive, 1);
+  int seen = 0;
+  EXPECT_EQ(cell.run([&](CountedState& state) { seen = state.id; }), Entry::ran);
+  EXPECT_EQ(seen, 2);
+}
+
+TEST(StateCell, ATickInsideATickIsSkippedNotDeadlocked) {
+  int alive = 0;
+  Cell cell;
+  cell.install(std::make_unique<CountedState>(alive, 1));
+  Entry inner = Entry::ran;
+  EXPECT_EQ(cell.run([&](CountedState& state) {
+    ++state.ticks;
+    inner = cell.run([](CountedState& again) { ++again.ticks; });
+  }),
+            Entry::ran);
+  EXPECT_EQ(inner, Entry::busy);
+  EXPECT_EQ(cell.run([](CountedState& state) { EXPECT_EQ(state.ticks, 1); }), Entry::ran);
+}
+
+TEST(StateCell, ATickOnAnotherThreadIsSkippedWhileTheLockIsHeld) {
+  int alive = 0;
+  Cell cell;
+  cell.install(std::make_unique<CountedState>(alive, 1));
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::promise<void> holding;
+  std::thread holder([&] {
+    cell.run([&](CountedState&) {
+      holding.set_value();
+      released.wait();
+    });
+  });
+  holding.get_future().wait();
+  // The body below would block forever if the tick waited for the lock and then ran.
+  EXPECT_EQ(cell.run([&](CountedState&) { released.wait(); }), Entry::busy);
+  release.set_value();
+  holder.join();
+}
+
+TEST(StateCell, InstallWaitsForATickInProgress) {
+  int alive = 0;
+  Cell cell;
+  cell.install(std::make_unique<CountedState>(alive, 1));
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::promise<void> holding;
+  std::thread ticker([&] {
+    cell.run([&](CountedState&) {
+      holding.set_value();
+      released.wait();
+    });
+  });
+  holding.get_future().wait();
+  auto installed = std::async(std::launch::async,
+                              [&] { cell.install(std::make_unique<CountedState>(alive, 2)); });
+  EXPECT_EQ(installed.wait_for(50ms), std::future_status::timeout);
+  release.set_value();
+  installed.get();
+  ticker.join();
+  EXPECT_EQ(alive, 1);
+}
+
+TEST(StateCell, AFaultIsContainedAndMarksTheLockForGood) {
+  int alive = 0;
+  Cell cell;
+  cell.install(std::make_unique<CountedState>(alive, 1));
+  EXPECT_EQ(cell.run([](CountedState& state) {
+    ++state.ticks;
+    throw std::out_of_range("index");
+  }),
+            Entry::fault_contained);
+
+  bool ran = false;
+  EXPECT_EQ(cell.run([&](CountedState&) { ran = true; }), Entry::faulted);
+  EXPECT_FALSE(ran);
+
+  // A later install meets the mark: it throws, discards the new state and keeps the old one.
+  EXPECT_THROW(cell.install(std::make_unique<CountedState>(alive, 2)), std::runtime_error);
+  EXPECT_EQ(alive, 1);
+  EXPECT_EQ(cell.run([](CountedState&) {}), Entry::faulted);
+}
+
+}  // namespace
+}  // namespace ravelhatch::host

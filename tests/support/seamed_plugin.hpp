@@ -1,0 +1,53 @@
+#pragma once
+
+// The test build of the plug-in in the stand-in host, with its seams at hand: a hook that runs
+// first in every tick body (and can raise a fault there) and a settable monotonic clock.
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
+#include "support/seams/test_seams.h"
+#include "support/stand_in_host.hpp"
+
+namespace ravelhatch::testing {
+
+class SeamedPlugin {
+ public:
+  SeamedPlugin() : host(plugin_beside_program("ravelhatch-testseams")) {
+    on_tick_body_ = host.export_as<ravelhatch_test_on_tick_body_fn>("ravelhatch_test_on_tick_body");
+    set_clock_ = host.export_as<ravelhatch_test_set_clock_fn>("ravelhatch_test_set_clock");
+    if (on_tick_body_ == nullptr || set_clock_ == nullptr) {
+      throw std::runtime_error("ravelhatch-testseams lacks its test exports");
+    }
+    on_tick_body_(&run_hook, this);
+  }
+  ~SeamedPlugin() { on_tick_body_(nullptr, nullptr); }
+  SeamedPlugin(const SeamedPlugin&) = delete;
+  SeamedPlugin& operator=(const SeamedPlugin&) = delete;
+
+  // Called first in every tick body that passed the entry tests; returning true raises a fault.
+  void on_tick_body(std::function<bool()> hook) { hook_ = std::move(hook); }
+  // How many tick bodies have started.
+  int tick_bodies() const { return tick_bodies_.load(); }
+  // Sets the plug-in's monotonic clock.
+  void set_clock(std::int64_t seconds, std::uint32_t nanoseconds = 0) {
+    set_clock_(seconds, nanoseconds);
+  }
+
+  StandInHost host;
+
+ private:
+  static int run_hook(void* context) {
+    auto* self = static_cast<SeamedPlugin*>(context);
+    ++self->tick_bodies_;
+    return self->hook_ && self->hook_() ? 1 : 0;
+  }
+
+  ravelhatch_test_on_tick_body_fn on_tick_body_ = nullptr;
+  ravelhatch_test_set_clock_fn set_clock_ = nullptr;
+  std::function<bool()> hook_;
+  std::atomic<int> tick_bodies_{0};
+};
+
+}  // namespace ravelhatch::testing

@@ -1,0 +1,61 @@
+// The runtime of the test build of the plug-in: the same library as the shipped one, plus a few
+// exports through which end-to-end tests set the plug-in's monotonic clock and step into a tick
+// body. The shipped library links runtime_shipped.cpp instead and exports none of this.
+
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+
+#include "host/runtime.hpp"
+#include "support/seams/test_seams.h"
+
+namespace ravelhatch::host {
+namespace {
+
+std::atomic<bool> manual_clock{false};
+std::atomic<std::int64_t> manual_seconds{0};
+std::atomic<std::uint32_t> manual_nanoseconds{0};
+std::atomic<ravelhatch_tick_body_hook> tick_body_hook{nullptr};
+std::atomic<void*> tick_body_hook_context{nullptr};
+
+class SettableClock final : public platform::MonotonicClock {
+ public:
+  platform::Instant now() const override {
+    if (!manual_clock.load()) return platform::system_clock().now();
+    return {manual_seconds.load(), manual_nanoseconds.load()};
+  }
+};
+
+void enter_tick_body() {
+  const ravelhatch_tick_body_hook hook = tick_body_hook.load();
+  if (hook != nullptr && hook(tick_body_hook_context.load()) != 0) {
+    throw std::runtime_error("fault raised by a test inside the tick body");
+  }
+}
+
+}  // namespace
+
+const Runtime& runtime() {
+  static const SettableClock clock;
+  static const Runtime test_runtime{clock, &enter_tick_body};
+  return test_runtime;
+}
+
+}  // namespace ravelhatch::host
+
+extern "C" void ravelhatch_test_on_tick_body(ravelhatch_tick_body_hook hook,
+                                             void* context) noexcept {
+  ravelhatch::host::tick_body_hook_context.store(context);
+  ravelhatch::host::tick_body_hook.store(hook);
+}
+
+extern "C" void ravelhatch_test_set_clock(std::int64_t seconds,
+                                          std::uint32_t nanoseconds) noexcept {
+  ravelhatch::host::manual_seconds.store(seconds);
+  ravelhatch::host::manual_nanoseconds.store(nanoseconds);
+  ravelhatch::host::manual_clock.store(true);
+}
+
+extern "C" void ravelhatch_test_use_system_clock() noexcept {
+  ravelhatch::host::manual_clock.store(false);
+}

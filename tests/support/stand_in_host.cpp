@@ -1,0 +1,182 @@
+#include "support/stand_in_host.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/host_os.hpp"
+
+namespace ravelhatch::testing {
+
+using host::HostApi;
+using host::HostStatus;
+using host::TickHandle;
+
+namespace {
+
+bool same_handle(const TickHandle& a, const TickHandle& b) {
+  return a.words[0] == b.words[0] && a.words[1] == b.words[1];
+}
+
+}  // namespace
+
+std::string plugin_beside_program(const std::string& name) {
+  return platform::join_path(platform::executable_directory(),
+                             name + platform::library_suffix());
+}
+
+StandInHost::StandInHost(std::string plugin_path) {
+  platform::LoadedLibrary loaded = platform::load_library(plugin_path);
+  if (loaded.handle == nullptr) {
+    throw std::runtime_error("cannot load " + plugin_path + ": " + loaded.error);
+  }
+  library_ = loaded.handle;
+  void* init = platform::find_export(library_, "quor_plugin_init");
+  void* shutdown = platform::find_export(library_, "quor_plugin_shutdown");
+  if (platform::exports_have_ordinals()) {
+    // A QUOR host resolves the entry points by ordinal; the names must name the same functions.
+    void* init_by_ordinal = platform::find_export_by_ordinal(library_, 1);
+    void* shutdown_by_ordinal = platform::find_export_by_ordinal(library_, 2);
+    if (init_by_ordinal != init || shutdown_by_ordinal != shutdown) {
+      throw std::runtime_error(plugin_path + ": ordinals 1 and 2 are not the named entry points");
+    }
+  }
+  if (init == nullptr || shutdown == nullptr) {
+    throw std::runtime_error(plugin_path + ": entry points not exported");
+  }
+  init_ = reinterpret_cast<decltype(init_)>(init);
+  shutdown_ = reinterpret_cast<decltype(shutdown_)>(shutdown);
+}
+
+StandInHost::~StandInHost() { platform::unload_library(library_); }
+
+HostStatus StandInHost::init() {
+  HostApi full{};
+  full.size = options.size;
+  full.abi_major = options.abi_major;
+  full.abi_minor = options.abi_minor;
+  full.ctx = this;
+  full.log = options.offer_log ? &log_service : nullptr;
+  full.register_tick = options.offer_register_tick ? &register_tick_service : nullptr;
+  full.unregister_tick = options.offer_unregister_tick ? &unregister_tick_service : nullptr;
+  full.target_image = options.offer_target_image ? &target_image_service : nullptr;
+
+  // The record is exactly as long as `size` says (at least its first eight bytes), so that the
+  // sanitizers catch a read beyond what the host filled in.
+  const std::size_t length = std::max<std::size_t>(options.size, 8);
+  auto record = std::make_unique<std::byte[]>(length);
+  std::memcpy(record.get(), &full, std::min(length, sizeof full));
+  records_.push_back(std::move(record));
+  return init_raw(current_record(), &info_);
+}
+
+HostStatus StandInHost::init_raw(const HostApi* api, host::PluginInfo* info) {
+  return init_(api, info);
+}
+
+void StandInHost::shutdown() { shutdown_raw(record()); }
+
+void StandInHost::shutdown_raw(const HostApi* api) { shutdown_(api); }
+
+void StandInHost::tick(double step) {
+  std::vector<Registration> live;
+  {
+    std::lock_guard guard(mutex_);
+    live = registrations_;
+  }
+  for (const Registration& registration : live) registration.callback(registration.user, step);
+}
+
+void StandInHost::tick_steps(const std::vector<double>& steps) {
+  for (double step : steps) tick(step);
+}
+
+std::vector<LoggedLine> StandInHost::lines() const {
+  std::lock_guard guard(mutex_);
+  return lines_;
+}
+
+std::vector<std::string> StandInHost::texts() const {
+  std::vector<std::string> texts;
+  for (const LoggedLine& line : lines()) texts.push_back(line.text);
+  return texts;
+}
+
+void StandInHost::clear_lines() {
+  std::lock_guard guard(mutex_);
+  lines_.clear();
+}
+
+void StandInHost::on_line(std::function<void(const LoggedLine&)> hook) {
+  std::lock_guard guard(mutex_);
+  line_hook_ = std::move(hook);
+}
+
+int StandInHost::register_calls() const {
+  std::lock_guard guard(mutex_);
+  return register_calls_;
+}
+
+std::size_t StandInHost::live_registrations() const {
+  std::lock_guard guard(mutex_);
+  return registrations_.size();
+}
+
+std::vector<TickHandle> StandInHost::unregistered_handles() const {
+  std::lock_guard guard(mutex_);
+  return unregistered_;
+}
+
+int StandInHost::target_image_calls() const {
+  std::lock_guard guard(mutex_);
+  return target_image_calls_;
+}
+
+void* StandInHost::find_export(const char* name) const {
+  return platform::find_export(library_, name);
+}
+
+void StandInHost::log_service(void* ctx, std::int32_t level, const host::TextView* line) {
+  auto* self = static_cast<StandInHost*>(ctx);
+  LoggedLine logged{level, std::string(line->data, static_cast<std::size_t>(line->size))};
+  std::function<void(const LoggedLine&)> hook;
+  {
+    std::lock_guard guard(self->mutex_);
+    self->lines_.push_back(logged);
+    hook = self->line_hook_;
+  }
+  if (hook) hook(logged);
+}
+
+HostStatus StandInHost::register_tick_service(void* ctx, host::TickCallback callback, void* user,
+                                              TickHandle* handle) {
+  auto* self = static_cast<StandInHost*>(ctx);
+  std::lock_guard guard(self->mutex_);
+  ++self->register_calls_;
+  if (self->options.register_status != 0) return self->options.register_status;
+  // Each registration gets a handle of its own: the first one is `handle_to_write`.
+  *handle = self->options.handle_to_write;
+  handle->words[0] += static_cast<std::uint32_t>(self->registrations_.size());
+  self->registrations_.push_back({callback, user, *handle});
+  return 0;
+}
+
+void StandInHost::unregister_tick_service(void* ctx, TickHandle handle) {
+  auto* self = static_cast<StandInHost*>(ctx);
+  std::lock_guard guard(self->mutex_);
+  self->unregistered_.push_back(handle);
+  auto& live = self->registrations_;
+  live.erase(std::remove_if(live.begin(), live.end(),
+                            [&](const Registration& r) { return same_handle(r.handle, handle); }),
+             live.end());
+}
+
+HostStatus StandInHost::target_image_service(void* ctx, host::TargetImageInfo* info) {
+  auto* self = static_cast<StandInHost*>(ctx);
+  std::lock_guard guard(self->mutex_);
+  ++self->target_image_calls_;
+  if (info->size >= sizeof(host::TargetImageInfo)) info->image_base = self->options.target_image_base;
+  return self->options.target_image_status;
+}
+
+}  // namespace ravelhatch::testing

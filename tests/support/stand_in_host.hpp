@@ -1,0 +1,125 @@
+#pragma once
+
+// The stand-in QUOR host: loads the real plug-in library, offers it a HostApi of any size and
+// ABI minor, records every log line byte for byte, answers register_tick, unregister_tick and
+// target_image as a test sets it up, and drives ticks with chosen steps on a chosen thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/abi.hpp"
+
+namespace ravelhatch::testing {
+
+struct LoggedLine {
+  std::int32_t level;
+  std::string text;
+
+  friend bool operator==(const LoggedLine&, const LoggedLine&) = default;
+};
+
+// How the host presents itself at the next init.
+struct HostOptions {
+  std::uint32_t size = sizeof(host::HostApi);
+  std::uint16_t abi_major = 1;
+  std::uint16_t abi_minor = 2;
+  bool offer_log = true;
+  bool offer_register_tick = true;
+  bool offer_unregister_tick = true;
+  bool offer_target_image = true;
+  // What register_tick answers, and the handle it writes on success (with the first word counted
+  // up for each further live registration).
+  host::HostStatus register_status = 0;
+  host::TickHandle handle_to_write = {{0x5eed0001u, 0xc0de0002u}};
+  // What target_image answers and reports.
+  host::HostStatus target_image_status = 0;
+  std::uint64_t target_image_base = 0;
+};
+
+// The path of a plug-in library that the build put beside the running test program:
+// plugin_beside_program("ravelhatch") is ravelhatch.dll on Windows and ravelhatch.so natively.
+std::string plugin_beside_program(const std::string& name);
+
+class StandInHost {
+ public:
+  explicit StandInHost(std::string plugin_path = plugin_beside_program("ravelhatch"));
+  ~StandInHost();
+  StandInHost(const StandInHost&) = delete;
+  StandInHost& operator=(const StandInHost&) = delete;
+
+  // The options for the next init; earlier records stay valid until the host is destroyed.
+  HostOptions options;
+
+  // quor_plugin_init with a fresh record built from `options` (exactly `size` bytes long).
+  host::HostStatus init();
+  // quor_plugin_init with whatever pointers a test hands in.
+  host::HostStatus init_raw(const host::HostApi* api, host::PluginInfo* info);
+  // quor_plugin_shutdown with the record of the latest init.
+  void shutdown();
+  void shutdown_raw(const host::HostApi* api);
+
+  // Calls every live tick registration once with `step`, on the calling thread.
+  void tick(double step);
+  // Calls tick(step) once for each step, on the calling thread.
+  void tick_steps(const std::vector<double>& steps);
+
+  // The latest PluginInfo that init wrote.
+  const host::PluginInfo& plugin_info() const { return info_; }
+  // The record of the latest init.
+  const host::HostApi* record() const { return records_.empty() ? nullptr : current_record(); }
+
+  std::vector<LoggedLine> lines() const;
+  std::vector<std::string> texts() const;
+  void clear_lines();
+  // Called for every line as it arrives, on the thread that logs it, after it was recorded.
+  void on_line(std::function<void(const LoggedLine&)> hook);
+
+  int register_calls() const;
+  std::size_t live_registrations() const;
+  std::vector<host::TickHandle> unregistered_handles() const;
+  int target_image_calls() const;
+
+  // An export of the loaded library by name, or null.
+  void* find_export(const char* name) const;
+  template <typename Function>
+  Function export_as(const char* name) const {
+    return reinterpret_cast<Function>(find_export(name));
+  }
+
+ private:
+  struct Registration {
+    host::TickCallback callback;
+    void* user;
+    host::TickHandle handle;
+  };
+
+  static void log_service(void* ctx, std::int32_t level, const host::TextView* line);
+  static host::HostStatus register_tick_service(void* ctx, host::TickCallback callback, void* user,
+                                                host::TickHandle* handle);
+  static void unregister_tick_service(void* ctx, host::TickHandle handle);
+  static host::HostStatus target_image_service(void* ctx, host::TargetImageInfo* info);
+
+  const host::HostApi* current_record() const {
+    return reinterpret_cast<const host::HostApi*>(records_.back().get());
+  }
+
+  void* library_ = nullptr;
+  host::HostStatus (*init_)(const host::HostApi*, host::PluginInfo*) = nullptr;
+  void (*shutdown_)(const host::HostApi*) = nullptr;
+  host::PluginInfo info_{};
+  std::vector<std::unique_ptr<std::byte[]>> records_;
+
+  mutable std::mutex mutex_;
+  std::vector<LoggedLine> lines_;
+  std::function<void(const LoggedLine&)> line_hook_;
+  std::vector<Registration> registrations_;
+  std::vector<host::TickHandle> unregistered_;
+  int register_calls_ = 0;
+  int target_image_calls_ = 0;
+};
+
+}  // namespace ravelhatch::testing
