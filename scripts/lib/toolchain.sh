@@ -13,6 +13,7 @@ ravelhatch_packages=(
   "mingw-w64-tools:/usr/bin/x86_64-w64-mingw32-widl"
   "binutils-mingw-w64-x86-64:/usr/bin/x86_64-w64-mingw32-objdump"
   "wine64:/usr/lib/wine/wine64"
+  "clang-format:/usr/bin/clang-format"
 )
 
 # Installs what is missing (as root, with apt-get); without root it names what to install and

@@ -74,13 +74,12 @@ TEST_P(LifecycleAbi, ChecksRecordSizeAndMajorVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LifecycleAbi,
-                         ::testing::Values(AbiCase{31, 1, 2}, AbiCase{0, 1, 2},
-                                           AbiCase{104, 2, 2}, AbiCase{104, 0, 2},
-                                           AbiCase{32, 1, 0}, AbiCase{104, 1, 0},
-                                           AbiCase{4096, 1, 0}));
+                         ::testing::Values(AbiCase{31, 1, 2}, AbiCase{0, 1, 2}, AbiCase{104, 2, 2},
+                                           AbiCase{104, 0, 2}, AbiCase{32, 1, 0},
+                                           AbiCase{104, 1, 0}, AbiCase{4096, 1, 0}));
 
-class LifecyclePluginInfo : public ::testing::TestWithParam<std::pair<std::uint16_t, std::uint16_t>> {
-};
+class LifecyclePluginInfo
+    : public ::testing::TestWithParam<std::pair<std::uint16_t, std::uint16_t>> {};
 
 TEST_P(LifecyclePluginInfo, ReportsTheSmallerMinorAndTheLibraryTexts) {
   StandInHost host;

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedCase{0.125, 2, "0.12"},
                       // The float nearest 0.97 lies just below it.
                       FixedCase{0.97f, 3, "0.970"}, FixedCase{-0.5, 3, "-0.500"},
-                      FixedCase{-0.0, 3, "-0.000"}, FixedCase{1e30, 1, "1000000000000000019884624838656.0"},
+                      FixedCase{-0.0, 3, "-0.000"},
+                      FixedCase{1e30, 1, "1000000000000000019884624838656.0"},
                       FixedCase{std::numeric_limits<double>::quiet_NaN(), 3, "NaN"},
                       FixedCase{std::numeric_limits<double>::infinity(), 3, "inf"},
                       FixedCase{-std::numeric_limits<double>::infinity(), 3, "-inf"}));

@@ -21,8 +21,7 @@ bool same_handle(const TickHandle& a, const TickHandle& b) {
 }  // namespace
 
 std::string plugin_beside_program(const std::string& name) {
-  return platform::join_path(platform::executable_directory(),
-                             name + platform::library_suffix());
+  return platform::join_path(platform::executable_directory(), name + platform::library_suffix());
 }
 
 StandInHost::StandInHost(std::string plugin_path) {
@@ -175,7 +174,8 @@ HostStatus StandInHost::target_image_service(void* ctx, host::TargetImageInfo* i
   auto* self = static_cast<StandInHost*>(ctx);
   std::lock_guard guard(self->mutex_);
   ++self->target_image_calls_;
-  if (info->size >= sizeof(host::TargetImageInfo)) info->image_base = self->options.target_image_base;
+  if (info->size >= sizeof(host::TargetImageInfo))
+    info->image_base = self->options.target_image_base;
   return self->options.target_image_status;
 }
 
