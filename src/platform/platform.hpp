@@ -5,15 +5,9 @@
 
 #include <cstdint>
 
+#include "platform/instant.hpp"
+
 namespace ravelhatch::platform {
-
-// A reading of the monotonic clock, as whole seconds and nanoseconds (0 to 999'999'999).
-struct Instant {
-  std::int64_t seconds = 0;
-  std::uint32_t nanoseconds = 0;
-
-  friend bool operator==(const Instant&, const Instant&) = default;
-};
 
 // The source of monotonic instants. The plug-in takes it as a parameter wherever it measures
 // time, so that tests can drive time exactly.
