@@ -1,9 +1,10 @@
 #pragma once
 
 // What a host program needs from the operating system and the plug-in never does: loading a
-// library and finding its exports. Used by the stand-in host of the tests and the simulator;
-// nothing of it is linked into the plug-in.
+// library and finding its exports, and laying out memory the way a loaded game image looks. Used by
+// the stand-in host of the tests and the simulator; nothing of it is linked into the plug-in.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,5 +34,26 @@ std::string join_path(const std::string& directory, const std::string& name);
 
 // The file-name suffix of a loadable library: ".dll" or ".so".
 const char* library_suffix();
+
+// What a page of memory may be used for.
+enum class PageAccess { none, read, read_write, read_execute };
+
+// The size of a page of memory: 4096.
+std::size_t memory_page_size();
+
+// Reserves `size` bytes of address space with nothing committed; null on failure. Windows:
+// VirtualAlloc with MEM_RESERVE. Linux: a mapping without any access of a memory file of its own,
+// so that the region list shows the whole reservation as one allocation that starts at its first
+// byte, apart from every other mapping. With `at`, exactly there or not at all.
+void* reserve_memory(std::size_t size, void* at = nullptr);
+// Commits whole pages of a reservation with the given access; their contents start as zeros.
+bool commit_memory(void* address, std::size_t size, PageAccess access);
+// Changes the access of committed pages (executable code, pages that cannot be read).
+bool protect_memory(void* address, std::size_t size, PageAccess access);
+// Gives a reservation back, with everything committed in it.
+void release_memory(void* base, std::size_t size);
+
+// True when the program runs under Wine rather than on Windows or natively.
+bool running_under_wine();
 
 }  // namespace ravelhatch::platform

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
@@ -36,5 +37,55 @@ std::string join_path(const std::string& directory, const std::string& name) {
 }
 
 const char* library_suffix() { return ".so"; }
+
+namespace {
+
+int protection_of(PageAccess access) {
+  switch (access) {
+    case PageAccess::none:
+      return PROT_NONE;
+    case PageAccess::read:
+      return PROT_READ;
+    case PageAccess::read_write:
+      return PROT_READ | PROT_WRITE;
+    case PageAccess::read_execute:
+      return PROT_READ | PROT_EXEC;
+  }
+  return PROT_NONE;
+}
+
+}  // namespace
+
+std::size_t memory_page_size() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+
+void* reserve_memory(std::size_t size, void* at) {
+  const int file = memfd_create("stand-in-reservation", MFD_CLOEXEC);
+  if (file < 0) return nullptr;
+  void* base = MAP_FAILED;
+  if (ftruncate(file, static_cast<off_t>(size)) == 0) {
+    const int placement = at == nullptr ? 0 : MAP_FIXED_NOREPLACE;
+    base = mmap(at, size, PROT_NONE, MAP_SHARED | placement, file, 0);
+  }
+  // The mapping keeps the memory file alive.
+  close(file);
+  if (base == MAP_FAILED) return nullptr;
+  if (at != nullptr && base != at) {
+    munmap(base, size);
+    return nullptr;
+  }
+  return base;
+}
+
+bool commit_memory(void* address, std::size_t size, PageAccess access) {
+  return protect_memory(address, size, access);
+}
+
+bool protect_memory(void* address, std::size_t size, PageAccess access) {
+  return mprotect(address, size, protection_of(access)) == 0;
+}
+
+void release_memory(void* base, std::size_t size) { munmap(base, size); }
+
+bool running_under_wine() { return false; }
 
 }  // namespace ravelhatch::platform

@@ -61,4 +61,50 @@ std::string join_path(const std::string& directory, const std::string& name) {
 
 const char* library_suffix() { return ".dll"; }
 
+namespace {
+
+DWORD protection_of(PageAccess access) {
+  switch (access) {
+    case PageAccess::none:
+      return PAGE_NOACCESS;
+    case PageAccess::read:
+      return PAGE_READONLY;
+    case PageAccess::read_write:
+      return PAGE_READWRITE;
+    case PageAccess::read_execute:
+      return PAGE_EXECUTE_READ;
+  }
+  return PAGE_NOACCESS;
+}
+
+}  // namespace
+
+std::size_t memory_page_size() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize;
+}
+
+void* reserve_memory(std::size_t size, void* at) {
+  return VirtualAlloc(at, size, MEM_RESERVE, PAGE_NOACCESS);
+}
+
+bool commit_memory(void* address, std::size_t size, PageAccess access) {
+  return VirtualAlloc(address, size, MEM_COMMIT, protection_of(access)) != nullptr;
+}
+
+bool protect_memory(void* address, std::size_t size, PageAccess access) {
+  DWORD before = 0;
+  if (VirtualProtect(address, size, protection_of(access), &before) == FALSE) return false;
+  if (access == PageAccess::read_execute) FlushInstructionCache(GetCurrentProcess(), address, size);
+  return true;
+}
+
+void release_memory(void* base, std::size_t) { VirtualFree(base, 0, MEM_RELEASE); }
+
+bool running_under_wine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace ravelhatch::platform

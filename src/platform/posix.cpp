@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <charconv>
+#include <string>
+#include <string_view>
 
 #include "platform/platform.hpp"
 
@@ -16,6 +22,94 @@ class SteadyClock final : public MonotonicClock {
   }
 };
 
+// The end of the user address space of x86-64 with four-level page tables.
+constexpr std::uint64_t user_space_end = 0x800000000000;
+constexpr std::uint64_t page_size = 4096;
+
+// One line of /proc/self/maps: "start-end perms offset major:minor inode   name".
+struct Mapping {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  bool accessible = false;
+  std::uint64_t offset = 0;
+  std::string_view device;
+  std::uint64_t inode = 0;
+  std::string_view name;
+};
+
+// Takes the text up to the next blank (or the end) off the front of `rest`.
+std::string_view next_field(std::string_view& rest) {
+  const std::size_t start = rest.find_first_not_of(' ');
+  if (start == std::string_view::npos) {
+    rest = {};
+    return {};
+  }
+  rest.remove_prefix(start);
+  const std::size_t blank = rest.find(' ');
+  const std::string_view field = rest.substr(0, blank);
+  rest.remove_prefix(blank == std::string_view::npos ? rest.size() : blank);
+  return field;
+}
+
+bool parse_number(std::string_view text, std::uint64_t& value, int base) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+std::optional<Mapping> parse_mapping(std::string_view line) {
+  Mapping mapping;
+  const std::string_view range = next_field(line);
+  const std::string_view perms = next_field(line);
+  const std::string_view offset = next_field(line);
+  mapping.device = next_field(line);
+  const std::string_view inode = next_field(line);
+  const std::size_t dash = range.find('-');
+  if (dash == std::string_view::npos || perms.size() < 3 ||
+      !parse_number(range.substr(0, dash), mapping.start, 16) ||
+      !parse_number(range.substr(dash + 1), mapping.end, 16) ||
+      !parse_number(offset, mapping.offset, 16) || !parse_number(inode, mapping.inode, 10) ||
+      mapping.end <= mapping.start) {
+    return std::nullopt;
+  }
+  mapping.accessible = perms[0] != '-' || perms[1] != '-' || perms[2] != '-';
+  const std::size_t name_start = line.find_first_not_of(' ');
+  mapping.name =
+      name_start == std::string_view::npos ? std::string_view{} : line.substr(name_start);
+  return mapping;
+}
+
+// Whether `after` is more of the allocation that `before` belongs to. Linux keeps no allocations;
+// a mapping split by a change of protection is the same file at the following offset, or
+// anonymous memory directly after anonymous memory of the same name.
+bool continues(const Mapping& before, const Mapping& after) {
+  if (before.end != after.start) return false;
+  if (before.inode == 0 && after.inode == 0) {
+    return before.device == after.device && before.name == after.name;
+  }
+  return before.inode == after.inode && before.device == after.device &&
+         after.offset == before.offset + (before.end - before.start);
+}
+
+std::string read_own_maps() {
+  std::string text;
+  const int file = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (file < 0) return text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = read(file, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(file);
+  return text;
+}
+
+MemoryRegion free_region(std::uint64_t address, std::uint64_t next_start) {
+  const std::uint64_t base = address & ~(page_size - 1);
+  const std::uint64_t end = next_start < user_space_end ? next_start : user_space_end;
+  return MemoryRegion{base, 0, end - base, false};
+}
+
 }  // namespace
 
 const MonotonicClock& system_clock() {
@@ -24,5 +118,42 @@ const MonotonicClock& system_clock() {
 }
 
 std::uint64_t current_thread_id() { return static_cast<std::uint64_t>(syscall(SYS_gettid)); }
+
+bool copy_from_own_process(std::uint64_t address, void* destination, std::size_t count,
+                           std::size_t& copied) {
+  iovec local{destination, count};
+  // The remote side is only an address for the kernel to check and copy from.
+  iovec remote{reinterpret_cast<void*>(address), count};
+  const ssize_t done = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+  if (done < 0) return false;
+  copied = static_cast<std::size_t>(done);
+  return true;
+}
+
+std::optional<MemoryRegion> query_memory_region(std::uint64_t address) {
+  const std::string maps = read_own_maps();
+  std::string_view rest = maps;
+  std::optional<Mapping> previous;
+  std::uint64_t allocation_base = 0;
+  while (!rest.empty()) {
+    const std::size_t newline = rest.find('\n');
+    const std::string_view line = rest.substr(0, newline);
+    rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+    const std::optional<Mapping> mapping = parse_mapping(line);
+    if (!mapping.has_value()) continue;
+    if (!previous.has_value() || !continues(*previous, *mapping)) allocation_base = mapping->start;
+    if (address < mapping->start) {
+      if (address >= user_space_end) return std::nullopt;
+      return free_region(address, mapping->start);
+    }
+    if (address < mapping->end) {
+      return MemoryRegion{mapping->start, allocation_base, mapping->end - mapping->start,
+                          mapping->accessible};
+    }
+    previous = mapping;
+  }
+  if (address >= user_space_end) return std::nullopt;
+  return free_region(address, user_space_end);
+}
 
 }  // namespace ravelhatch::platform

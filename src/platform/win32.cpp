@@ -29,4 +29,25 @@ const MonotonicClock& system_clock() {
 
 std::uint64_t current_thread_id() { return GetCurrentThreadId(); }
 
+bool copy_from_own_process(std::uint64_t address, void* destination, std::size_t count,
+                           std::size_t& copied) {
+  SIZE_T done = 0;
+  const BOOL succeeded = ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<LPCVOID>(address),
+                                           destination, count, &done);
+  copied = done;
+  return succeeded != FALSE;
+}
+
+static_assert(sizeof(MEMORY_BASIC_INFORMATION) == 48);
+
+std::optional<MemoryRegion> query_memory_region(std::uint64_t address) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(reinterpret_cast<LPCVOID>(address), &info, sizeof info) == 0) {
+    return std::nullopt;
+  }
+  return MemoryRegion{reinterpret_cast<std::uint64_t>(info.BaseAddress),
+                      reinterpret_cast<std::uint64_t>(info.AllocationBase), info.RegionSize,
+                      info.State == MEM_COMMIT};
+}
+
 }  // namespace ravelhatch::platform
