@@ -31,4 +31,19 @@ TargetImageService target_image_service(const HostApi& host) {
   return covers(host, offsetof(HostApi, target_image)) ? host.target_image : nullptr;
 }
 
+std::optional<TargetImageAnswer> ask_target_image(const HostApi& host) {
+  const TargetImageService target_image = target_image_service(host);
+  if (target_image == nullptr) return std::nullopt;
+  TargetImageInfo info{};
+  info.size = sizeof(TargetImageInfo);
+  const HostStatus status = target_image(host.ctx, &info);
+  return TargetImageAnswer{status, info.image_base};
+}
+
+std::optional<TargetImageAnswer> ask_remembered_target_image() {
+  const HostApi* host = host_api.load();
+  if (host == nullptr) return std::nullopt;
+  return ask_target_image(*host);
+}
+
 }  // namespace ravelhatch::host

@@ -1,0 +1,61 @@
+#include "game/bound_functions.hpp"
+
+#include "game/game_signatures.hpp"
+
+namespace ravelhatch::game {
+namespace {
+
+// The flag values whose addresses door_set_flag_layer receives: eight little-endian bytes each,
+// in read-only data for the life of the process.
+constexpr std::uint64_t flag_values[] = {0, 1};
+
+template <typename Function>
+Function callable(std::uint64_t address) {
+  return reinterpret_cast<Function>(address);
+}
+
+}  // namespace
+
+std::uint64_t BoundFunctions::address_of(GameFunction function) const {
+  const auto slot = static_cast<std::size_t>(function);
+  return slot < addresses_.size() ? addresses_[slot] : 0;
+}
+
+std::uint64_t BoundFunctions::get_door_comp(std::uint32_t door_component_id) const {
+  const auto call = callable<signatures::GetDoorComp>(address_of(GameFunction::get_door_comp));
+  return call(door_component_id);
+}
+
+void BoundFunctions::door_set_flag_layer(std::uint64_t lock_object, std::uint32_t layer,
+                                         LayerFlag flag) const {
+  const auto call =
+      callable<signatures::DoorSetFlagLayer>(address_of(GameFunction::door_set_flag_layer));
+  call(lock_object, layer, &flag_values[flag == LayerFlag::one ? 1 : 0], 0);
+}
+
+void BoundFunctions::door_comp_swing_away(std::uint64_t door_component) const {
+  const auto call =
+      callable<signatures::DoorCompSwingAway>(address_of(GameFunction::door_comp_swing_away));
+  call(door_component, 1.0f, 1, 7);
+}
+
+void BoundFunctions::door_set_open_ratio(std::uint64_t lock_object, float target_ratio,
+                                         std::uint32_t force_flag) const {
+  const auto call =
+      callable<signatures::DoorSetOpenRatio>(address_of(GameFunction::door_set_open_ratio));
+  call(lock_object, target_ratio, force_flag, 7);
+}
+
+float BoundFunctions::door_comp_get_open_ratio(std::uint64_t door_component) const {
+  const auto call = callable<signatures::DoorCompGetOpenRatio>(
+      address_of(GameFunction::door_comp_get_open_ratio));
+  return call(door_component);
+}
+
+std::uint64_t BoundFunctions::get_model_info_by_id(std::uint32_t model_id) const {
+  const auto call =
+      callable<signatures::GetModelInfoById>(address_of(GameFunction::get_model_info_by_id));
+  return call(model_id);
+}
+
+}  // namespace ravelhatch::game

@@ -1,0 +1,61 @@
+#include "game/build_header.hpp"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "game/build_identity.hpp"
+
+namespace ravelhatch::game {
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "the header is read in the machine's order");
+
+using HeaderPage = std::array<unsigned char, header_layout.header_page_size>;
+
+template <typename T>
+T field_at(const HeaderPage& page, std::uint32_t offset) {
+  T value;
+  std::memcpy(&value, page.data() + offset, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+std::optional<HeaderTest> first_failed_header_test(std::uint64_t base, const MemoryReader& reader) {
+  if (!range_readable(base, header_layout.header_page_size, reader)) {
+    return HeaderTest::header_page_readable;
+  }
+  // The tests run on a copy: memory that the probe found readable may still fault when touched
+  // (under Wine the probe reads through page protection) or change after the probe.
+  HeaderPage page;
+  if (!guarded_read_bytes(base, page.data(), page.size(), reader)) {
+    return HeaderTest::header_page_readable;
+  }
+  if (field_at<std::uint16_t>(page, header_layout.dos_magic_offset) != header_layout.dos_magic) {
+    return HeaderTest::dos_magic;
+  }
+  const auto e_lfanew = field_at<std::uint32_t>(page, header_layout.e_lfanew_offset);
+  if (e_lfanew < header_layout.min_e_lfanew || e_lfanew > header_layout.max_e_lfanew) {
+    return HeaderTest::e_lfanew_range;
+  }
+  if (field_at<std::uint32_t>(page, e_lfanew) != header_layout.pe_signature) {
+    return HeaderTest::pe_signature;
+  }
+  if (field_at<std::uint32_t>(page, e_lfanew + header_layout.time_date_stamp_offset) !=
+      supported_build.time_date_stamp) {
+    return HeaderTest::time_date_stamp;
+  }
+  if (field_at<std::uint32_t>(page, e_lfanew + header_layout.size_of_image_offset) !=
+      supported_build.size_of_image) {
+    return HeaderTest::size_of_image;
+  }
+  return std::nullopt;
+}
+
+bool check_build_header(std::uint64_t base, const MemoryReader& reader) {
+  return !first_failed_header_test(base, reader).has_value();
+}
+
+}  // namespace ravelhatch::game

@@ -1,0 +1,30 @@
+#pragma once
+
+// The build check on a candidate image base: its PE header against the supported build.
+
+#include <cstdint>
+#include <optional>
+
+#include "game/guarded_read.hpp"
+
+namespace ravelhatch::game {
+
+// The header tests, in the order in which they are made.
+enum class HeaderTest {
+  header_page_readable,
+  dos_magic,        // "MZ" at the base
+  e_lfanew_range,   // 64 to 2048
+  pe_signature,     // "PE\0\0" at e_lfanew
+  time_date_stamp,  // the supported build's
+  size_of_image,    // the supported build's
+};
+
+// The first header test that does not hold at `base`, or none when all hold. The header page is
+// probed with range_readable, then copied with one guarded read and tested on the copy.
+std::optional<HeaderTest> first_failed_header_test(std::uint64_t base,
+                                                   const MemoryReader& reader = process_reader());
+
+// True when the module at `base` has the header of the supported build.
+bool check_build_header(std::uint64_t base, const MemoryReader& reader = process_reader());
+
+}  // namespace ravelhatch::game

@@ -1,0 +1,57 @@
+#include "game/function_verification.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <utility>
+
+#include "host/log_format.hpp"
+
+namespace ravelhatch::game {
+namespace {
+
+constexpr std::size_t longest_row =
+    std::ranges::max(game_function_table, {}, [](const GameFunctionRow& row) {
+      return row.expected_bytes.size();
+    }).expected_bytes.size();
+
+std::string not_readable(const GameFunctionRow& row) {
+  return host::cat(row.name, " at rva ", host::hex(row.rva), " is not readable");
+}
+
+std::string not_matching(const GameFunctionRow& row) {
+  return host::cat(row.name, " at rva ", host::hex(row.rva), " does not match the expected bytes");
+}
+
+// The reason why `row` fails at `address`, or none when it passes.
+std::optional<std::string> check_row(const GameFunctionRow& row, std::uint64_t address,
+                                     const MemoryReader& reader) {
+  const std::size_t count = row.expected_bytes.size();
+  if (!range_readable(address, count, reader)) return not_readable(row);
+  // The probe decides between the two reasons; the comparison itself runs on a copy, because a
+  // page the probe found readable may still fault when touched or change in between.
+  std::array<std::uint8_t, longest_row> copy;
+  if (!guarded_read_bytes(address, copy.data(), count, reader)) return not_readable(row);
+  if (!std::ranges::equal(row.expected_bytes, std::span(copy).first(count))) {
+    return not_matching(row);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+FunctionVerification verify_game_functions(std::uint64_t image_base, const MemoryReader& reader) {
+  BoundFunctions::Addresses addresses{};
+  for (std::size_t i = 0; i < game_function_table.size(); ++i) {
+    const GameFunctionRow& row = game_function_table[i];
+    const std::uint64_t address = image_base + row.rva;
+    if (std::optional<std::string> failure = check_row(row, address, reader)) {
+      return {std::nullopt, std::move(*failure)};
+    }
+    if (i < addresses.size()) addresses[i] = address;
+  }
+  return {BoundFunctions(addresses), {}};
+}
+
+}  // namespace ravelhatch::game
