@@ -1,0 +1,592 @@
+#include "support/stand_in_game.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+#include "game/game_signatures.hpp"
+#include "support/game_layout.hpp"
+
+namespace ravelhatch::testing {
+
+using game::GameFunction;
+namespace layout = game_layout;
+
+namespace {
+
+// The game functions take no context; they find the live stand-in here.
+std::atomic<StandInGame*> live_game{nullptr};
+
+// The first word of a live object: the address of something that exists, far above 0x10000.
+const std::uint64_t live_object_header = 0x11fe0b7ec7;
+
+constexpr std::size_t flag_layer_count = 12;
+
+template <typename T>
+void put(std::byte* object, std::uint64_t offset, const T& value) {
+  std::memcpy(object + offset, &value, sizeof value);
+}
+
+// The address of code or data as the game holds it: a 64-bit number.
+template <typename Pointer>
+std::uint64_t address_value(Pointer pointer) {
+  return reinterpret_cast<std::uint64_t>(pointer);
+}
+
+void split(float world, std::int16_t& cell, float& local) {
+  const float whole_cells = std::floor(world / 32.0f);
+  cell = static_cast<std::int16_t>(whole_cells);
+  local = world - whole_cells * 32.0f;
+}
+
+}  // namespace
+
+CellPosition CellPosition::at(float x, float y, float z) {
+  CellPosition position;
+  split(x, position.cell_x, position.local_x);
+  split(y, position.cell_y, position.local_y);
+  position.z = z;
+  return position;
+}
+
+std::string GameCall::text() const {
+  std::ostringstream out;
+  out << game::row_of(function).name << '(';
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) out << ", ";
+    std::visit(
+        [&out](auto value) {
+          if constexpr (std::is_same_v<decltype(value), std::uint64_t>) {
+            out << "0x" << std::hex << value << std::dec;
+          } else {
+            out << value;
+          }
+        },
+        arguments[i]);
+  }
+  out << ')';
+  if (function == GameFunction::door_set_flag_layer) out << " [flag value " << flag_value << ']';
+  if (result.has_value()) {
+    out << " -> ";
+    std::visit(
+        [&out](auto value) {
+          if constexpr (std::is_same_v<decltype(value), std::uint64_t>) {
+            out << "0x" << std::hex << value << std::dec;
+          } else {
+            out << value;
+          }
+        },
+        *result);
+  }
+  return out.str();
+}
+
+void PrintTo(const GameCall& call, std::ostream* out) { *out << call.text(); }
+
+struct StandInGame::Door {
+  std::uint32_t component_id = 0;
+  Block component;
+  Block lock;
+  std::optional<std::uint64_t> reported_component;
+  DoorBehaviour behaviour;
+  float ratio = 0;
+  float target = 0;
+  bool swinging = false;
+  int open_requests = 0;
+  std::array<std::uint64_t, flag_layer_count> layer_flags{};
+};
+
+struct StandInGame::Entity {
+  EntitySpec spec;
+  Block model_record;
+  std::unique_ptr<Door> door;
+};
+
+// The stand-in's implementations of the seven game functions, with the game's signatures.
+struct StandInGame::GameSide {
+  template <typename Work>
+  static auto with_game(Work work) {
+    StandInGame* game = live_game.load();
+    using Result = decltype(work(*game));
+    if (game == nullptr) return Result{};
+    std::lock_guard guard(game->mutex_);
+    return work(*game);
+  }
+
+  static std::uint64_t get_door_comp(std::uint32_t door_component_id) noexcept {
+    return with_game([&](StandInGame& game) {
+      const Door* door = game.door_with_id(door_component_id);
+      const std::uint64_t component =
+          door == nullptr ? 0 : door->reported_component.value_or(address_of(door->component));
+      game.calls_.push_back({GameFunction::get_door_comp, {door_component_id}, component, 0});
+      return component;
+    });
+  }
+
+  static void door_set_flag_layer(std::uint64_t lock_object, std::uint32_t layer,
+                                  const std::uint64_t* flag_value, std::uint32_t zero) noexcept {
+    with_game([&](StandInGame& game) {
+      std::uint64_t value = 0;
+      if (flag_value != nullptr) std::memcpy(&value, flag_value, sizeof value);
+      if (Door* door = game.door_with_lock(lock_object); door != nullptr && layer < 12) {
+        door->layer_flags[layer] = value;
+      }
+      game.calls_.push_back({GameFunction::door_set_flag_layer,
+                             {lock_object, layer, address_value(flag_value), zero},
+                             std::nullopt,
+                             value});
+      return 0;
+    });
+  }
+
+  static void door_comp_swing_away(std::uint64_t door_component, float amount, std::uint32_t one,
+                                   std::uint32_t seven) noexcept {
+    with_game([&](StandInGame& game) {
+      game.calls_.push_back({GameFunction::door_comp_swing_away,
+                             {door_component, amount, one, seven},
+                             std::nullopt,
+                             0});
+      return 0;
+    });
+  }
+
+  static void door_set_open_ratio(std::uint64_t lock_object, float target_ratio,
+                                  std::uint32_t force_flag, std::uint32_t seven) noexcept {
+    with_game([&](StandInGame& game) {
+      game.calls_.push_back({GameFunction::door_set_open_ratio,
+                             {lock_object, target_ratio, force_flag, seven},
+                             std::nullopt,
+                             0});
+      Door* door = game.door_with_lock(lock_object);
+      if (door == nullptr) return 0;
+      ++door->open_requests;
+      if (door->open_requests <= door->behaviour.stuck_attempts) return 0;
+      if (door->behaviour.needs_force && force_flag != 1) return 0;
+      if (door->behaviour.swing_seconds <= 0) {
+        door->ratio = target_ratio;
+        door->swinging = false;
+      } else {
+        door->target = target_ratio;
+        door->swinging = true;
+      }
+      return 0;
+    });
+  }
+
+  static float door_comp_get_open_ratio(std::uint64_t door_component) noexcept {
+    return with_game([&](StandInGame& game) {
+      const Door* door = game.door_with_component(door_component);
+      const float ratio = door == nullptr ? 0.0f : door->ratio;
+      game.calls_.push_back({GameFunction::door_comp_get_open_ratio, {door_component}, ratio, 0});
+      return ratio;
+    });
+  }
+
+  static std::uint64_t get_model_info_by_id(std::uint32_t model_id) noexcept {
+    return with_game([&](StandInGame& game) {
+      const auto found = game.model_infos_.find(model_id);
+      const std::uint64_t info = found == game.model_infos_.end() ? 0 : address_of(found->second);
+      game.calls_.push_back({GameFunction::get_model_info_by_id, {model_id}, info, 0});
+      return info;
+    });
+  }
+
+  // The game's own lookup of a live pool slot; the plug-in verifies it but never calls it.
+  static std::uint64_t object_pool_entity_lookup(std::uint32_t slot) noexcept {
+    return with_game([&](StandInGame& game) {
+      std::uint64_t entity = 0;
+      if (slot < game.shape_.count &&
+          (game.pool_flags_[slot] & game.shape_.mask) == game.shape_.mask) {
+        entity = address_value(game.pool_data_.data()) + std::uint64_t{slot} * game.shape_.elem;
+      }
+      game.calls_.push_back({GameFunction::object_pool_entity_lookup, {slot}, entity, 0});
+      return entity;
+    });
+  }
+
+  static StandInImage::Implementations implementations() {
+    // Typed with the signatures through which the plug-in calls, so that the two cannot differ.
+    const game::signatures::GetDoorComp get_door_comp_fn = &get_door_comp;
+    const game::signatures::DoorSetFlagLayer door_set_flag_layer_fn = &door_set_flag_layer;
+    const game::signatures::DoorCompSwingAway door_comp_swing_away_fn = &door_comp_swing_away;
+    const game::signatures::DoorSetOpenRatio door_set_open_ratio_fn = &door_set_open_ratio;
+    const game::signatures::DoorCompGetOpenRatio door_comp_get_open_ratio_fn =
+        &door_comp_get_open_ratio;
+    const game::signatures::GetModelInfoById get_model_info_by_id_fn = &get_model_info_by_id;
+    std::uint64_t (*const object_pool_entity_lookup_fn)(std::uint32_t) = &object_pool_entity_lookup;
+    return {address_value(get_door_comp_fn),
+            address_value(door_set_flag_layer_fn),
+            address_value(door_comp_swing_away_fn),
+            address_value(door_set_open_ratio_fn),
+            address_value(door_comp_get_open_ratio_fn),
+            address_value(get_model_info_by_id_fn),
+            address_value(object_pool_entity_lookup_fn)};
+  }
+};
+
+StandInGame::Block StandInGame::new_block(std::uint64_t size) {
+  return Block(new std::byte[size]());
+}
+
+std::uint64_t StandInGame::address_of(const Block& block) {
+  return reinterpret_cast<std::uint64_t>(block.get());
+}
+
+StandInGame::StandInGame(GameOptions options) {
+  StandInGame* none = nullptr;
+  if (!live_game.compare_exchange_strong(none, this)) {
+    throw std::runtime_error("another StandInGame is alive in this process");
+  }
+  try {
+    gate_ = options.gate;
+    focus_object_ = new_block(layout::focus_object::size);
+    put(focus_object_.get(), layout::focus_object::position, options.focus);
+    pool_descriptor_ = new_block(layout::object_pool::size);
+    rebuild_pool(options.pool);
+    if (options.with_image) add_image();
+  } catch (...) {
+    live_game.store(nullptr);
+    throw;
+  }
+}
+
+StandInGame::~StandInGame() {
+  live_game.store(nullptr);
+  // A game function that is running on another thread finishes first.
+  std::lock_guard guard(mutex_);
+}
+
+std::size_t StandInGame::image_count() const {
+  std::lock_guard guard(mutex_);
+  return images_.size();
+}
+
+StandInImage& StandInGame::image(std::size_t index) {
+  std::lock_guard guard(mutex_);
+  if (index >= images_.size()) throw std::logic_error("stand-in game: no such image");
+  return *images_[index];
+}
+
+std::uint64_t StandInGame::image_base() const {
+  std::lock_guard guard(mutex_);
+  return images_.empty() ? 0 : images_.front()->base();
+}
+
+StandInImage& StandInGame::add_image() {
+  std::lock_guard guard(mutex_);
+  auto image = std::make_unique<StandInImage>(GameSide::implementations());
+  write_world_into(*image);
+  images_.push_back(std::move(image));
+  return *images_.back();
+}
+
+void StandInGame::write_world_into(StandInImage& image) const {
+  image.write(layout::gate_word_rva, gate_.gate_word);
+  image.write(layout::gate_byte_1_rva, gate_.gate_byte_1);
+  image.write(layout::gate_byte_2_rva, gate_.gate_byte_2);
+  image.write(layout::gate_byte_3_rva, gate_.gate_byte_3);
+  image.write(layout::gate_byte_4_rva, gate_.gate_byte_4);
+  image.write(layout::focus_object_pointer_rva, focus_pointer_.value_or(address_of(focus_object_)));
+  image.write(layout::object_pool_pointer_rva,
+              pool_pointer_.value_or(address_of(pool_descriptor_)));
+}
+
+void StandInGame::write_world_into_images() {
+  for (const auto& image : images_) write_world_into(*image);
+}
+
+void StandInGame::set_gate_values(const GateValues& values) {
+  std::lock_guard guard(mutex_);
+  gate_ = values;
+  write_world_into_images();
+}
+
+void StandInGame::place_focus(const CellPosition& position) {
+  std::lock_guard guard(mutex_);
+  put(focus_object_.get(), layout::focus_object::position, position);
+}
+
+std::uint64_t StandInGame::focus_object_address() const {
+  std::lock_guard guard(mutex_);
+  return address_of(focus_object_);
+}
+
+void StandInGame::set_focus_pointer(std::uint64_t value) {
+  std::lock_guard guard(mutex_);
+  focus_pointer_ = value;
+  write_world_into_images();
+}
+
+void StandInGame::reset_focus_pointer() {
+  std::lock_guard guard(mutex_);
+  focus_pointer_.reset();
+  write_world_into_images();
+}
+
+void StandInGame::write_pool_descriptor() {
+  std::byte* descriptor = pool_descriptor_.get();
+  const PoolDescriptorOverride& raw = descriptor_override_;
+  put(descriptor, layout::object_pool::data, raw.data.value_or(address_value(pool_data_.data())));
+  put(descriptor, layout::object_pool::elem, raw.elem.value_or(shape_.elem));
+  put(descriptor, layout::object_pool::count, raw.count.value_or(shape_.count));
+  put(descriptor, layout::object_pool::flags,
+      raw.flags.value_or(address_value(pool_flags_.data())));
+  put(descriptor, layout::object_pool::mask, raw.mask.value_or(shape_.mask));
+}
+
+void StandInGame::rebuild_pool(const PoolShape& shape) {
+  if (shape.count == 0 || shape.elem < layout::entity::size) {
+    throw std::logic_error("stand-in game: a pool shape needs slots of at least 0xA0 bytes");
+  }
+  std::vector<std::uint32_t> flags(shape.count, 0);
+  std::copy_n(pool_flags_.begin(), std::min<std::size_t>(pool_flags_.size(), shape.count),
+              flags.begin());
+  pool_flags_ = std::move(flags);
+  pool_data_.assign(std::size_t{shape.count} * shape.elem, std::byte{0});
+  shape_ = shape;
+  std::erase_if(entities_, [&](const auto& entry) { return entry.first >= shape.count; });
+  for (const auto& entry : entities_) write_entity(entry.first);
+  write_pool_descriptor();
+}
+
+void StandInGame::set_pool_shape(const PoolShape& shape) {
+  std::lock_guard guard(mutex_);
+  rebuild_pool(shape);
+}
+
+PoolShape StandInGame::pool_shape() const {
+  std::lock_guard guard(mutex_);
+  return shape_;
+}
+
+void StandInGame::override_pool_descriptor(const PoolDescriptorOverride& values) {
+  std::lock_guard guard(mutex_);
+  descriptor_override_ = values;
+  write_pool_descriptor();
+}
+
+std::uint64_t StandInGame::pool_descriptor_address() const {
+  std::lock_guard guard(mutex_);
+  return address_of(pool_descriptor_);
+}
+
+void StandInGame::set_pool_pointer(std::uint64_t value) {
+  std::lock_guard guard(mutex_);
+  pool_pointer_ = value;
+  write_world_into_images();
+}
+
+void StandInGame::reset_pool_pointer() {
+  std::lock_guard guard(mutex_);
+  pool_pointer_.reset();
+  write_world_into_images();
+}
+
+void StandInGame::write_entity(std::uint32_t slot) {
+  std::byte* element = pool_data_.data() + std::size_t{slot} * shape_.elem;
+  std::memset(element, 0, shape_.elem);
+  const auto found = entities_.find(slot);
+  if (found == entities_.end()) return;
+  const Entity& entity = *found->second;
+  put(element, layout::entity::first_word,
+      entity.spec.first_word.value_or(address_value(&live_object_header)));
+  put(element, layout::entity::model_record, address_of(entity.model_record));
+  put(element, layout::entity::position, entity.spec.position);
+  put(element, layout::entity::door_component_id,
+      entity.door ? entity.door->component_id : entity.spec.door_component_id);
+}
+
+std::uint32_t StandInGame::add_entity(const EntitySpec& spec) {
+  std::uint32_t slot = 0;
+  {
+    std::lock_guard guard(mutex_);
+    while (slot < shape_.count && entities_.contains(slot)) ++slot;
+    if (slot == shape_.count) throw std::logic_error("stand-in game: the pool is full");
+  }
+  place_entity(slot, spec);
+  return slot;
+}
+
+void StandInGame::place_entity(std::uint32_t slot, const EntitySpec& spec) {
+  std::lock_guard guard(mutex_);
+  if (slot >= shape_.count) throw std::logic_error("stand-in game: no such pool slot");
+  auto entity = std::make_unique<Entity>();
+  entity->spec = spec;
+  if (spec.has_model_record) {
+    entity->model_record = new_block(layout::model_record::size);
+    put(entity->model_record.get(), layout::model_record::model_id, spec.model_id);
+    put(entity->model_record.get(), layout::model_record::direct_hash, spec.direct_hash);
+  }
+  if (spec.model_hash.has_value()) {
+    Block info = new_block(layout::model_info::size);
+    put(info.get(), layout::model_info::model_hash, *spec.model_hash);
+    model_infos_[spec.model_id] = std::move(info);
+  }
+  if (spec.door.has_value()) {
+    const DoorSpec& door_spec = *spec.door;
+    auto door = std::make_unique<Door>();
+    door->component_id =
+        door_spec.component_id != 0 ? door_spec.component_id : next_component_id_++;
+    door->component = new_block(layout::door_component::size);
+    door->lock = new_block(layout::lock_object::size);
+    put(door->component.get(), layout::door_component::lock_object,
+        door_spec.lock_field.value_or(address_of(door->lock)));
+    put(door->component.get(), layout::door_component::component_type, door_spec.component_type);
+    door->reported_component = door_spec.reported_component;
+    door->behaviour = door_spec.behaviour;
+    door->ratio = door_spec.open_ratio;
+    door->target = door_spec.open_ratio;
+    entity->door = std::move(door);
+  }
+  entities_[slot] = std::move(entity);
+  pool_flags_[slot] = shape_.mask;
+  write_entity(slot);
+}
+
+void StandInGame::remove_entity(std::uint32_t slot) {
+  std::lock_guard guard(mutex_);
+  if (entities_.erase(slot) == 0) return;
+  pool_flags_[slot] = 0;
+  write_entity(slot);
+}
+
+void StandInGame::move_entity(std::uint32_t slot, const CellPosition& position) {
+  std::lock_guard guard(mutex_);
+  const auto found = entities_.find(slot);
+  if (found == entities_.end()) throw std::logic_error("stand-in game: no entity in that slot");
+  found->second->spec.position = position;
+  write_entity(slot);
+}
+
+void StandInGame::set_slot_flags(std::uint32_t slot, std::uint32_t flag_word) {
+  std::lock_guard guard(mutex_);
+  if (slot >= shape_.count) throw std::logic_error("stand-in game: no such pool slot");
+  pool_flags_[slot] = flag_word;
+}
+
+std::uint64_t StandInGame::entity_address(std::uint32_t slot) const {
+  std::lock_guard guard(mutex_);
+  return address_value(pool_data_.data()) + std::uint64_t{slot} * shape_.elem;
+}
+
+void StandInGame::set_model_info(std::uint32_t model_id, std::optional<std::uint64_t> model_hash) {
+  std::lock_guard guard(mutex_);
+  if (!model_hash.has_value()) {
+    model_infos_.erase(model_id);
+    return;
+  }
+  Block info = new_block(layout::model_info::size);
+  put(info.get(), layout::model_info::model_hash, *model_hash);
+  model_infos_[model_id] = std::move(info);
+}
+
+const StandInGame::Entity& StandInGame::entity_in(std::uint32_t slot) const {
+  const auto found = entities_.find(slot);
+  if (found == entities_.end()) throw std::logic_error("stand-in game: no entity in that slot");
+  return *found->second;
+}
+
+StandInGame::Door& StandInGame::door_in(std::uint32_t slot) const {
+  const Entity& entity = entity_in(slot);
+  if (!entity.door) throw std::logic_error("stand-in game: the entity has no door");
+  return *entity.door;
+}
+
+StandInGame::Door* StandInGame::door_with_lock(std::uint64_t lock_object) {
+  for (const auto& entry : entities_) {
+    Door* door = entry.second->door.get();
+    if (door != nullptr && address_of(door->lock) == lock_object) return door;
+  }
+  return nullptr;
+}
+
+StandInGame::Door* StandInGame::door_with_component(std::uint64_t component) {
+  for (const auto& entry : entities_) {
+    Door* door = entry.second->door.get();
+    if (door != nullptr && address_of(door->component) == component) return door;
+  }
+  return nullptr;
+}
+
+StandInGame::Door* StandInGame::door_with_id(std::uint32_t component_id) {
+  for (const auto& entry : entities_) {
+    Door* door = entry.second->door.get();
+    if (door != nullptr && door->component_id == component_id) return door;
+  }
+  return nullptr;
+}
+
+std::uint32_t StandInGame::door_component_id(std::uint32_t slot) const {
+  std::lock_guard guard(mutex_);
+  return door_in(slot).component_id;
+}
+
+std::uint64_t StandInGame::door_component_address(std::uint32_t slot) const {
+  std::lock_guard guard(mutex_);
+  return address_of(door_in(slot).component);
+}
+
+std::uint64_t StandInGame::lock_object_address(std::uint32_t slot) const {
+  std::lock_guard guard(mutex_);
+  return address_of(door_in(slot).lock);
+}
+
+float StandInGame::open_ratio(std::uint32_t slot) const {
+  std::lock_guard guard(mutex_);
+  return door_in(slot).ratio;
+}
+
+void StandInGame::set_open_ratio(std::uint32_t slot, float ratio) {
+  std::lock_guard guard(mutex_);
+  Door& door = door_in(slot);
+  door.ratio = ratio;
+  door.target = ratio;
+  door.swinging = false;
+}
+
+int StandInGame::open_requests(std::uint32_t slot) const {
+  std::lock_guard guard(mutex_);
+  return door_in(slot).open_requests;
+}
+
+std::uint64_t StandInGame::layer_flag(std::uint32_t slot, std::uint32_t layer) const {
+  std::lock_guard guard(mutex_);
+  return door_in(slot).layer_flags.at(layer);
+}
+
+void StandInGame::advance(double seconds) {
+  std::lock_guard guard(mutex_);
+  game_time_ += seconds;
+  for (const auto& entry : entities_) {
+    Door* door = entry.second->door.get();
+    if (door == nullptr || !door->swinging) continue;
+    const auto step = static_cast<float>(seconds / door->behaviour.swing_seconds);
+    const float gap = door->target - door->ratio;
+    if (std::fabs(gap) <= step) {
+      door->ratio = door->target;
+      door->swinging = false;
+    } else {
+      door->ratio += gap > 0 ? step : -step;
+    }
+  }
+}
+
+double StandInGame::game_time() const {
+  std::lock_guard guard(mutex_);
+  return game_time_;
+}
+
+std::vector<GameCall> StandInGame::calls() const {
+  std::lock_guard guard(mutex_);
+  return calls_;
+}
+
+void StandInGame::clear_calls() {
+  std::lock_guard guard(mutex_);
+  calls_.clear();
+}
+
+}  // namespace ravelhatch::testing
