@@ -1,0 +1,200 @@
+// Binding the game in the own process: the stand-in game's image, found through the host or by
+// the scan, checked and verified, with the lines it logs.
+
+#include "game/binding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/log_format.hpp"
+#include "memory_fakes.hpp"
+#include "platform/host_os.hpp"
+#include "support/stand_in_game.hpp"
+#include "test_pages.hpp"
+
+namespace ravelhatch::game {
+namespace {
+
+using namespace fakes;
+using host::TargetImageAnswer;
+using Lines = std::vector<LogCapture::Line>;
+
+constexpr std::int32_t info = 2;
+constexpr std::int32_t warn = 3;
+constexpr std::int32_t error = 4;
+
+const std::string prefix = "[ravelhatch] ";
+
+std::string ready_line(std::uint64_t base) {
+  return prefix + "verified game build; image base " + host::hex(base) + "; ready";
+}
+
+// A host that answers target_image as a test says, and counts the questions.
+struct Host {
+  TargetImageQuery query() {
+    return [this]() -> std::optional<TargetImageAnswer> {
+      ++asked;
+      return answer;
+    };
+  }
+  std::optional<TargetImageAnswer> answer;
+  int asked = 0;
+};
+
+class Binding : public ::testing::Test {
+ protected:
+  std::optional<GameBinding> bind(Host& host) {
+    return bind_game_image(host.query(), process_reader(), regions);
+  }
+
+  LogCapture log;
+  CountingRegions regions;
+  testing::StandInGame game;
+};
+
+TEST_F(Binding, FindsVerifiesAndBindsTheStandInImage) {
+  Host host;  // offers no target_image
+  const std::optional<GameBinding> binding = bind(host);
+  ASSERT_TRUE(binding.has_value()) << ::testing::PrintToString(log.texts());
+  const std::uint64_t base = game.image_base();
+  EXPECT_EQ(binding->image_base, base);
+  for (std::size_t slot = 0; slot < bound_function_count; ++slot) {
+    EXPECT_EQ(binding->functions.addresses()[slot], base + game_function_table[slot].rva);
+  }
+  EXPECT_EQ(log.lines(), (Lines{{info, ready_line(base)}}));
+  EXPECT_GT(regions.queries, 0);
+  // Binding calls no game function.
+  EXPECT_TRUE(game.calls().empty());
+}
+
+TEST_F(Binding, TakesTheBaseTheHostNamesWithoutAScan) {
+  Host host{TargetImageAnswer{0, game.image_base()}};
+  const std::optional<GameBinding> binding = bind(host);
+  ASSERT_TRUE(binding.has_value());
+  EXPECT_EQ(binding->image_base, game.image_base());
+  EXPECT_EQ(host.asked, 1);
+  EXPECT_EQ(regions.queries, 0);
+  EXPECT_EQ(log.lines(), (Lines{{info, ready_line(game.image_base())}}));
+}
+
+TEST_F(Binding, ScansWhenTheHostHasNoBase) {
+  struct Case {
+    TargetImageAnswer answer;
+    const char* status;
+  } cases[] = {{{0, 0}, "0"},
+               {{-5, 0}, "-5"},
+               {{-2147483647 - 1, 0x140000000}, "-2147483648"},
+               {{3, game.image_base()}, "3"}};
+  for (const Case& c : cases) {
+    LogCapture case_log;
+    Host host{c.answer};
+    const std::optional<GameBinding> binding = bind(host);
+    ASSERT_TRUE(binding.has_value()) << c.status;
+    EXPECT_EQ(binding->image_base, game.image_base());
+    EXPECT_EQ(case_log.lines(), (Lines{{warn, prefix + "host target_image returned status " +
+                                                  c.status + "; scanning for the image"},
+                                       {info, ready_line(game.image_base())}}));
+  }
+}
+
+TEST_F(Binding, AWrongModuleNamedByTheHostLeavesThePluginInactiveWithoutAScan) {
+  game.image().set_size_of_image(0x0B06C000);
+  Host host{TargetImageAnswer{0, game.image_base()}};
+  EXPECT_EQ(bind(host), std::nullopt);
+  EXPECT_EQ(regions.queries, 0);
+  EXPECT_EQ(log.lines(),
+            (Lines{{error, prefix + "module at " + host::hex(game.image_base()) +
+                               " is not the expected build (need SizeOfImage 184995840 and "
+                               "TimeDateStamp 0x6af783d4); plugin stays inactive"}}));
+}
+
+TEST_F(Binding, AHostBaseWithNothingThereIsAWrongModuleToo) {
+  TestPages pages(1);
+  const std::uint64_t nothing = pages.address(0);
+  pages.release();
+  Host host{TargetImageAnswer{0, nothing}};
+  EXPECT_EQ(bind(host), std::nullopt);
+  EXPECT_EQ(regions.queries, 0);
+  EXPECT_EQ(log.texts(),
+            (std::vector<std::string>{prefix + "module at " + host::hex(nothing) +
+                                      " is not the expected build (need SizeOfImage 184995840 and "
+                                      "TimeDateStamp 0x6af783d4); plugin stays inactive"}));
+}
+
+TEST_F(Binding, AnImageOfAnotherBuildIsNotFoundByTheScan) {
+  game.image().set_time_date_stamp(0x6AF783D5);
+  Host host;
+  EXPECT_EQ(bind(host), std::nullopt);
+  EXPECT_EQ(log.lines(), (Lines{{error, prefix + "game image not found; plugin stays inactive"}}));
+}
+
+TEST_F(Binding, AnEmptyQueryCountsAsAHostWithoutTheService) {
+  const std::optional<GameBinding> binding =
+      bind_game_image(TargetImageQuery{}, process_reader(), regions);
+  ASSERT_TRUE(binding.has_value());
+  EXPECT_EQ(log.lines(), (Lines{{info, ready_line(game.image_base())}}));
+}
+
+TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
+  struct Case {
+    std::vector<GameFunction> changed;
+    const char* reason;
+  } cases[] = {
+      {{GameFunction::object_pool_entity_lookup},
+       "object_pool_entity_lookup at rva 0x54aa3e0 does not match the expected bytes"},
+      {{GameFunction::door_comp_get_open_ratio, GameFunction::door_set_flag_layer},
+       "door_set_flag_layer at rva 0x1360120 does not match the expected bytes"},
+  };
+  for (const Case& c : cases) {
+    testing::StandInImage& image = game.add_image();
+    for (const GameFunction function : c.changed) {
+      image.change_function_byte(function, 17, row_of(function).expected_bytes[17] ^ 0xFF);
+    }
+    LogCapture case_log;
+    Host host{TargetImageAnswer{0, image.base()}};
+    EXPECT_EQ(bind(host), std::nullopt);
+    EXPECT_EQ(case_log.texts(),
+              (std::vector<std::string>{prefix + c.reason + "; plugin stays inactive"}));
+  }
+  EXPECT_TRUE(game.calls().empty());
+}
+
+TEST_F(Binding, AFunctionOnAnUnreadablePageIsNotReadable) {
+  if (platform::running_under_wine()) GTEST_SKIP() << wine_reads_protected_pages;
+  game.image().make_function_unreadable(GameFunction::door_set_open_ratio);
+  Host host;
+  EXPECT_EQ(bind(host), std::nullopt);
+  EXPECT_EQ(
+      log.texts(),
+      (std::vector<std::string>{
+          prefix + "door_set_open_ratio at rva 0x5e8200 is not readable; plugin stays inactive"}));
+}
+
+// Under Wine the protected page reads like any other: its bytes are compared on a copy, so the
+// verification gives its answer without touching the page, which would fault.
+TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
+  const GameFunction function = GameFunction::get_model_info_by_id;
+  game.image().change_function_byte(function, 40, row_of(function).expected_bytes[40] ^ 0xFF);
+  game.image().make_function_unreadable(function);
+  Host host;
+  EXPECT_EQ(bind(host), std::nullopt);
+  const std::string reason =
+      platform::running_under_wine() ? "does not match the expected bytes" : "is not readable";
+  EXPECT_EQ(log.texts(),
+            (std::vector<std::string>{prefix + "get_model_info_by_id at rva 0x4e929d0 " + reason +
+                                      "; plugin stays inactive"}));
+}
+
+TEST(BindingWithoutAnImage, SaysTheImageWasNotFound) {
+  LogCapture log;
+  testing::StandInGame game(testing::GameOptions{.with_image = false});
+  EXPECT_EQ(bind_game_image(TargetImageQuery{}), std::nullopt);
+  EXPECT_EQ(log.texts(),
+            (std::vector<std::string>{prefix + "game image not found; plugin stays inactive"}));
+}
+
+}  // namespace
+}  // namespace ravelhatch::game

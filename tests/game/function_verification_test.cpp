@@ -1,0 +1,118 @@
+// Verifying the seven game functions by their leading bytes.
+
+#include "game/function_verification.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "memory_fakes.hpp"
+
+namespace ravelhatch::game {
+namespace {
+
+using namespace fakes;
+
+// Far from anything the process maps: the functions exist only for guarded reads.
+constexpr std::uint64_t base = 0x7B0000000000;
+
+std::uint64_t address_of(GameFunction function) { return base + row_of(function).rva; }
+
+// An image that holds the expected bytes of every row.
+FakeMemory supported_functions() {
+  FakeMemory memory;
+  for (const GameFunctionRow& row : game_function_table) {
+    memory.put(base + row.rva, {row.expected_bytes.begin(), row.expected_bytes.end()});
+  }
+  return memory;
+}
+
+void change_last_byte(FakeMemory& memory, GameFunction function) {
+  const GameFunctionRow& row = row_of(function);
+  const std::uint64_t last = address_of(function) + row.expected_bytes.size() - 1;
+  memory.put(last, {static_cast<std::uint8_t>(row.expected_bytes.back() ^ 0x01)});
+}
+
+TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
+  const FakeMemory memory = supported_functions();
+  const FunctionVerification verified = verify_game_functions(base, memory);
+  ASSERT_TRUE(verified.functions.has_value()) << verified.failure;
+  EXPECT_EQ(verified.failure, "");
+  EXPECT_EQ(verified.functions->addresses(),
+            (BoundFunctions::Addresses{base + 0x4FBBE70, base + 0x1360120, base + 0x3AE8940,
+                                       base + 0x5E8200, base + 0x3AE9520, base + 0x4E929D0}));
+  EXPECT_EQ(verified.functions->address_of(GameFunction::object_pool_entity_lookup), 0u);
+}
+
+TEST(FunctionVerification, ComparesACopyOfEveryRowNeverTheMemoryItself) {
+  const FakeMemory memory = supported_functions();
+  ASSERT_TRUE(verify_game_functions(base, memory).functions.has_value());
+  // Per row: the first and the last byte probed, then the row's bytes copied in one read.
+  std::vector<FakeMemory::Request> expected;
+  for (const GameFunctionRow& row : game_function_table) {
+    const std::uint64_t address = base + row.rva;
+    const std::size_t count = row.expected_bytes.size();
+    expected.push_back({address, 1});
+    expected.push_back({address + count - 1, 1});
+    expected.push_back({address, count});
+  }
+  EXPECT_EQ(memory.requests(), expected);
+}
+
+TEST(FunctionVerification, NamesTheFirstFailingRowAndItsReason) {
+  struct Case {
+    const char* what;
+    void (*arrange)(FakeMemory&);
+    const char* failure;
+  } cases[] = {
+      {"the last expected byte of the first row differs",
+       [](FakeMemory& m) { change_last_byte(m, GameFunction::get_door_comp); },
+       "get_door_comp at rva 0x4fbbe70 does not match the expected bytes"},
+      {"only the seventh row, which is never called, differs",
+       [](FakeMemory& m) { change_last_byte(m, GameFunction::object_pool_entity_lookup); },
+       "object_pool_entity_lookup at rva 0x54aa3e0 does not match the expected bytes"},
+      {"rows 2 and 5 differ",
+       [](FakeMemory& m) {
+         change_last_byte(m, GameFunction::door_set_flag_layer);
+         change_last_byte(m, GameFunction::door_comp_get_open_ratio);
+       },
+       "door_set_flag_layer at rva 0x1360120 does not match the expected bytes"},
+      {"the first byte of a row is readable and its last is not",
+       [](FakeMemory& m) { m.make_unreadable(address_of(GameFunction::door_set_open_ratio) + 59); },
+       "door_set_open_ratio at rva 0x5e8200 is not readable"},
+      {"a row that is not readable ranks before a later one that differs",
+       [](FakeMemory& m) {
+         m.make_unreadable(address_of(GameFunction::door_comp_swing_away));
+         change_last_byte(m, GameFunction::get_model_info_by_id);
+       },
+       "door_comp_swing_away at rva 0x3ae8940 is not readable"},
+      {"an unreadable byte inside the row",
+       [](FakeMemory& m) {
+         m.make_unreadable(address_of(GameFunction::get_model_info_by_id) + 30);
+       },
+       // The probe passes (first and last byte), the one copy does not.
+       "get_model_info_by_id at rva 0x4e929d0 is not readable"},
+  };
+  for (const Case& c : cases) {
+    FakeMemory memory = supported_functions();
+    c.arrange(memory);
+    const FunctionVerification verified = verify_game_functions(base, memory);
+    EXPECT_FALSE(verified.functions.has_value()) << c.what;
+    EXPECT_EQ(verified.failure, c.failure) << c.what;
+  }
+}
+
+TEST(FunctionVerification, StopsAtTheFirstFailingRow) {
+  FakeMemory memory = supported_functions();
+  change_last_byte(memory, GameFunction::door_set_flag_layer);
+  (void)verify_game_functions(base, memory);
+  const std::uint64_t later = address_of(GameFunction::door_comp_swing_away);
+  EXPECT_TRUE(std::ranges::none_of(memory.requests(), [&](const FakeMemory::Request& request) {
+    return request.address >= later && request.address < later + 64;
+  }));
+}
+
+}  // namespace
+}  // namespace ravelhatch::game
