@@ -12,6 +12,7 @@
 
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
+#include "platform/host_os.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::testing {
@@ -257,6 +258,20 @@ TEST(StandInGame, ComponentAndLockFieldsCanBeBroken) {
   const game::BoundFunctions functions = bind(game);
   EXPECT_EQ(read<std::uint64_t>(game.door_component_address(no_lock) + 0x40), 0u);
   EXPECT_EQ(functions.get_door_comp(game.door_component_id(no_component)), 0x1234u);
+}
+
+TEST(StandInGame, ADoorObjectCanEndOnAPageThatCannotBeRead) {
+  if (platform::running_under_wine()) GTEST_SKIP() << game::fakes::wine_reads_protected_pages;
+  StandInGame game;
+  const std::uint32_t slot = game.add_entity(
+      {.door = DoorSpec{.component_tail_unreadable = true, .lock_tail_unreadable = true}});
+  const std::uint64_t component = game.door_component_address(slot);
+  const std::uint64_t lock = game.lock_object_address(slot);
+  EXPECT_EQ(read<std::uint64_t>(component + 0x40), lock);
+  EXPECT_EQ(read<std::uint8_t>(component + 0x7E), 3u);
+  EXPECT_FALSE(game::range_readable(component, 256));
+  EXPECT_TRUE(game::range_readable(lock, 271));
+  EXPECT_FALSE(game::range_readable(lock, 272));
 }
 
 TEST(StandInGame, OnlyOneLivesAtATime) {

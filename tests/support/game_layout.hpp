@@ -60,6 +60,7 @@ inline constexpr std::uint64_t size = 0x68;
 namespace door_component {
 inline constexpr std::uint64_t lock_object = 0x40;     // u64
 inline constexpr std::uint64_t component_type = 0x7E;  // u8; 3 is hinged
+inline constexpr std::uint64_t type_end = 0x80;        // the fields end before this
 inline constexpr std::uint64_t size = 0x100;
 }  // namespace door_component
 

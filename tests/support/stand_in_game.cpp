@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "game/game_signatures.hpp"
+#include "platform/host_os.hpp"
 #include "support/game_layout.hpp"
 
 namespace ravelhatch::testing {
@@ -24,6 +25,7 @@ std::atomic<StandInGame*> live_game{nullptr};
 const std::uint64_t live_object_header = 0x11fe0b7ec7;
 
 constexpr std::size_t flag_layer_count = 12;
+constexpr std::size_t edge_page = 4096;
 
 template <typename T>
 void put(std::byte* object, std::uint64_t offset, const T& value) {
@@ -54,9 +56,7 @@ CellPosition CellPosition::at(float x, float y, float z) {
 
 std::string GameCall::text() const {
   std::ostringstream out;
-  out << game::row_of(function).name << '(';
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (i > 0) out << ", ";
+  const auto print = [&out](const CallArgument& argument) {
     std::visit(
         [&out](auto value) {
           if constexpr (std::is_same_v<decltype(value), std::uint64_t>) {
@@ -65,21 +65,18 @@ std::string GameCall::text() const {
             out << value;
           }
         },
-        arguments[i]);
+        argument);
+  };
+  out << game::row_of(function).name << '(';
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) out << ", ";
+    print(arguments[i]);
   }
   out << ')';
   if (function == GameFunction::door_set_flag_layer) out << " [flag value " << flag_value << ']';
   if (result.has_value()) {
     out << " -> ";
-    std::visit(
-        [&out](auto value) {
-          if constexpr (std::is_same_v<decltype(value), std::uint64_t>) {
-            out << "0x" << std::hex << value << std::dec;
-          } else {
-            out << value;
-          }
-        },
-        *result);
+    print(*result);
   }
   return out.str();
 }
@@ -120,7 +117,7 @@ struct StandInGame::GameSide {
     return with_game([&](StandInGame& game) {
       const Door* door = game.door_with_id(door_component_id);
       const std::uint64_t component =
-          door == nullptr ? 0 : door->reported_component.value_or(address_of(door->component));
+          door == nullptr ? 0 : door->reported_component.value_or(door->component.address());
       game.calls_.push_back({GameFunction::get_door_comp, {door_component_id}, component, 0});
       return component;
     });
@@ -131,7 +128,8 @@ struct StandInGame::GameSide {
     with_game([&](StandInGame& game) {
       std::uint64_t value = 0;
       if (flag_value != nullptr) std::memcpy(&value, flag_value, sizeof value);
-      if (Door* door = game.door_with_lock(lock_object); door != nullptr && layer < 12) {
+      if (Door* door = game.door_with_lock(lock_object);
+          door != nullptr && layer < flag_layer_count) {
         door->layer_flags[layer] = value;
       }
       game.calls_.push_back({GameFunction::door_set_flag_layer,
@@ -188,7 +186,7 @@ struct StandInGame::GameSide {
   static std::uint64_t get_model_info_by_id(std::uint32_t model_id) noexcept {
     return with_game([&](StandInGame& game) {
       const auto found = game.model_infos_.find(model_id);
-      const std::uint64_t info = found == game.model_infos_.end() ? 0 : address_of(found->second);
+      const std::uint64_t info = found == game.model_infos_.end() ? 0 : found->second.address();
       game.calls_.push_back({GameFunction::get_model_info_by_id, {model_id}, info, 0});
       return info;
     });
@@ -227,12 +225,28 @@ struct StandInGame::GameSide {
   }
 };
 
-StandInGame::Block StandInGame::new_block(std::uint64_t size) {
-  return Block(new std::byte[size]());
+StandInGame::Block StandInGame::Block::on_heap(std::uint64_t size) {
+  Block block;
+  block.heap_.reset(new std::byte[size]());
+  block.bytes_ = block.heap_.get();
+  return block;
 }
 
-std::uint64_t StandInGame::address_of(const Block& block) {
-  return reinterpret_cast<std::uint64_t>(block.get());
+void StandInGame::Block::ReleasePages::operator()(void* pages) const {
+  platform::release_memory(pages, 2 * edge_page);
+}
+
+StandInGame::Block StandInGame::Block::before_unreadable_page(std::uint64_t readable) {
+  Block block;
+  void* pages = platform::reserve_memory(2 * edge_page);
+  if (pages == nullptr) throw std::runtime_error("stand-in game: cannot reserve two pages");
+  block.pages_.reset(pages);
+  // The second page stays reserved, so it cannot be read.
+  if (!platform::commit_memory(pages, edge_page, platform::PageAccess::read_write)) {
+    throw std::runtime_error("stand-in game: cannot commit a page");
+  }
+  block.bytes_ = static_cast<std::byte*>(pages) + edge_page - readable;
+  return block;
 }
 
 StandInGame::StandInGame(GameOptions options) {
@@ -242,9 +256,9 @@ StandInGame::StandInGame(GameOptions options) {
   }
   try {
     gate_ = options.gate;
-    focus_object_ = new_block(layout::focus_object::size);
-    put(focus_object_.get(), layout::focus_object::position, options.focus);
-    pool_descriptor_ = new_block(layout::object_pool::size);
+    focus_object_ = Block::on_heap(layout::focus_object::size);
+    put(focus_object_.bytes(), layout::focus_object::position, options.focus);
+    pool_descriptor_ = Block::on_heap(layout::object_pool::size);
     rebuild_pool(options.pool);
     if (options.with_image) add_image();
   } catch (...) {
@@ -289,9 +303,8 @@ void StandInGame::write_world_into(StandInImage& image) const {
   image.write(layout::gate_byte_2_rva, gate_.gate_byte_2);
   image.write(layout::gate_byte_3_rva, gate_.gate_byte_3);
   image.write(layout::gate_byte_4_rva, gate_.gate_byte_4);
-  image.write(layout::focus_object_pointer_rva, focus_pointer_.value_or(address_of(focus_object_)));
-  image.write(layout::object_pool_pointer_rva,
-              pool_pointer_.value_or(address_of(pool_descriptor_)));
+  image.write(layout::focus_object_pointer_rva, focus_pointer_.value_or(focus_object_.address()));
+  image.write(layout::object_pool_pointer_rva, pool_pointer_.value_or(pool_descriptor_.address()));
 }
 
 void StandInGame::write_world_into_images() {
@@ -306,12 +319,12 @@ void StandInGame::set_gate_values(const GateValues& values) {
 
 void StandInGame::place_focus(const CellPosition& position) {
   std::lock_guard guard(mutex_);
-  put(focus_object_.get(), layout::focus_object::position, position);
+  put(focus_object_.bytes(), layout::focus_object::position, position);
 }
 
 std::uint64_t StandInGame::focus_object_address() const {
   std::lock_guard guard(mutex_);
-  return address_of(focus_object_);
+  return focus_object_.address();
 }
 
 void StandInGame::set_focus_pointer(std::uint64_t value) {
@@ -327,7 +340,7 @@ void StandInGame::reset_focus_pointer() {
 }
 
 void StandInGame::write_pool_descriptor() {
-  std::byte* descriptor = pool_descriptor_.get();
+  std::byte* descriptor = pool_descriptor_.bytes();
   const PoolDescriptorOverride& raw = descriptor_override_;
   put(descriptor, layout::object_pool::data, raw.data.value_or(address_value(pool_data_.data())));
   put(descriptor, layout::object_pool::elem, raw.elem.value_or(shape_.elem));
@@ -370,7 +383,7 @@ void StandInGame::override_pool_descriptor(const PoolDescriptorOverride& values)
 
 std::uint64_t StandInGame::pool_descriptor_address() const {
   std::lock_guard guard(mutex_);
-  return address_of(pool_descriptor_);
+  return pool_descriptor_.address();
 }
 
 void StandInGame::set_pool_pointer(std::uint64_t value) {
@@ -393,7 +406,7 @@ void StandInGame::write_entity(std::uint32_t slot) {
   const Entity& entity = *found->second;
   put(element, layout::entity::first_word,
       entity.spec.first_word.value_or(address_value(&live_object_header)));
-  put(element, layout::entity::model_record, address_of(entity.model_record));
+  put(element, layout::entity::model_record, entity.model_record.address());
   put(element, layout::entity::position, entity.spec.position);
   put(element, layout::entity::door_component_id,
       entity.door ? entity.door->component_id : entity.spec.door_component_id);
@@ -416,13 +429,13 @@ void StandInGame::place_entity(std::uint32_t slot, const EntitySpec& spec) {
   auto entity = std::make_unique<Entity>();
   entity->spec = spec;
   if (spec.has_model_record) {
-    entity->model_record = new_block(layout::model_record::size);
-    put(entity->model_record.get(), layout::model_record::model_id, spec.model_id);
-    put(entity->model_record.get(), layout::model_record::direct_hash, spec.direct_hash);
+    entity->model_record = Block::on_heap(layout::model_record::size);
+    put(entity->model_record.bytes(), layout::model_record::model_id, spec.model_id);
+    put(entity->model_record.bytes(), layout::model_record::direct_hash, spec.direct_hash);
   }
   if (spec.model_hash.has_value()) {
-    Block info = new_block(layout::model_info::size);
-    put(info.get(), layout::model_info::model_hash, *spec.model_hash);
+    Block info = Block::on_heap(layout::model_info::size);
+    put(info.bytes(), layout::model_info::model_hash, *spec.model_hash);
     model_infos_[spec.model_id] = std::move(info);
   }
   if (spec.door.has_value()) {
@@ -430,11 +443,16 @@ void StandInGame::place_entity(std::uint32_t slot, const EntitySpec& spec) {
     auto door = std::make_unique<Door>();
     door->component_id =
         door_spec.component_id != 0 ? door_spec.component_id : next_component_id_++;
-    door->component = new_block(layout::door_component::size);
-    door->lock = new_block(layout::lock_object::size);
-    put(door->component.get(), layout::door_component::lock_object,
-        door_spec.lock_field.value_or(address_of(door->lock)));
-    put(door->component.get(), layout::door_component::component_type, door_spec.component_type);
+    // A tail that cannot be read begins right after the fields the plug-in reads.
+    door->component = door_spec.component_tail_unreadable
+                          ? Block::before_unreadable_page(layout::door_component::type_end)
+                          : Block::on_heap(layout::door_component::size);
+    door->lock = door_spec.lock_tail_unreadable
+                     ? Block::before_unreadable_page(layout::lock_object::size - 1)
+                     : Block::on_heap(layout::lock_object::size);
+    put(door->component.bytes(), layout::door_component::lock_object,
+        door_spec.lock_field.value_or(door->lock.address()));
+    put(door->component.bytes(), layout::door_component::component_type, door_spec.component_type);
     door->reported_component = door_spec.reported_component;
     door->behaviour = door_spec.behaviour;
     door->ratio = door_spec.open_ratio;
@@ -478,8 +496,8 @@ void StandInGame::set_model_info(std::uint32_t model_id, std::optional<std::uint
     model_infos_.erase(model_id);
     return;
   }
-  Block info = new_block(layout::model_info::size);
-  put(info.get(), layout::model_info::model_hash, *model_hash);
+  Block info = Block::on_heap(layout::model_info::size);
+  put(info.bytes(), layout::model_info::model_hash, *model_hash);
   model_infos_[model_id] = std::move(info);
 }
 
@@ -498,7 +516,7 @@ StandInGame::Door& StandInGame::door_in(std::uint32_t slot) const {
 StandInGame::Door* StandInGame::door_with_lock(std::uint64_t lock_object) {
   for (const auto& entry : entities_) {
     Door* door = entry.second->door.get();
-    if (door != nullptr && address_of(door->lock) == lock_object) return door;
+    if (door != nullptr && door->lock.address() == lock_object) return door;
   }
   return nullptr;
 }
@@ -506,7 +524,7 @@ StandInGame::Door* StandInGame::door_with_lock(std::uint64_t lock_object) {
 StandInGame::Door* StandInGame::door_with_component(std::uint64_t component) {
   for (const auto& entry : entities_) {
     Door* door = entry.second->door.get();
-    if (door != nullptr && address_of(door->component) == component) return door;
+    if (door != nullptr && door->component.address() == component) return door;
   }
   return nullptr;
 }
@@ -526,12 +544,12 @@ std::uint32_t StandInGame::door_component_id(std::uint32_t slot) const {
 
 std::uint64_t StandInGame::door_component_address(std::uint32_t slot) const {
   std::lock_guard guard(mutex_);
-  return address_of(door_in(slot).component);
+  return door_in(slot).component.address();
 }
 
 std::uint64_t StandInGame::lock_object_address(std::uint32_t slot) const {
   std::lock_guard guard(mutex_);
-  return address_of(door_in(slot).lock);
+  return door_in(slot).lock.address();
 }
 
 float StandInGame::open_ratio(std::uint32_t slot) const {

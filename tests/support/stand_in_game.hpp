@@ -81,6 +81,10 @@ struct DoorSpec {
   std::optional<std::uint64_t> lock_field{};
   // What get_door_comp answers for the id in place of the component's address (0 for none).
   std::optional<std::uint64_t> reported_component{};
+  // Places the component (or the lock object) so that its last byte, and the bytes after its
+  // fields, lie on a page that cannot be read (natively and on Windows; Wine reads it anyway).
+  bool component_tail_unreadable = false;
+  bool lock_tail_unreadable = false;
 };
 
 struct EntitySpec {
@@ -213,10 +217,26 @@ class StandInGame {
   struct GameSide;
   struct Door;
   struct Entity;
-  using Block = std::unique_ptr<std::byte[]>;
 
-  static Block new_block(std::uint64_t size);
-  static std::uint64_t address_of(const Block& block);
+  // The memory of one game object: zeroed bytes on the heap, or at the end of a committed page
+  // that is followed by a page that cannot be read.
+  class Block {
+   public:
+    Block() = default;
+    static Block on_heap(std::uint64_t size);
+    // The first `readable` bytes of the object lie on the committed page.
+    static Block before_unreadable_page(std::uint64_t readable);
+    std::byte* bytes() const { return bytes_; }
+    std::uint64_t address() const { return reinterpret_cast<std::uint64_t>(bytes_); }
+
+   private:
+    struct ReleasePages {
+      void operator()(void* pages) const;
+    };
+    std::unique_ptr<std::byte[]> heap_;
+    std::unique_ptr<void, ReleasePages> pages_;
+    std::byte* bytes_ = nullptr;
+  };
 
   void write_world_into(StandInImage& image) const;
   void write_world_into_images();
