@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "config/settings.hpp"
 #include "platform/platform.hpp"
+#include "tick/tick_phase.hpp"
 
 namespace ravelhatch::tick {
 
@@ -15,8 +18,20 @@ struct PluginState {
 
   // The configuration in force for this state; read-only once init has built it.
   const config::Settings settings;
+
+  TickPhase phase = Locating{};
+  // Seconds summed since the last interval tick.
+  double interval_accumulator = 0.0;
+  // The plug-in's own clock: the sum of the sanitised steps of every tick since init. It paces
+  // scans, retries and per-door messages, and never decreases.
+  double plugin_clock = 0.0;
   // When the last "waiting for the world" line was logged; the moment of init to begin with.
   platform::Instant last_wait_message_at;
+  // Start of the current stretch in which the world gate reads ready.
+  std::optional<platform::Instant> world_ready_since;
+  bool world_ready_logged = false;
+  // Scans over budget; never lowered within a state.
+  std::uint32_t slow_scan_count = 0;
 };
 
 }  // namespace ravelhatch::tick

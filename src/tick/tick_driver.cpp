@@ -1,0 +1,106 @@
+#include "tick/tick_driver.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/log.hpp"
+#include "host/log_format.hpp"
+#include "tick/gate_values.hpp"
+
+namespace ravelhatch::tick {
+namespace {
+
+using host::cat;
+using host::decimal;
+
+// A frame longer than this does no work.
+constexpr double long_frame_seconds = 0.25;
+// The waiting line comes at most this often, in whole seconds.
+constexpr std::uint64_t wait_message_spacing_seconds = 30;
+// A scan over this many whole milliseconds counts as slow, and this many slow scans end all
+// scanning until the next init.
+constexpr std::uint64_t scan_budget_ms = 15;
+constexpr std::uint32_t slow_scans_allowed = 3;
+
+void report_waiting(PluginState& state, std::uint64_t image_base, platform::Instant now) {
+  if (platform::elapsed_between(state.last_wait_message_at, now).whole_seconds() <
+      wait_message_spacing_seconds) {
+    return;
+  }
+  state.last_wait_message_at = now;
+  host::log_info(cat("waiting for the world to finish loading (gate values ",
+                     gate_values_text(read_gate_values(image_base)), ")"));
+}
+
+void report_world_ready_once(PluginState& state, std::uint64_t image_base) {
+  if (state.world_ready_logged) return;
+  state.world_ready_logged = true;
+  host::log_info(cat("world ready (gate values ", gate_values_text(read_gate_values(image_base)),
+                     "); tick thread id ", decimal(platform::current_thread_id())));
+}
+
+TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
+                      const TickEnvironment& environment) {
+  const platform::Instant started = environment.clock.now();
+  environment.scan.scan_doors(state, binding, environment.clock);
+  const std::uint64_t took_ms =
+      platform::elapsed_between(started, environment.clock.now()).whole_milliseconds();
+  if (took_ms <= scan_budget_ms) return TickResult::keep_running;
+
+  ++state.slow_scan_count;
+  host::log_warn(cat("scan took ", decimal(took_ms), " ms (", decimal(state.slow_scan_count),
+                     " slow so far)"));
+  if (state.slow_scan_count < slow_scans_allowed) return TickResult::keep_running;
+  host::log_error("scan is too slow; plugin disabled for this session");
+  return TickResult::disable_plugin;
+}
+
+// An interval tick in the Bound phase: the world gate, the start delay, then the scan.
+TickResult run_bound(PluginState& state, const game::GameBinding& binding,
+                     const TickEnvironment& environment) {
+  const std::uint64_t image_base = binding.image_base;
+  const platform::Instant now = environment.clock.now();
+  if (!world_is_ready(read_gate_values(image_base))) {
+    state.world_ready_since.reset();
+    report_waiting(state, image_base, now);
+    return TickResult::keep_running;
+  }
+  if (!state.world_ready_since) state.world_ready_since = now;
+  const double ready_for = platform::elapsed_between(*state.world_ready_since, now).in_seconds();
+  if (state.settings.start_delay_s > ready_for) return TickResult::keep_running;
+
+  report_world_ready_once(state, image_base);
+  return timed_scan(state, binding, environment);
+}
+
+}  // namespace
+
+double sanitize_step(double step_seconds) {
+  if (std::isnan(step_seconds) || std::isinf(step_seconds) || std::signbit(step_seconds)) {
+    return 0.0;
+  }
+  return std::min(step_seconds, 1.0);
+}
+
+TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment) {
+  const double step = sanitize_step(step_seconds);
+  state.plugin_clock += step;
+  state.interval_accumulator += step;
+  if (state.settings.interval_s > state.interval_accumulator) return TickResult::keep_running;
+  // The excess over the interval is dropped.
+  state.interval_accumulator = 0.0;
+  if (step > long_frame_seconds) return TickResult::keep_running;
+
+  if (std::holds_alternative<Inactive>(state.phase)) return TickResult::keep_running;
+  if (std::holds_alternative<Locating>(state.phase)) {
+    std::optional<game::GameBinding> binding = game::bind_game_image(environment.target_image);
+    if (!binding) {
+      state.phase = Inactive{};
+      return TickResult::keep_running;
+    }
+    state.phase = Bound{*binding};
+  }
+  return run_bound(state, std::get<Bound>(state.phase).binding, environment);
+}
+
+}  // namespace ravelhatch::tick

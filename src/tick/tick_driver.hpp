@@ -1,0 +1,41 @@
+#pragma once
+
+// The plug-in's main loop, run on every host tick with the state lock held: it keeps the clocks,
+// and on interval ticks binds the game, waits for the world and the start delay, then runs and
+// times one door scan.
+
+#include "game/binding.hpp"
+#include "platform/platform.hpp"
+#include "tick/plugin_state.hpp"
+
+namespace ravelhatch::tick {
+
+// One door scan over the game's object pool, with the clock that times it.
+class DoorScan {
+ public:
+  virtual ~DoorScan() = default;
+  virtual void scan_doors(PluginState& state, const game::GameBinding& binding,
+                          const platform::MonotonicClock& clock) const = 0;
+};
+
+// What a tick takes from around it.
+struct TickEnvironment {
+  const platform::MonotonicClock& clock;
+  // The host's report of the game image, for binding.
+  const game::TargetImageQuery& target_image;
+  const DoorScan& scan;
+};
+
+enum class TickResult {
+  keep_running,
+  // Too many slow scans: the caller must disable the plug-in.
+  disable_plugin,
+};
+
+// A host step of NaN, infinity or below zero (negative zero too) counts as 0; a finite step is
+// capped at 1 second.
+double sanitize_step(double step_seconds);
+
+TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment);
+
+}  // namespace ravelhatch::tick

@@ -1,0 +1,56 @@
+#pragma once
+
+// For in-process tests of code that logs: points the plug-in's remembered host record at one
+// whose log service keeps every line, for as long as the object lives.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/host_record.hpp"
+#include "support/stand_in_host.hpp"
+
+namespace ravelhatch::testing {
+
+class CapturedLog {
+ public:
+  CapturedLog() {
+    record_.size = sizeof record_;
+    record_.abi_major = 1;
+    record_.abi_minor = 2;
+    record_.ctx = this;
+    record_.log = &keep;
+    host::host_api.store(&record_);
+  }
+  ~CapturedLog() { host::host_api.store(nullptr); }
+  CapturedLog(const CapturedLog&) = delete;
+  CapturedLog& operator=(const CapturedLog&) = delete;
+
+  std::vector<LoggedLine> lines() const {
+    std::lock_guard guard(mutex_);
+    return lines_;
+  }
+  // The messages without the "[ravelhatch] " prefix.
+  std::vector<std::string> messages() const {
+    std::vector<std::string> messages;
+    for (const LoggedLine& line : lines()) messages.push_back(line.text.substr(13));
+    return messages;
+  }
+  void clear() {
+    std::lock_guard guard(mutex_);
+    lines_.clear();
+  }
+
+ private:
+  static void keep(void* ctx, std::int32_t level, const host::TextView* line) {
+    auto* self = static_cast<CapturedLog*>(ctx);
+    std::lock_guard guard(self->mutex_);
+    self->lines_.push_back({level, std::string(line->data, static_cast<std::size_t>(line->size))});
+  }
+
+  host::HostApi record_{};
+  mutable std::mutex mutex_;
+  std::vector<LoggedLine> lines_;
+};
+
+}  // namespace ravelhatch::testing
