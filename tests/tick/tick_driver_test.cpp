@@ -1,0 +1,334 @@
+// The tick driver in the own process, against the stand-in game, with a clock the test sets and
+// a scan that takes as long as the test says.
+
+#include "tick/tick_driver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/log_format.hpp"
+#include "platform/host_os.hpp"
+#include "support/captured_log.hpp"
+#include "support/stand_in_game.hpp"
+#include "tick/gate_values.hpp"
+
+namespace ravelhatch::tick {
+namespace {
+
+using platform::Instant;
+using testing::CapturedLog;
+using testing::StandInGame;
+
+class ManualClock final : public platform::MonotonicClock {
+ public:
+  Instant now() const override { return now_; }
+  void advance_ns(std::uint64_t nanoseconds) {
+    const std::uint64_t total = now_.nanoseconds + nanoseconds;
+    now_.seconds += static_cast<std::int64_t>(total / 1'000'000'000);
+    now_.nanoseconds = static_cast<std::uint32_t>(total % 1'000'000'000);
+  }
+  void advance_seconds(double seconds) {
+    advance_ns(static_cast<std::uint64_t>(std::llround(seconds * 1e9)));
+  }
+
+ private:
+  Instant now_{1000, 0};
+};
+
+// Counts scans; each one lets the clock run on by the next of the durations it was given.
+class TimedScan final : public DoorScan {
+ public:
+  explicit TimedScan(ManualClock& clock) : clock_(clock) {}
+  void scan_doors(PluginState&, const game::GameBinding& binding,
+                  const platform::MonotonicClock& clock) const override {
+    EXPECT_EQ(&clock, &clock_);
+    last_image_base = binding.image_base;
+    ++scans;
+    if (!durations_ns.empty()) {
+      clock_.advance_ns(durations_ns.front());
+      durations_ns.pop_front();
+    }
+  }
+
+  mutable int scans = 0;
+  mutable std::uint64_t last_image_base = 0;
+  mutable std::deque<std::uint64_t> durations_ns;
+
+ private:
+  ManualClock& clock_;
+};
+
+class TickDriver : public ::testing::Test {
+ protected:
+  TickDriver() { use_settings(config::default_settings()); }
+
+  void use_settings(const config::Settings& settings) {
+    state_ = std::make_unique<PluginState>(settings, clock_.now());
+  }
+  TickResult tick(double step) { return run_tick(*state_, step, {clock_, ask_host_, scan_}); }
+  // One interval tick of the default 1 s interval, in four steps of 0.25 s, each a quarter of a
+  // second of monotonic time.
+  TickResult interval_tick() {
+    TickResult result = TickResult::keep_running;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      clock_.advance_seconds(0.25);
+      result = tick(0.25);
+    }
+    return result;
+  }
+  PluginState& state() { return *state_; }
+  std::vector<std::string> messages() const { return log_.messages(); }
+  std::string verified_line() const {
+    return "verified game build; image base " + host::hex(game_.image_base()) + "; ready";
+  }
+
+  CapturedLog log_;
+  StandInGame game_;
+  ManualClock clock_;
+  TimedScan scan_{clock_};
+  int host_asked_ = 0;
+  game::TargetImageQuery ask_host_ = [this] {
+    ++host_asked_;
+    return std::optional<host::TargetImageAnswer>({0, game_.image_base()});
+  };
+  std::unique_ptr<PluginState> state_;
+};
+
+TEST(TickStep, BadStepsCountAsZeroAndLongOnesAsOneSecond) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double step;
+    double counted;
+  };
+  for (const Case c : {Case{nan, 0.0}, Case{inf, 0.0}, Case{-inf, 0.0}, Case{-0.5, 0.0},
+                       Case{-0.0, 0.0}, Case{5.0, 1.0}, Case{1.0, 1.0}, Case{0.016, 0.016}}) {
+    SCOPED_TRACE(c.step);
+    const double counted = sanitize_step(c.step);
+    EXPECT_EQ(counted, c.counted);
+    EXPECT_FALSE(std::signbit(counted));
+  }
+}
+
+TEST_F(TickDriver, BadStepsLeaveBothClocksAloneAndALongStepAddsOneSecond) {
+  config::Settings slow = config::default_settings();
+  slow.interval_s = 10.0;
+  use_settings(slow);
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity(), -0.5, -0.0}) {
+    tick(bad);
+  }
+  EXPECT_EQ(state().plugin_clock, 0.0);
+  EXPECT_EQ(state().interval_accumulator, 0.0);
+  tick(5.0);
+  EXPECT_EQ(state().plugin_clock, 1.0);
+  EXPECT_EQ(state().interval_accumulator, 1.0);
+}
+
+TEST_F(TickDriver, TenStepsOfATenthFallShortOfOneSecondSoTheEleventhIsTheIntervalTick) {
+  for (int n = 0; n < 10; ++n) tick(0.1);
+  EXPECT_EQ(host_asked_, 0);
+  EXPECT_LT(state().interval_accumulator, 1.0);
+  tick(0.1);
+  EXPECT_EQ(host_asked_, 1);
+  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_TRUE(std::holds_alternative<Bound>(state().phase));
+}
+
+TEST_F(TickDriver, TheExcessOverTheIntervalIsDropped) {
+  tick(0.25);
+  tick(0.25);
+  tick(0.25);
+  tick(0.2);  // 0.95
+  tick(0.2);  // 1.15: an interval tick; 0.15 is dropped
+  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_EQ(host_asked_, 1);
+  for (int n = 0; n < 4; ++n) tick(0.2);  // 0.8
+  EXPECT_EQ(host_asked_, 1);
+}
+
+TEST_F(TickDriver, ALongFrameThatCompletesAnIntervalDoesNothing) {
+  tick(0.25);
+  tick(0.25);
+  tick(0.25);
+  tick(0.3);
+  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_EQ(host_asked_, 0);
+  EXPECT_TRUE(std::holds_alternative<Locating>(state().phase));
+  for (int n = 0; n < 4; ++n) tick(0.25);  // a step of exactly 0.25 s does the work
+  EXPECT_EQ(host_asked_, 1);
+}
+
+TEST_F(TickDriver, AHostThatAlwaysTicksLongFramesNeverBinds) {
+  for (int n = 0; n < 200; ++n) tick(0.3);
+  EXPECT_EQ(host_asked_, 0);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_GT(state().plugin_clock, 59.0);
+}
+
+TEST_F(TickDriver, WithoutStartDelayTheBindingTickAlreadyScans) {
+  config::Settings now = config::default_settings();
+  now.start_delay_s = 0.0;
+  use_settings(now);
+  interval_tick();
+  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_EQ(scan_.last_image_base, game_.image_base());
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            verified_line(),
+                            "world ready (gate values Some((0, 1, 0, 0, 0))); tick thread id " +
+                                host::decimal(platform::current_thread_id())}));
+}
+
+TEST_F(TickDriver, TheStartDelayIsServedOnTheMonotonicClock) {
+  interval_tick();  // binds; the gate reads ready from here on
+  EXPECT_EQ(scan_.scans, 0);
+  for (int n = 0; n < 4; ++n) interval_tick();  // 4 s of ready
+  EXPECT_EQ(scan_.scans, 0);
+  interval_tick();  // exactly 5 s: the delay has passed
+  EXPECT_EQ(scan_.scans, 1);
+  interval_tick();
+  EXPECT_EQ(scan_.scans, 2);
+}
+
+TEST_F(TickDriver, ANotReadyReadingServesTheStartDelayAgainWithoutASecondReadyLine) {
+  config::Settings short_delay = config::default_settings();
+  short_delay.start_delay_s = 2.0;
+  use_settings(short_delay);
+  interval_tick();  // binds, ready since now
+  interval_tick();
+  interval_tick();  // 2 s of ready: scan 1
+  ASSERT_EQ(scan_.scans, 1);
+  game_.set_gate_values(testing::GateValues::loading());
+  interval_tick();  // not ready
+  game_.set_gate_values({});
+  interval_tick();  // ready again: the delay starts over
+  interval_tick();
+  EXPECT_EQ(scan_.scans, 1);
+  interval_tick();
+  EXPECT_EQ(scan_.scans, 2);
+  const std::vector<std::string> lines = messages();
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& line) { return line.rfind("world ready", 0) == 0; }),
+      1);
+}
+
+TEST_F(TickDriver, AGateThatNeverReadsReadyLogsOneWaitingLinePerThirtySeconds) {
+  game_.set_gate_values(testing::GateValues::loading());
+  std::vector<int> waiting_at;
+  for (int second = 1; second <= 125; ++second) {
+    const std::size_t before = messages().size();
+    interval_tick();
+    if (messages().size() > before) waiting_at.push_back(second);
+  }
+  // Second 1 binds and logs the verified line; the state began at second 0.
+  EXPECT_EQ(waiting_at, (std::vector<int>{1, 30, 60, 90, 120}));
+  EXPECT_EQ(messages()[1],
+            "waiting for the world to finish loading (gate values Some((1, 0, 0, 0, "
+            "0)))");
+  EXPECT_EQ(scan_.scans, 0);
+}
+
+TEST_F(TickDriver, TheWaitingLineComesOnlyOnIntervalTicks) {
+  game_.set_gate_values(testing::GateValues::loading());
+  interval_tick();
+  clock_.advance_seconds(40.0);
+  tick(0.25);  // not an interval tick
+  EXPECT_EQ(messages().size(), 1u);
+  tick(0.25);
+  tick(0.25);
+  tick(0.25);
+  EXPECT_EQ(messages().size(), 2u);
+}
+
+struct SlowScanCase {
+  const char* what;
+  std::uint64_t duration_ns;
+  bool slow;
+};
+
+void PrintTo(const SlowScanCase& c, std::ostream* out) { *out << c.what; }
+
+class TickDriverScanTime : public TickDriver, public ::testing::WithParamInterface<SlowScanCase> {};
+
+TEST_P(TickDriverScanTime, CountsWholeMillisecondsOverFifteenAsSlow) {
+  config::Settings now = config::default_settings();
+  now.start_delay_s = 0.0;
+  use_settings(now);
+  scan_.durations_ns = {GetParam().duration_ns};
+  interval_tick();
+  EXPECT_EQ(state().slow_scan_count, GetParam().slow ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TickDriverScanTime,
+                         ::testing::Values(SlowScanCase{"ms_15_9", 15'900'000, false},
+                                           SlowScanCase{"ms_15_999999", 15'999'999, false},
+                                           SlowScanCase{"ms_16_0", 16'000'000, true},
+                                           SlowScanCase{"s_2", 2'000'000'000, true}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+TEST_F(TickDriver, TheThirdSlowScanDisablesThePlugin) {
+  config::Settings now = config::default_settings();
+  now.start_delay_s = 0.0;
+  use_settings(now);
+  scan_.durations_ns = {16'000'000, 1'000'000, 20'500'000, 2'000'000, 15'000'000, 31'000'000};
+  std::vector<TickResult> results;
+  for (int n = 0; n < 6; ++n) results.push_back(interval_tick());
+  EXPECT_EQ(results.back(), TickResult::disable_plugin);
+  for (int n = 0; n < 5; ++n) EXPECT_EQ(results[n], TickResult::keep_running) << n;
+  std::vector<std::string> lines = messages();
+  lines.erase(lines.begin(), lines.begin() + 2);  // verified, world ready
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "scan took 16 ms (1 slow so far)", "scan took 20 ms (2 slow so far)",
+                       "scan took 31 ms (3 slow so far)",
+                       "scan is too slow; plugin disabled for this session"}));
+}
+
+TEST_F(TickDriver, AFailedBindingEndsAllWorkForTheState) {
+  game_.image(0).set_time_date_stamp(0x12345678);
+  interval_tick();
+  EXPECT_TRUE(std::holds_alternative<Inactive>(state().phase));
+  for (int n = 0; n < 10; ++n) interval_tick();
+  EXPECT_EQ(host_asked_, 1);
+  EXPECT_EQ(scan_.scans, 0);
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{"module at " + host::hex(game_.image_base()) +
+                                      " is not the expected build (need SizeOfImage 184995840 and "
+                                      "TimeDateStamp 0x6af783d4); plugin stays inactive"}));
+}
+
+TEST(GateValuesText, NamesAbsentAndPresentValues) {
+  EXPECT_EQ(gate_values_text(std::nullopt), "None");
+  EXPECT_EQ(gate_values_text(GateValues{0, 1, 0, 0, 0}), "Some((0, 1, 0, 0, 0))");
+  EXPECT_EQ(gate_values_text(GateValues{4294967295u, 255, 2, 3, 4}),
+            "Some((4294967295, 255, 2, 3, 4))");
+}
+
+TEST(GateValues, ReadyOnlyWithAllFiveReadyValues) {
+  EXPECT_TRUE(world_is_ready(GateValues{0, 1, 0, 0, 0}));
+  EXPECT_FALSE(world_is_ready(std::nullopt));
+  EXPECT_FALSE(world_is_ready(GateValues{0, 1, 0, 0, 1}));
+  EXPECT_FALSE(world_is_ready(GateValues{0, 2, 0, 0, 0}));
+  EXPECT_FALSE(world_is_ready(GateValues{7, 1, 0, 0, 0}));
+}
+
+TEST(GateValues, OneUnreadableValueMakesTheReadingAbsent) {
+  if (platform::running_under_wine()) {
+    GTEST_SKIP() << "under Wine ReadProcessMemory reads pages that cannot be read";
+  }
+  StandInGame game;
+  ASSERT_TRUE(read_gate_values(game.image_base()).has_value());
+  game.image(0).make_page_unreadable(gate_rvas.gate_byte_4);
+  EXPECT_EQ(read_gate_values(game.image_base()), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ravelhatch::tick
