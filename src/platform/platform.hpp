@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/instant.hpp"
+#include "platform/path_rules.hpp"
 
 namespace ravelhatch::platform {
 
@@ -48,5 +50,21 @@ struct MemoryRegion {
 // allocation unless it continues the mapping right before it (the same file at the following
 // offset, or anonymous memory after anonymous memory of the same name).
 std::optional<MemoryRegion> query_memory_region(std::uint64_t address);
+// The path rules of this operating system.
+PathStyle native_path_style();
+
+// The full path, in UTF-8, of the library file that holds this code, found from an address
+// inside it rather than from a file name; nothing when it cannot be found. Windows: a path of
+// 1024 UTF-16 units or more counts as not found, since it may be cut off.
+std::optional<std::string> own_module_path();
+
+// The size of the file at `path` from its attributes, following symbolic links; nothing when
+// the query fails (no such file, access denied, a path that cannot be used).
+std::optional<std::uint64_t> file_size(const std::string& path);
+
+// The whole content of the file at `path`, opened for reading while others may go on reading,
+// writing and deleting it; nothing when it cannot be opened (a directory cannot) or read, or
+// when it holds more than `max_bytes`.
+std::optional<std::string> read_file(const std::string& path, std::uint64_t max_bytes);
 
 }  // namespace ravelhatch::platform

@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include <string>
+
 #include "platform/platform.hpp"
+#include "platform/unicode.hpp"
 
 namespace ravelhatch::platform {
 namespace {
@@ -19,6 +22,32 @@ class PerformanceCounterClock final : public MonotonicClock {
     return Instant{whole, static_cast<std::uint32_t>(rest * 1'000'000'000 / ticks_per_second)};
   }
 };
+
+// GetModuleFileNameW's buffer; a result that fills it may be cut off and counts as a failure.
+constexpr DWORD module_path_units = 1024;
+
+std::wstring wide_path(const std::string& utf8) {
+  const std::u16string utf16 = utf16_from_utf8(utf8);
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
+// Closes a file handle when it goes out of scope.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+constexpr DWORD share_everything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 }  // namespace
 
@@ -48,6 +77,51 @@ std::optional<MemoryRegion> query_memory_region(std::uint64_t address) {
   return MemoryRegion{reinterpret_cast<std::uint64_t>(info.BaseAddress),
                       reinterpret_cast<std::uint64_t>(info.AllocationBase), info.RegionSize,
                       info.State == MEM_COMMIT};
+}
+
+PathStyle native_path_style() { return PathStyle::windows; }
+
+std::optional<std::string> own_module_path() {
+  HMODULE module = nullptr;
+  // Any address inside this library will do; the function's own is the one at hand. The
+  // reference count stays unchanged, so nothing has to be released.
+  const auto inside = reinterpret_cast<LPCWSTR>(&own_module_path);
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          inside, &module)) {
+    return std::nullopt;
+  }
+  wchar_t buffer[module_path_units] = {};
+  const DWORD units = GetModuleFileNameW(module, buffer, module_path_units);
+  if (units == 0 || units >= module_path_units) return std::nullopt;
+  return utf8_from_utf16(std::u16string(buffer, buffer + units));
+}
+
+std::optional<std::uint64_t> file_size(const std::string& path) {
+  // Opening without access rights reads only the attributes; without
+  // FILE_FLAG_OPEN_REPARSE_POINT a symbolic link is followed to its target, and
+  // FILE_FLAG_BACKUP_SEMANTICS lets directories answer too.
+  const FileHandle file(CreateFileW(wide_path(path).c_str(), 0, share_everything, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file.get(), &information)) return std::nullopt;
+  return (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+}
+
+std::optional<std::string> read_file(const std::string& path, std::uint64_t max_bytes) {
+  const FileHandle file(CreateFileW(wide_path(path).c_str(), GENERIC_READ, share_everything,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::nullopt;
+  std::string content;
+  char chunk[16384];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr)) return std::nullopt;
+    if (read == 0) return content;
+    content.append(chunk, read);
+    if (content.size() > max_bytes) return std::nullopt;
+  }
 }
 
 }  // namespace ravelhatch::platform
