@@ -10,6 +10,23 @@ namespace ravelhatch::config {
 // The model hashes that every configuration starts with, in this order.
 inline constexpr std::uint64_t builtin_model_hashes[] = {0x88f8e77793317ce0, 0xee9320a659dc5f42};
 
+// The range that a setting is pulled into: values below `lower` become `lower`, values above
+// `upper` become `upper`.
+template <typename Value>
+struct Limits {
+  Value lower;
+  Value upper;
+};
+
+inline constexpr Limits<float> radius_limits{0.5f, 200.0f};
+inline constexpr Limits<std::uint64_t> max_doors_limits{1, 32};
+// The file gives the interval in milliseconds; it is stored in seconds.
+inline constexpr Limits<double> interval_ms_limits{50.0, 10000.0};
+inline constexpr Limits<double> start_delay_s_limits{0.0, 3600.0};
+inline constexpr Limits<double> retry_secs_limits{0.5, 120.0};
+inline constexpr Limits<float> open_threshold_limits{0.05f, 0.95f};
+inline constexpr Limits<float> full_open_limits{0.5f, 1.0f};
+
 // The configuration after parsing and limits; a plain value, built once at init.
 struct Settings {
   bool enabled = true;
