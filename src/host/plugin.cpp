@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "config/settings.hpp"
+#include "config/settings_file.hpp"
 #include "host/globals.hpp"
 #include "host/host_record.hpp"
 #include "host/log.hpp"
@@ -39,7 +40,7 @@ enum class Setup { go_on, stay_idle };
 // init with `internal_fault`.
 Setup load_and_install(std::uint16_t host_abi_minor) {
   log_info(cat("loading v", plugin_version, " (host ABI 1.", decimal(host_abi_minor), ")"));
-  config::Settings settings = config::default_settings();
+  config::Settings settings = config::load_settings();
   if (!settings.enabled) {
     log_info("disabled in ini (enabled = 0); not registering a tick");
     return Setup::stay_idle;

@@ -15,9 +15,13 @@ namespace {
 using host::HostStatus;
 
 constexpr std::int32_t level_info = 2;
+constexpr std::int32_t level_warn = 3;
 constexpr std::int32_t level_error = 4;
 
 const std::string loading_line = "[ravelhatch] loading v0.1.0 (host ABI 1.2)";
+// No ravelhatch.ini lies beside the test programs or in the folder above them.
+const std::string not_found_line =
+    "[ravelhatch] ravelhatch.ini not found beside the plugin; using defaults";
 const std::string summary_line =
     "[ravelhatch] radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
     "0x88f8e77793317ce0,0xee9320a659dc5f42";
@@ -30,8 +34,10 @@ std::string text_of(const host::TextView& view) {
 TEST(Lifecycle, InitLogsLoadingSummaryAndRegistrationByteForByte) {
   StandInHost host;
   ASSERT_EQ(host.init(), 0);
-  const std::vector<LoggedLine> expected = {
-      {level_info, loading_line}, {level_info, summary_line}, {level_info, registered_line}};
+  const std::vector<LoggedLine> expected = {{level_info, loading_line},
+                                            {level_warn, not_found_line},
+                                            {level_info, summary_line},
+                                            {level_info, registered_line}};
   EXPECT_EQ(host.lines(), expected);
   EXPECT_EQ(host.live_registrations(), 1u);
 }
@@ -104,7 +110,7 @@ TEST(Lifecycle, AMissingRegisterTickServiceReturnsThreeWithoutALineOfItsOwn) {
   StandInHost host;
   host.options.offer_register_tick = false;
   EXPECT_EQ(host.init(), 3);
-  EXPECT_EQ(host.texts(), (std::vector<std::string>{loading_line, summary_line}));
+  EXPECT_EQ(host.texts(), (std::vector<std::string>{loading_line, not_found_line, summary_line}));
 }
 
 TEST(Lifecycle, ARegisterTickFailureIsLoggedAndPassedThrough) {
@@ -113,6 +119,7 @@ TEST(Lifecycle, ARegisterTickFailureIsLoggedAndPassedThrough) {
   EXPECT_EQ(host.init(), -5);
   const std::vector<LoggedLine> expected = {
       {level_info, loading_line},
+      {level_warn, not_found_line},
       {level_info, summary_line},
       {level_error, "[ravelhatch] register_tick failed with status -5"}};
   EXPECT_EQ(host.lines(), expected);
@@ -178,8 +185,9 @@ TEST(Lifecycle, InitAfterShutdownStartsAgain) {
   host.clear_lines();
   host.options.abi_minor = 1;
   ASSERT_EQ(host.init(), 0);
-  EXPECT_EQ(host.texts(), (std::vector<std::string>{"[ravelhatch] loading v0.1.0 (host ABI 1.1)",
-                                                    summary_line, registered_line}));
+  EXPECT_EQ(host.texts(),
+            (std::vector<std::string>{"[ravelhatch] loading v0.1.0 (host ABI 1.1)", not_found_line,
+                                      summary_line, registered_line}));
   EXPECT_EQ(host.live_registrations(), 1u);
   host.shutdown();
   EXPECT_EQ(host.texts().back(), "[ravelhatch] shutdown");

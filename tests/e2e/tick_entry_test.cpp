@@ -109,12 +109,13 @@ TEST(TickEntry, AFaultInATickDisablesThePluginForTheLifeOfTheProcess) {
   plugin.host.clear_lines();
   EXPECT_EQ(plugin.host.init(), 8);
   const std::vector<std::string> texts = plugin.host.texts();
-  ASSERT_EQ(texts.size(), 2u);
+  ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0], "[ravelhatch] loading v0.1.0 (host ABI 1.2)");
-  EXPECT_EQ(texts[1].rfind("[ravelhatch] radius 10.0 interval 1000 ms", 0), 0u);
+  EXPECT_EQ(texts[1], "[ravelhatch] ravelhatch.ini not found beside the plugin; using defaults");
+  EXPECT_EQ(texts[2].rfind("[ravelhatch] radius 10.0 interval 1000 ms", 0), 0u);
   plugin.host.tick(0.016);
   EXPECT_EQ(plugin.tick_bodies(), 1);
-  EXPECT_EQ(plugin.host.texts().size(), 2u);
+  EXPECT_EQ(plugin.host.texts().size(), 3u);
 }
 
 }  // namespace

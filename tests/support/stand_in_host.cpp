@@ -20,6 +20,10 @@ bool same_handle(const TickHandle& a, const TickHandle& b) {
 
 }  // namespace
 
+void PrintTo(const LoggedLine& line, std::ostream* out) {
+  *out << "{" << line.level << ", \"" << line.text << "\"}";
+}
+
 std::string plugin_beside_program(const std::string& name) {
   return platform::join_path(platform::executable_directory(), name + platform::library_suffix());
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct LoggedLine {
 
   friend bool operator==(const LoggedLine&, const LoggedLine&) = default;
 };
+
+// Shows a line as its level and text when a test's expectation fails.
+void PrintTo(const LoggedLine& line, std::ostream* out);
 
 // How the host presents itself at the next init.
 struct HostOptions {

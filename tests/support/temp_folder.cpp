@@ -41,7 +41,8 @@ TempFolder::~TempFolder() {
 }
 
 fs::path TempFolder::make_folder(std::string_view relative) const {
-  const fs::path folder = path_ / path_of_utf8(relative);
+  // `relative` is written with '/'; Windows names the folder with its own separator.
+  const fs::path folder = (path_ / path_of_utf8(relative)).make_preferred();
   fs::create_directories(folder);
   return folder;
 }

@@ -27,7 +27,8 @@ class TempFolder {
 
   // The folder, as the operating system resolves it (no symbolic links, absolute).
   const std::filesystem::path& path() const { return path_; }
-  // A subfolder, created with every folder on the way; `relative` is UTF-8.
+  // A subfolder, created with every folder on the way; `relative` is UTF-8 with `/` between
+  // its parts.
   std::filesystem::path make_folder(std::string_view relative) const;
 
  private:

@@ -1,0 +1,48 @@
+// The example ravelhatch.ini shipped with the repository documents the defaults: read like any
+// settings file, it must give exactly the built-in settings and raise no warning.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "config/ini_settings.hpp"
+#include "config/ini_text.hpp"
+#include "config/settings.hpp"
+#include "config/settings_file.hpp"
+#include "platform/host_os.hpp"
+
+namespace ravelhatch::config {
+namespace {
+
+// The build copies the example to example-settings/ beside the test programs, where no plug-in
+// under test looks for it.
+std::string example_path() {
+  return platform::join_path(
+      platform::join_path(platform::executable_directory(), "example-settings"), "ravelhatch.ini");
+}
+
+TEST(ExampleIni, ParsesToExactlyTheDefaultsWithoutWarnings) {
+  const std::optional<SettingsFile> file = read_first_candidate({example_path()});
+  ASSERT_TRUE(file.has_value()) << example_path() << " is missing, too large or not UTF-8";
+  Settings settings = default_settings();
+  EXPECT_EQ(apply_ini_text(settings, file->text), std::vector<std::string>{});
+  EXPECT_EQ(settings, default_settings());
+}
+
+TEST(ExampleIni, SetsEveryKeyExplicitly) {
+  const std::optional<SettingsFile> file = read_first_candidate({example_path()});
+  ASSERT_TRUE(file.has_value());
+  std::vector<std::string> keys;
+  for (std::string_view line : split_lines(file->text)) {
+    if (const std::optional<KeyLine> key_line = read_key_line(line)) keys.push_back(key_line->key);
+  }
+  for (const char* key :
+       {"enabled", "probe", "models", "radius", "max_doors", "interval_ms", "start_delay_s",
+        "retry_secs", "open_threshold", "full_open", "force_flag", "require_hinged"}) {
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+  }
+}
+
+}  // namespace
+}  // namespace ravelhatch::config

@@ -1,0 +1,248 @@
+// Which ravelhatch.ini the real plug-in reads, end to end: a copy of the shipped library in a
+// temporary plug-in folder, real files beside it and in the folder above, and the log lines
+// that init sends.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/stand_in_host.hpp"
+#include "support/temp_folder.hpp"
+
+namespace ravelhatch::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t level_info = 2;
+constexpr std::int32_t level_warn = 3;
+
+const LoggedLine loading = {level_info, "[ravelhatch] loading v0.1.0 (host ABI 1.2)"};
+const LoggedLine not_found = {
+    level_warn, "[ravelhatch] ravelhatch.ini not found beside the plugin; using defaults"};
+const LoggedLine registered = {level_info,
+                               "[ravelhatch] tick registered (runs on the QUOR script tick)"};
+const std::string default_models = "0x88f8e77793317ce0,0xee9320a659dc5f42";
+
+LoggedLine summary(std::string_view radius) {
+  return {level_info, "[ravelhatch] radius " + std::string(radius) +
+                          " interval 1000 ms open_threshold 0.70 require_hinged true models " +
+                          default_models};
+}
+
+LoggedLine config_line(const fs::path& file) {
+  return {level_info, "[ravelhatch] config: " + utf8_of(file)};
+}
+
+// The full length of the library's path, in UTF-16 units.
+struct LibraryPathUnits {
+  std::size_t units;
+};
+
+// A copy of the shipped plug-in in its own folder `beside`, inside a folder `above`.
+class PluginFolder {
+ public:
+  // The plug-in folder is `plugin_folder` (UTF-8, `/` between its parts) in a fresh temporary
+  // folder.
+  explicit PluginFolder(std::string_view plugin_folder = "game/mods") {
+    place_library(temp_.make_folder(plugin_folder));
+  }
+  // A plug-in folder deep enough that the library's path has exactly the given length.
+  explicit PluginFolder(LibraryPathUnits length) {
+    place_library(temp_.make_folder(folders_for(length.units)));
+  }
+
+  const fs::path& beside() const { return beside_; }
+  const fs::path& above() const { return above_; }
+  fs::path ini_beside() const { return beside_ / "ravelhatch.ini"; }
+  fs::path ini_above() const { return above_ / "ravelhatch.ini"; }
+  std::string library() const { return utf8_of(library_); }
+
+ private:
+  static fs::path shipped_library() { return path_of_utf8(plugin_beside_program("ravelhatch")); }
+
+  void place_library(const fs::path& folder) {
+    beside_ = folder;
+    above_ = folder.parent_path();
+    library_ = beside_ / shipped_library().filename();
+    fs::copy_file(shipped_library(), library_);
+  }
+
+  // Folders of at most 200 characters (the paths here are ASCII: a character is a unit), each
+  // with a separator before it, that make the library's path `units` long.
+  std::string folders_for(std::size_t units) const {
+    std::size_t left = units - temp_.path().u16string().size() -
+                       shipped_library().filename().u16string().size() - 1;
+    std::string folders;
+    while (left > 0) {
+      const std::size_t name = std::min<std::size_t>(left - 1, 200);
+      if (!folders.empty()) folders += '/';
+      folders += std::string(name, 'd');
+      left -= name + 1;
+    }
+    return folders;
+  }
+
+  TempFolder temp_;
+  fs::path beside_;
+  fs::path above_;
+  fs::path library_;
+};
+
+// Loads the copy, runs init, and returns the lines it logged.
+std::vector<LoggedLine> init_lines(const PluginFolder& folder, host::HostStatus expected = 0) {
+  StandInHost host(folder.library());
+  EXPECT_EQ(host.init(), expected);
+  return host.lines();
+}
+
+TEST(SettingsFile, TheFileBesideWinsAndIsThePathLogged) {
+  PluginFolder folder;
+  write_bytes(folder.ini_beside(), "radius = 20\n");
+  write_bytes(folder.ini_above(), "radius = 30\n");
+  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_beside()),
+                                                         summary("20.0"), registered}));
+}
+
+TEST(SettingsFile, TheFileAboveIsUsedWhenNoneIsBeside) {
+  PluginFolder folder;
+  write_bytes(folder.ini_above(), "radius = 30\n");
+  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_above()),
+                                                         summary("30.0"), registered}));
+}
+
+TEST(SettingsFile, NoFileLogsTheFallbackToTheDefaults) {
+  PluginFolder folder;
+  EXPECT_EQ(init_lines(folder),
+            (std::vector<LoggedLine>{loading, not_found, summary("10.0"), registered}));
+}
+
+TEST(SettingsFile, AFileTooLargeBesideIsPassedOverInSilence) {
+  PluginFolder folder;
+  write_bytes(folder.ini_beside(), "radius = 20\n" + std::string(65537 - 12, '#'));
+  write_bytes(folder.ini_above(), "radius = 30\n");
+  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_above()),
+                                                         summary("30.0"), registered}));
+}
+
+TEST(SettingsFile, AFileOfExactlyTheLimitIsRead) {
+  PluginFolder folder;
+  write_bytes(folder.ini_beside(), "radius = 20\n" + std::string(65536 - 12, '#'));
+  write_bytes(folder.ini_above(), "radius = 30\n");
+  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_beside()),
+                                                         summary("20.0"), registered}));
+}
+
+TEST(SettingsFile, AUtf16FileCountsAsAbsentEvenWhenNoOtherExists) {
+  PluginFolder folder;
+  // "radius = 20" saved in UTF-16 with its byte-order mark.
+  write_bytes(folder.ini_beside(), std::string("\xff\xfer\0a\0d\0i\0u\0s\0 \0=\0 \0"
+                                               "2\0"
+                                               "0\0",
+                                               24));
+  EXPECT_EQ(init_lines(folder),
+            (std::vector<LoggedLine>{loading, not_found, summary("10.0"), registered}));
+}
+
+TEST(SettingsFile, ADirectoryNamedLikeTheFileIsPassedOver) {
+  PluginFolder folder;
+  fs::create_directory(folder.ini_beside());
+  write_bytes(folder.ini_above(), "radius = 30\n");
+  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_above()),
+                                                         summary("30.0"), registered}));
+}
+
+TEST(SettingsFile, AnEmptyFileCountsAsRead) {
+  PluginFolder folder;
+  write_bytes(folder.ini_beside(), "");
+  write_bytes(folder.ini_above(), "radius = 30\n");
+  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_beside()),
+                                                         summary("10.0"), registered}));
+}
+
+TEST(SettingsFile, AFolderWithNonAsciiCharactersIsFoundAndLoggedInUtf8) {
+  PluginFolder folder(
+      "game/Mods \xc3\x9cn\xc3\xaf"
+      "code \xe2\x9c\x93");
+  write_bytes(folder.ini_beside(), "radius = 20\n");
+  const std::vector<LoggedLine> lines = init_lines(folder);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], config_line(folder.ini_beside()));
+  // The folder's name, byte for byte in UTF-8, independent of any path conversion.
+  EXPECT_NE(lines[1].text.find("Mods \xc3\x9cn\xc3\xaf"
+                               "code \xe2\x9c\x93"),
+            std::string::npos)
+      << lines[1].text;
+  EXPECT_EQ(lines[2], summary("20.0"));
+}
+
+TEST(SettingsFile, TheFilesWarningsFollowTheConfigLine) {
+  PluginFolder folder;
+  write_bytes(folder.ini_beside(), "colour = red\nmodels = zz, 5\n");
+  StandInHost host(folder.library());
+  ASSERT_EQ(host.init(), 0);
+  EXPECT_EQ(host.lines(), (std::vector<LoggedLine>{
+                              loading,
+                              config_line(folder.ini_beside()),
+                              {level_warn, "[ravelhatch] unknown ini key 'colour'"},
+                              {level_warn, "[ravelhatch] ignoring bad model hash 'zz'"},
+                              {level_info,
+                               "[ravelhatch] radius 10.0 interval 1000 ms open_threshold 0.70 "
+                               "require_hinged true models " +
+                                   default_models + ",0x0000000000000005"},
+                              registered}));
+}
+
+TEST(SettingsFile, EnabledZeroStaysIdleWithStatusZeroAndNoRegistration) {
+  PluginFolder folder;
+  write_bytes(folder.ini_beside(), "enabled = 0\n");
+  StandInHost host(folder.library());
+  ASSERT_EQ(host.init(), 0);
+  EXPECT_EQ(
+      host.lines(),
+      (std::vector<LoggedLine>{
+          loading,
+          config_line(folder.ini_beside()),
+          {level_info, "[ravelhatch] disabled in ini (enabled = 0); not registering a tick"}}));
+  EXPECT_EQ(host.register_calls(), 0);
+  EXPECT_EQ(host.live_registrations(), 0u);
+}
+
+TEST(SettingsFile, ALibraryPathThatFillsTheModuleNameBufferFindsNoFile) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the 1024-unit limit belongs to GetModuleFileNameW; native paths have none";
+#else
+  // 1023 units and the terminating NUL fit the 1024-unit buffer; 1024 units may be cut off.
+  for (const std::size_t units : {1023u, 1024u}) {
+    const PluginFolder folder(LibraryPathUnits{units});
+    ASSERT_EQ(path_of_utf8(folder.library()).u16string().size(), units);
+    write_bytes(folder.ini_beside(), "radius = 20\n");
+    write_bytes(folder.ini_above(), "radius = 30\n");
+    const std::vector<LoggedLine> lines = init_lines(folder);
+    ASSERT_EQ(lines.size(), 4u) << units;
+    EXPECT_EQ(lines[1], units == 1023 ? config_line(folder.ini_beside()) : not_found) << units;
+  }
+#endif
+}
+
+TEST(SettingsFile, NothingInTheFileStopsThePluginFromStarting) {
+  PluginFolder folder;
+  std::string garbage = "\xef\xbb\xbf[unclosed\n==\n=;=\nradius = \xe2\x9c\x93\nmax_doors = -";
+  garbage += "\nmodels = " + std::string(4000, ',') + "0x" + std::string(3000, 'f');
+  garbage += "\ninterval_ms = 1e99999\nfull_open = nan\r\r\r\n" + std::string(20000, '=');
+  garbage += std::string("\0\0\0\n", 4);
+  write_bytes(folder.ini_beside(), garbage);
+  StandInHost host(folder.library());
+  ASSERT_EQ(host.init(), 0);
+  const std::vector<LoggedLine> lines = host.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), registered);
+  EXPECT_EQ(host.live_registrations(), 1u);
+}
+
+}  // namespace
+}  // namespace ravelhatch::testing
