@@ -1,0 +1,87 @@
+// Feeds arbitrary bytes to apply_ini_text and checks what must hold for any file: the model
+// list keeps the built-in hashes first and never holds 0 or a duplicate, every number lies
+// within its limits, force_flag is 0 or 1, every warning is one of the two kinds, and applying
+// the same text a second time changes nothing.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/ini_settings.hpp"
+#include "config/settings.hpp"
+
+namespace ravelhatch::config {
+namespace {
+
+void require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+template <typename Value>
+bool within(Value value, Limits<Value> limits) {
+  return value >= limits.lower && value <= limits.upper;  // false for NaN too
+}
+
+void check_models(const std::vector<std::uint64_t>& models) {
+  const std::size_t builtins = std::size(builtin_model_hashes);
+  require(models.size() >= builtins, "models holds the built-in hashes");
+  require(
+      std::equal(std::begin(builtin_model_hashes), std::end(builtin_model_hashes), models.begin()),
+      "models starts with the built-in hashes in order");
+  require(std::find(models.begin(), models.end(), 0) == models.end(), "models holds no zero");
+  std::vector<std::uint64_t> sorted = models;
+  std::sort(sorted.begin(), sorted.end());
+  require(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end(),
+          "models holds no duplicate");
+}
+
+void check_settings(const Settings& s) {
+  check_models(s.models);
+  require(within(s.radius, radius_limits), "radius within its limits");
+  require(within(s.max_doors, max_doors_limits), "max_doors within its limits");
+  require(within(s.interval_s, Limits<double>{interval_ms_limits.lower / 1000.0,
+                                              interval_ms_limits.upper / 1000.0}),
+          "interval_s within its limits");
+  require(within(s.start_delay_s, start_delay_s_limits), "start_delay_s within its limits");
+  require(within(s.retry_secs, retry_secs_limits), "retry_secs within its limits");
+  require(within(s.open_threshold, open_threshold_limits), "open_threshold within its limits");
+  require(within(s.full_open, full_open_limits), "full_open within its limits");
+  require(s.force_flag == 0 || s.force_flag == 1, "force_flag is 0 or 1");
+}
+
+void check_warnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) {
+    const bool known_kind = warning.starts_with("unknown ini key '") ||
+                            warning.starts_with("ignoring bad model hash '");
+    require(known_kind && warning.ends_with("'"), "every warning is one of the two kinds");
+  }
+}
+
+}  // namespace
+}  // namespace ravelhatch::config
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ravelhatch::config;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  Settings settings = default_settings();
+  const std::vector<std::string> warnings = apply_ini_text(settings, text);
+  check_settings(settings);
+  check_warnings(warnings);
+  require(settings_summary(settings).starts_with("radius "), "the settings line is built");
+
+  // The last valid line of each key wins and models are added without duplicates, so the same
+  // text applied again must leave the settings as they are, and warn the same way.
+  Settings again = settings;
+  require(apply_ini_text(again, text) == warnings, "the same text warns the same way");
+  require(again == settings, "applying the same text twice changes nothing");
+  return 0;
+}
