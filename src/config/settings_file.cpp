@@ -1,5 +1,7 @@
 #include "config/settings_file.hpp"
 
+#include <utility>
+
 #include "config/ini_settings.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
