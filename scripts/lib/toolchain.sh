@@ -49,7 +49,8 @@ wine_env() {
 start_wine() {
   wine_env "$1"
   mkdir -p "$WINEPREFIX"
-  "$wineserver_bin" -p
+  # A server already running for this prefix (left by an interrupted run) is used as it is.
+  "$wineserver_bin" -p 2>/dev/null || true
   "$wine_bin" wineboot >/dev/null 2>&1 || true
 }
 
