@@ -1,0 +1,163 @@
+#include "doors/door_policy.hpp"
+
+#include <cmath>
+#include <optional>
+
+#include "doors/game_layout.hpp"
+#include "host/log.hpp"
+#include "host/log_format.hpp"
+
+namespace ravelhatch::doors {
+namespace {
+
+using game::guarded_read;
+using host::cat;
+using host::decimal;
+using host::fixed;
+using host::hex;
+using host::model_hash;
+
+// Below this magnitude a door is swung away first and then opened towards +1.
+constexpr float nearly_shut = 0.05f;
+constexpr float open_towards_positive = 1.0f;
+constexpr float open_towards_negative = -1.0f;
+constexpr double fully_open_line_spacing_seconds = 120.0;
+// Once a door has this many attempts recorded, the next ones wait the longer spacing.
+constexpr std::uint32_t attempts_before_long_spacing = 6;
+constexpr double long_attempt_spacing_seconds = 30.0;
+// Layers 0 to 10 are given the flag value 0, and this last one the value 1.
+constexpr std::uint32_t last_flag_layer = 11;
+
+struct Door {
+  std::uint64_t component;
+  std::uint64_t lock;
+  std::uint8_t type;
+};
+
+bool usable_door_component(std::uint64_t component, const game::MemoryReader& memory) {
+  return layout::at_least_low_address(component) &&
+         game::range_readable(component, layout::door_component::readable_bytes, memory);
+}
+
+bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory) {
+  return layout::above_low_address(lock) &&
+         game::range_readable(lock, layout::lock_object::readable_bytes, memory);
+}
+
+// The entity's door component, its lock object and its type, when the entity is a door the
+// plug-in may open. A check that fails reports itself once per door; an unreadable field
+// returns without a word.
+std::optional<Door> find_door(const DoorContext& context, std::uint64_t entity,
+                              std::uint64_t hash) {
+  const auto component_id =
+      guarded_read<std::uint32_t>(entity + layout::entity::door_component_id, context.memory);
+  if (!component_id) return std::nullopt;
+
+  const std::uint64_t component = context.functions.get_door_comp(*component_id);
+  if (!usable_door_component(component, context.memory)) {
+    if (context.door_events.gate_once(entity, DoorEvent::missing_component, context.now)) {
+      host::log_warn(cat("entity ", hex(entity), " model ", model_hash(hash),
+                         " has no door component (id ", hex(*component_id), ")"));
+    }
+    return std::nullopt;
+  }
+
+  const auto lock =
+      guarded_read<std::uint64_t>(component + layout::door_component::lock_object, context.memory);
+  if (!lock) return std::nullopt;
+  if (!usable_lock_object(*lock, context.memory)) {
+    if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
+      host::log_warn(
+          cat("door component ", hex(component), " has no usable lock object (", hex(*lock), ")"));
+    }
+    return std::nullopt;
+  }
+
+  const auto type = guarded_read<std::uint8_t>(component + layout::door_component::component_type,
+                                               context.memory);
+  if (!type) return std::nullopt;
+  if (*type != layout::door_component::hinged_type && context.settings.require_hinged) {
+    if (context.door_events.gate_once(entity, DoorEvent::not_hinged, context.now)) {
+      host::log_warn(cat("door entity ", hex(entity), " model ", model_hash(hash),
+                         " has component type ", decimal(*type),
+                         " (not hinged); skipped, set require_hinged = 0 to force"));
+    }
+    return std::nullopt;
+  }
+  return Door{component, *lock, *type};
+}
+
+void report_found_once(const DoorContext& context, std::uint64_t entity, std::uint64_t hash,
+                       const Door& door, float distance) {
+  if (!context.door_events.gate_once(entity, DoorEvent::door_found, context.now)) return;
+  host::log_info(cat("door found: entity ", hex(entity), " model ", model_hash(hash), " comp ",
+                     hex(door.component), " lock ", hex(door.lock), " type ", decimal(door.type),
+                     " dist ", fixed(distance, 2)));
+}
+
+void leave_fully_open_door(const DoorContext& context, std::uint64_t entity, float ratio) {
+  context.door_records.remove(entity);
+  if (!context.door_events.gate_every(entity, DoorEvent::already_open,
+                                      fully_open_line_spacing_seconds, context.now)) {
+    return;
+  }
+  host::log_info(cat("door entity ", hex(entity), " is fully open (ratio ", fixed(ratio, 3),
+                     "); leaving it alone"));
+}
+
+// The number of the attempt to make now, counted in the door's record; none while the door
+// waits for its next attempt.
+std::optional<std::uint32_t> count_attempt_if_due(const DoorContext& context,
+                                                  std::uint64_t entity) {
+  const std::uint32_t made = context.door_records.attempts(entity);
+  const double wait = made >= attempts_before_long_spacing ? long_attempt_spacing_seconds
+                                                           : context.settings.retry_secs;
+  if (!context.door_events.gate_every(entity, DoorEvent::open_attempt, wait, context.now)) {
+    return std::nullopt;
+  }
+  const std::uint32_t attempt = made + 1;
+  context.door_records.store_attempts(entity, attempt);
+  return attempt;
+}
+
+// The game calls of one attempt, always in this order.
+void open_door(const DoorContext& context, const Door& door, float ratio, float magnitude) {
+  const game::BoundFunctions& game = context.functions;
+  for (std::uint32_t layer = 0; layer < last_flag_layer; ++layer) {
+    game.door_set_flag_layer(door.lock, layer, game::LayerFlag::zero);
+  }
+  game.door_set_flag_layer(door.lock, last_flag_layer, game::LayerFlag::one);
+
+  float target = ratio < 0 ? open_towards_negative : open_towards_positive;
+  if (magnitude < nearly_shut) {
+    game.door_comp_swing_away(door.component);
+    target = open_towards_positive;
+  }
+  game.door_set_open_ratio(door.lock, target, context.settings.force_flag);
+}
+
+}  // namespace
+
+void handle_door(const DoorContext& context, std::uint64_t entity, float distance,
+                 std::uint64_t hash) {
+  const std::optional<Door> door = find_door(context, entity, hash);
+  if (!door) return;
+  report_found_once(context, entity, hash, *door, distance);
+
+  const float ratio = context.functions.door_comp_get_open_ratio(door->component);
+  // A ratio that is not finite counts as a shut door.
+  const float magnitude = std::isfinite(ratio) ? std::fabs(ratio) : 0.0f;
+  if (magnitude >= context.settings.full_open) {
+    leave_fully_open_door(context, entity, ratio);
+    return;
+  }
+
+  const std::optional<std::uint32_t> attempt = count_attempt_if_due(context, entity);
+  if (!attempt) return;
+  open_door(context, *door, ratio, magnitude);
+  host::log_info(cat("door entity ", hex(entity), ": ratio ", fixed(ratio, 3),
+                     " -> opening (attempt ", decimal(*attempt), ", force_flag ",
+                     decimal(context.settings.force_flag), ")"));
+}
+
+}  // namespace ravelhatch::doors

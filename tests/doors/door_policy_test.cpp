@@ -1,0 +1,383 @@
+// The door opening policy with the stand-in game: which entities count as doors it may open,
+// when it leaves a door alone, when it tries again, and the game calls of one attempt.
+
+#include "doors/door_policy.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "door_world.hpp"
+#include "platform/host_os.hpp"
+
+namespace ravelhatch::testing {
+namespace {
+
+using game::GameFunction;
+
+const char* const wine_reads_protected_pages =
+    "under Wine ReadProcessMemory reads PAGE_NOACCESS, guard and reserved pages without failing, "
+    "so a page that cannot be read cannot be made; this holds natively and on Windows";
+
+std::string opening_line(std::uint64_t entity, const std::string& ratio, int attempt,
+                         int force_flag = 0) {
+  return "door entity " + hex_text(entity) + ": ratio " + ratio + " -> opening (attempt " +
+         std::to_string(attempt) + ", force_flag " + std::to_string(force_flag) + ")";
+}
+
+std::string fully_open_line(std::uint64_t entity, const std::string& ratio) {
+  return "door entity " + hex_text(entity) + " is fully open (ratio " + ratio +
+         "); leaving it alone";
+}
+
+// The game calls of one attempt on the door of `slot`, in their order.
+std::vector<std::string> attempt_calls(const StandInGame& game, std::uint32_t slot, bool swing,
+                                       const std::string& target, int force_flag = 0) {
+  const std::string lock = hex_text(game.lock_object_address(slot));
+  std::vector<std::string> calls;
+  for (int layer = 0; layer <= 10; ++layer) {
+    calls.push_back("door_set_flag_layer(" + lock + ", " + std::to_string(layer) + ", &0, 0)");
+  }
+  calls.push_back("door_set_flag_layer(" + lock + ", 11, &1, 0)");
+  if (swing) {
+    calls.push_back("door_comp_swing_away(" + hex_text(game.door_component_address(slot)) +
+                    ", 1, 1, 7)");
+  }
+  calls.push_back("door_set_open_ratio(" + lock + ", " + target + ", " +
+                  std::to_string(force_flag) + ", 7)");
+  return calls;
+}
+
+TEST(DoorPolicy, AShutDoorIsFoundOpenedAndThenLeftAlone) {
+  DoorWorld world;
+  const std::uint32_t slot = world.game.add_entity(door_entity(2.0f));
+  const std::uint64_t entity = world.game.entity_address(slot);
+  const std::uint64_t component = world.game.door_component_address(slot);
+  const std::uint64_t lock = world.game.lock_object_address(slot);
+  const std::uint32_t id = world.game.door_component_id(slot);
+
+  world.handle(slot, 2.0f);
+  std::vector<std::string> expected_calls = {
+      "get_door_comp(" + std::to_string(id) + ") -> " + hex_text(component),
+      "door_comp_get_open_ratio(" + hex_text(component) + ") -> 0"};
+  for (const std::string& call : attempt_calls(world.game, slot, true, "1")) {
+    expected_calls.push_back(call);
+  }
+  EXPECT_EQ(call_shapes(world.game.calls()), expected_calls);
+  EXPECT_EQ(world.log.lines(),
+            (std::vector<LoggedLine>{
+                {level_info, "[ravelhatch] door found: entity " + hex_text(entity) + " model " +
+                                 "0x88f8e77793317ce0 comp " + hex_text(component) + " lock " +
+                                 hex_text(lock) + " type 3 dist 2.00"},
+                {level_info, "[ravelhatch] " + opening_line(entity, "0.000", 1)}}));
+  EXPECT_EQ(world.door_records.attempts(entity), 1u);
+  EXPECT_EQ(world.game.open_ratio(slot), 1.0f);
+
+  // The game now reports the door open: it is left alone, and said so at most every 120 s.
+  world.game.clear_calls();
+  world.log.clear();
+  world.now = 3.0;
+  world.handle(slot);
+  world.now = 122.9;
+  world.handle(slot);
+  world.now = 123.0;
+  world.handle(slot);
+  EXPECT_TRUE(door_changes(world.game.calls()).empty());
+  EXPECT_EQ(world.messages(), (std::vector<std::string>{fully_open_line(entity, "1.000"),
+                                                        fully_open_line(entity, "1.000")}));
+  EXPECT_EQ(world.door_records.attempts(entity), 0u);
+  EXPECT_EQ(world.door_records.size(), 0u);
+}
+
+TEST(DoorPolicy, ADoorFirstSeenFullyOpenIsReportedFoundAndOpenAndNeverTouched) {
+  DoorWorld world;
+  const std::uint32_t slot =
+      world.game.add_entity(door_entity(1.0f, 0, 0, DoorSpec{.open_ratio = -1.0f}));
+  const std::uint64_t entity = world.game.entity_address(slot);
+  world.handle(slot);
+  ASSERT_EQ(world.messages().size(), 2u);
+  EXPECT_EQ(world.messages()[0].rfind("door found: entity " + hex_text(entity), 0), 0u);
+  EXPECT_EQ(world.messages()[1], fully_open_line(entity, "-1.000"));
+  EXPECT_TRUE(door_changes(world.game.calls()).empty());
+  EXPECT_EQ(world.door_records.size(), 0u);
+}
+
+struct RatioCase {
+  const char* what;
+  float ratio;
+  float full_open;
+  // Empty when the door counts as fully open.
+  std::vector<std::string> (*expected_calls)(const StandInGame&, std::uint32_t);
+  const char* ratio_text;
+};
+void PrintTo(const RatioCase& c, std::ostream* out) { *out << c.what; }
+
+std::vector<std::string> left_alone(const StandInGame&, std::uint32_t) { return {}; }
+std::vector<std::string> swing_then_positive(const StandInGame& game, std::uint32_t slot) {
+  return attempt_calls(game, slot, true, "1");
+}
+std::vector<std::string> positive_without_swing(const StandInGame& game, std::uint32_t slot) {
+  return attempt_calls(game, slot, false, "1");
+}
+std::vector<std::string> negative_without_swing(const StandInGame& game, std::uint32_t slot) {
+  return attempt_calls(game, slot, false, "-1");
+}
+
+class DoorPolicyRatio : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(DoorPolicyRatio, DecidesBetweenLeavingSwingingAndTheTarget) {
+  const RatioCase& c = GetParam();
+  DoorWorld world;
+  world.settings.full_open = c.full_open;
+  const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
+  world.game.set_open_ratio(slot, c.ratio);
+  const std::uint64_t entity = world.game.entity_address(slot);
+
+  world.handle(slot);
+  const std::vector<std::string> expected = c.expected_calls(world.game, slot);
+  EXPECT_EQ(call_shapes(door_changes(world.game.calls())), expected);
+  ASSERT_EQ(world.messages().size(), 2u);
+  if (expected.empty()) {
+    EXPECT_EQ(world.messages()[1], fully_open_line(entity, c.ratio_text));
+  } else {
+    EXPECT_EQ(world.messages()[1], opening_line(entity, c.ratio_text, 1));
+  }
+}
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoorPolicyRatio,
+    ::testing::Values(
+        RatioCase{"exactly_full_open", 0.97f, 0.97f, &left_alone, "0.970"},
+        RatioCase{"negative_full_open", -0.97f, 0.97f, &left_alone, "-0.970"},
+        RatioCase{"just_below_full_open", 0.9699f, 0.97f, &positive_without_swing, "0.970"},
+        RatioCase{"full_open_one_needs_one", 0.999f, 1.0f, &positive_without_swing, "0.999"},
+        RatioCase{"full_open_one_at_one", 1.0f, 1.0f, &left_alone, "1.000"},
+        RatioCase{"negative_half", -0.5f, 0.97f, &negative_without_swing, "-0.500"},
+        RatioCase{"positive_half", 0.5f, 0.97f, &positive_without_swing, "0.500"},
+        RatioCase{"nearly_shut_negative", -0.03f, 0.97f, &swing_then_positive, "-0.030"},
+        RatioCase{"just_below_swing_limit", 0.0499f, 0.97f, &swing_then_positive, "0.050"},
+        RatioCase{"at_swing_limit", 0.05f, 0.97f, &positive_without_swing, "0.050"},
+        RatioCase{"negative_at_swing_limit", -0.05f, 0.97f, &negative_without_swing, "-0.050"},
+        RatioCase{"shut", 0.0f, 0.97f, &swing_then_positive, "0.000"},
+        RatioCase{"nan", nan, 0.97f, &swing_then_positive, "NaN"},
+        RatioCase{"infinite", inf, 0.97f, &swing_then_positive, "inf"},
+        RatioCase{"negative_infinite", -inf, 0.97f, &swing_then_positive, "-inf"}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+TEST(DoorPolicy, ForceFlagIsPassedToTheGameAndShownInTheLine) {
+  DoorWorld world;
+  world.settings.force_flag = 1;
+  const std::uint32_t slot =
+      world.game.add_entity(door_entity(1.0f, 0, 0, DoorSpec{.open_ratio = 0.5f}));
+  world.handle(slot);
+  EXPECT_EQ(call_shapes(door_changes(world.game.calls())),
+            attempt_calls(world.game, slot, false, "1", 1));
+  EXPECT_EQ(world.messages().back(), opening_line(world.game.entity_address(slot), "0.500", 1, 1));
+}
+
+// The attempts made on a door that never opens, by the plug-in clock at which they were made.
+std::vector<double> attempts_at(DoorWorld& world, std::uint32_t slot,
+                                const std::vector<double>& clock_readings) {
+  std::vector<double> made;
+  for (double reading : clock_readings) {
+    world.now = reading;
+    const int before = world.game.open_requests(slot);
+    world.handle(slot);
+    if (world.game.open_requests(slot) != before) made.push_back(reading);
+  }
+  return made;
+}
+
+TEST(DoorPolicy, AttemptsAreSpacedByRetrySecsAndBy30SecondsFromTheSeventh) {
+  DoorWorld world;
+  world.settings.retry_secs = 3.0;
+  const std::uint32_t slot = world.game.add_entity(
+      door_entity(1.0f, 0, 0, DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1000}}));
+  const std::vector<double> made = attempts_at(
+      world, slot, {0.0, 2.9, 3.0, 5.9, 6.0, 9.0, 12.0, 15.0, 18.0, 44.9, 45.0, 74.9, 75.0, 105.0});
+  EXPECT_EQ(made, (std::vector<double>{0.0, 3.0, 6.0, 9.0, 12.0, 15.0, 45.0, 75.0, 105.0}));
+  EXPECT_EQ(world.door_records.attempts(world.game.entity_address(slot)), 9u);
+  EXPECT_EQ(world.messages().back(), opening_line(world.game.entity_address(slot), "0.000", 9));
+}
+
+TEST(DoorPolicy, ADoorShutAgainAfterBeingOpenStartsAtAttemptOneButWaitsFromItsLastAttempt) {
+  DoorWorld world;
+  world.settings.retry_secs = 3.0;
+  const std::uint32_t slot = world.game.add_entity(
+      door_entity(1.0f, 0, 0, DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1}}));
+  const std::uint64_t entity = world.game.entity_address(slot);
+  world.handle(slot);  // attempt 1 at 0 has no effect
+  world.now = 3.0;
+  world.handle(slot);  // attempt 2 at 3 opens the door
+  ASSERT_EQ(world.game.open_ratio(slot), 1.0f);
+  world.now = 4.0;
+  world.handle(slot);  // seen fully open: its record goes
+  EXPECT_EQ(world.door_records.attempts(entity), 0u);
+
+  world.game.set_open_ratio(slot, 0.0f);
+  world.log.clear();
+  world.now = 5.9;
+  world.handle(slot);
+  EXPECT_TRUE(world.messages().empty());
+  world.now = 6.0;
+  world.handle(slot);
+  EXPECT_EQ(world.messages(), (std::vector<std::string>{opening_line(entity, "0.000", 1)}));
+}
+
+TEST(DoorPolicy, EmptiedDoorEventsLetOnceOnlyLinesAndAttemptsComeAgainAtOnce) {
+  DoorWorld world;
+  const std::uint32_t slot = world.game.add_entity(
+      door_entity(1.0f, 0, 0, DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1000}}));
+  const std::uint64_t entity = world.game.entity_address(slot);
+  world.handle(slot);  // door found and attempt 1: two entries
+  for (std::uint64_t n = 0; n < 511; ++n) {
+    ASSERT_TRUE(world.door_events.gate_once(0x20000 + n * 0x10, doors::DoorEvent::door_found, 0));
+  }
+  ASSERT_EQ(world.door_events.size(), 513u);
+
+  world.log.clear();
+  world.now = 1.0;  // well within retry_secs of attempt 1
+  world.handle(slot);
+  ASSERT_EQ(world.messages().size(), 2u);
+  EXPECT_EQ(world.messages()[0].rfind("door found: entity " + hex_text(entity), 0), 0u);
+  EXPECT_EQ(world.messages()[1], opening_line(entity, "0.000", 2));
+  EXPECT_EQ(world.door_events.size(), 2u);
+}
+
+struct RejectionCase {
+  const char* what;
+  DoorSpec door;
+  bool require_hinged;
+  // The warning, given the entity, its door component id, component address and lock field.
+  std::string (*warning)(std::uint64_t entity, std::uint32_t id, std::uint64_t component,
+                         std::uint64_t lock);
+  bool needs_unreadable_pages = false;
+};
+void PrintTo(const RejectionCase& c, std::ostream* out) { *out << c.what; }
+
+std::string no_component(std::uint64_t entity, std::uint32_t id, std::uint64_t, std::uint64_t) {
+  return "entity " + hex_text(entity) + " model 0x88f8e77793317ce0 has no door component (id " +
+         hex_text(id) + ")";
+}
+std::string no_lock(std::uint64_t, std::uint32_t, std::uint64_t component, std::uint64_t lock) {
+  return "door component " + hex_text(component) + " has no usable lock object (" + hex_text(lock) +
+         ")";
+}
+std::string not_hinged(std::uint64_t entity, std::uint32_t, std::uint64_t, std::uint64_t) {
+  return "door entity " + hex_text(entity) +
+         " model 0x88f8e77793317ce0 has component type 2 (not hinged); skipped, set "
+         "require_hinged = 0 to force";
+}
+
+class DoorPolicyRejection : public ::testing::TestWithParam<RejectionCase> {};
+
+TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
+  const RejectionCase& c = GetParam();
+  if (c.needs_unreadable_pages && platform::running_under_wine()) {
+    GTEST_SKIP() << wine_reads_protected_pages;
+  }
+  DoorWorld world;
+  world.settings.require_hinged = c.require_hinged;
+  const std::uint32_t first = world.game.add_entity(door_entity(1.0f, 0, 0, c.door));
+  const std::uint32_t second = world.game.add_entity(door_entity(2.0f, 0, 0, c.door));
+  const auto warning_for = [&](std::uint32_t slot) {
+    const std::uint64_t component = world.game.door_component_address(slot);
+    return c.warning(world.game.entity_address(slot), world.game.door_component_id(slot),
+                     c.door.reported_component.value_or(component),
+                     c.door.lock_field.value_or(world.game.lock_object_address(slot)));
+  };
+
+  for (double at : {0.0, 1.0, 500.0}) {
+    world.now = at;
+    world.handle(first);
+    world.handle(second);
+  }
+  EXPECT_EQ(world.log.lines(),
+            (std::vector<LoggedLine>{{level_warn, "[ravelhatch] " + warning_for(first)},
+                                     {level_warn, "[ravelhatch] " + warning_for(second)}}));
+  EXPECT_TRUE(door_changes(world.game.calls()).empty());
+  EXPECT_TRUE(calls_of(world.game.calls(), GameFunction::door_comp_get_open_ratio).empty());
+  EXPECT_EQ(world.door_records.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoorPolicyRejection,
+    ::testing::Values(
+        RejectionCase{"component_none", DoorSpec{.reported_component = 0}, true, &no_component},
+        RejectionCase{"component_in_low_memory", DoorSpec{.reported_component = 0xFFFF}, true,
+                      &no_component},
+        RejectionCase{"component_tail_unreadable", DoorSpec{.component_tail_unreadable = true},
+                      true, &no_component, true},
+        RejectionCase{"lock_none", DoorSpec{.lock_field = 0}, true, &no_lock},
+        RejectionCase{"lock_at_the_low_limit", DoorSpec{.lock_field = 0x10000}, true, &no_lock},
+        RejectionCase{"lock_tail_unreadable", DoorSpec{.lock_tail_unreadable = true}, true,
+                      &no_lock, true},
+        RejectionCase{"not_hinged", DoorSpec{.component_type = 2}, true, &not_hinged}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+TEST(DoorPolicy, AnEntityWithoutADoorIsWarnedAboutWithItsComponentId) {
+  DoorWorld world;
+  EntitySpec spec = door_entity(1.0f);
+  spec.door.reset();
+  spec.door_component_id = 0x77;
+  const std::uint32_t slot = world.game.add_entity(spec);
+  world.handle(slot);
+  EXPECT_EQ(world.messages(),
+            (std::vector<std::string>{no_component(world.game.entity_address(slot), 0x77, 0, 0)}));
+}
+
+TEST(DoorPolicy, WithRequireHingedOffADoorOfAnyTypeIsOpened) {
+  DoorWorld world;
+  world.settings.require_hinged = false;
+  const std::uint32_t slot =
+      world.game.add_entity(door_entity(1.0f, 0, 0, DoorSpec{.component_type = 2}));
+  world.handle(slot);
+  EXPECT_EQ(call_shapes(door_changes(world.game.calls())),
+            attempt_calls(world.game, slot, true, "1"));
+  ASSERT_EQ(world.messages().size(), 2u);
+  EXPECT_NE(world.messages()[0].find(" type 2 dist 1.00"), std::string::npos);
+}
+
+// An unreadable field of the entity or its door component ends the call without a word and
+// without a record.
+struct UnreadableCase {
+  const char* what;
+  // The address that cannot be read, given the entity's and its component's addresses.
+  std::uint64_t (*address)(std::uint64_t entity, std::uint64_t component);
+  bool door_comp_called;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.what; }
+
+class DoorPolicyUnreadable : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(DoorPolicyUnreadable, EndsTheCallQuietly) {
+  const UnreadableCase& c = GetParam();
+  DoorWorld world;
+  const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
+  world.memory.refuse(
+      c.address(world.game.entity_address(slot), world.game.door_component_address(slot)));
+  world.handle(slot);
+  EXPECT_TRUE(world.messages().empty());
+  EXPECT_EQ(world.game.calls().size(), c.door_comp_called ? 1u : 0u);
+  EXPECT_EQ(world.door_events.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoorPolicyUnreadable,
+    ::testing::Values(
+        UnreadableCase{"component_id", [](std::uint64_t e, std::uint64_t) { return e + 0x9C; },
+                       false},
+        UnreadableCase{"lock_field", [](std::uint64_t, std::uint64_t c) { return c + 0x40; }, true},
+        UnreadableCase{"component_type", [](std::uint64_t, std::uint64_t c) { return c + 0x7E; },
+                       true}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+}  // namespace
+}  // namespace ravelhatch::testing

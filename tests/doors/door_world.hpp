@@ -1,0 +1,217 @@
+#pragma once
+
+// A stand-in game with the door scan's state beside it, for in-process tests of the pool walk
+// and the door policy: the settings, the walk state, the door tables, the plug-in clock and a
+// monotonic clock that the test sets, and a memory reader that records what is read and can be
+// told to refuse chosen addresses.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/settings.hpp"
+#include "doors/door_policy.hpp"
+#include "doors/door_records.hpp"
+#include "game/binding.hpp"
+#include "game/guarded_read.hpp"
+#include "platform/platform.hpp"
+#include "support/captured_log.hpp"
+#include "support/stand_in_game.hpp"
+
+namespace ravelhatch::testing {
+
+inline constexpr std::uint64_t door_model = config::builtin_model_hashes[0];
+inline constexpr std::uint64_t other_door_model = config::builtin_model_hashes[1];
+inline constexpr std::uint64_t unlisted_model = 0x5eed'0000'0000'0001;
+
+inline constexpr std::int32_t level_info = 2;
+inline constexpr std::int32_t level_warn = 3;
+
+// The own process's memory, with every request recorded; requests that touch a refused range
+// fail as a whole.
+class RecordingReader final : public game::MemoryReader {
+ public:
+  struct Request {
+    std::uint64_t address;
+    std::size_t count;
+    friend bool operator==(const Request&, const Request&) = default;
+  };
+
+  bool copy(std::uint64_t address, void* destination, std::size_t count,
+            std::size_t& copied) const override {
+    requests_.push_back({address, count});
+    for (const auto& [first, end] : refused_) {
+      if (address < end && first < address + count) return false;
+    }
+    return game::process_reader().copy(address, destination, count, copied);
+  }
+
+  void refuse(std::uint64_t address, std::uint64_t length = 1) {
+    refused_.emplace_back(address, address + length);
+  }
+  void refuse_nothing() { refused_.clear(); }
+  const std::vector<Request>& requests() const { return requests_; }
+  // The requests for exactly `count` bytes.
+  std::vector<Request> requests_of(std::size_t count) const {
+    std::vector<Request> found;
+    for (const Request& request : requests_) {
+      if (request.count == count) found.push_back(request);
+    }
+    return found;
+  }
+  void forget_requests() { requests_.clear(); }
+
+ private:
+  mutable std::vector<Request> requests_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> refused_;
+};
+
+// A monotonic clock that reads what the test sets; with a step it moves on by that much at
+// every reading after the first.
+class TestClock final : public platform::MonotonicClock {
+ public:
+  platform::Instant now() const override {
+    const platform::Instant reading = at_;
+    advance(step_ns_);
+    return reading;
+  }
+  void set_microseconds(std::int64_t microseconds) {
+    at_ = {microseconds / 1'000'000, static_cast<std::uint32_t>(microseconds % 1'000'000) * 1000};
+  }
+  void step_every_reading(std::uint64_t nanoseconds) { step_ns_ = nanoseconds; }
+
+ private:
+  void advance(std::uint64_t nanoseconds) const {
+    const std::uint64_t total = at_.nanoseconds + nanoseconds;
+    at_.seconds += static_cast<std::int64_t>(total / 1'000'000'000);
+    at_.nanoseconds = static_cast<std::uint32_t>(total % 1'000'000'000);
+  }
+  mutable platform::Instant at_{1000, 0};
+  std::uint64_t step_ns_ = 0;
+};
+
+// An entity of model `hash` (its model id `model_id`) at world position (x, y, z), with a door.
+inline EntitySpec door_entity(float x, float y = 0, float z = 0, DoorSpec door = {},
+                              std::uint64_t hash = door_model, std::uint32_t model_id = 1) {
+  EntitySpec spec;
+  spec.position = CellPosition::at(x, y, z);
+  spec.model_id = model_id;
+  spec.direct_hash = hash ^ 0xd1;
+  spec.model_hash = hash;
+  spec.door = door;
+  return spec;
+}
+
+class DoorWorld {
+ public:
+  explicit DoorWorld(GameOptions options = {}) : game(std::move(options)) {
+    const std::uint64_t base = game.image_base();
+    binding_ = game::bind_game_image([base] {
+      return std::optional<host::TargetImageAnswer>({0, base});
+    });
+    if (!binding_) throw std::runtime_error("the stand-in image does not bind");
+    log.clear();
+    game.clear_calls();
+  }
+
+  StandInGame game;
+  CapturedLog log;
+  config::Settings settings = config::default_settings();
+  doors::DoorRecords door_records;
+  doors::DoorEvents door_events;
+  // The plug-in clock, in seconds.
+  double now = 0;
+  TestClock clock;
+  RecordingReader memory;
+
+  const game::BoundFunctions& functions() const { return binding_->functions; }
+  std::uint64_t image_base() const { return binding_->image_base; }
+
+  doors::DoorContext door_context() {
+    return {settings, binding_->functions, door_records, door_events, now, memory};
+  }
+  // handle_door for the entity in `slot`, as the walk would call it for a configured model.
+  void handle(std::uint32_t slot, float distance = 1.0f, std::uint64_t hash = door_model) {
+    doors::handle_door(door_context(), game.entity_address(slot), distance, hash);
+  }
+
+  std::vector<std::string> messages() const { return log.messages(); }
+  // Messages logged from here on.
+  std::vector<std::string> messages_after(std::size_t already) const {
+    std::vector<std::string> all = log.messages();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(already, all.size())), all.end()};
+  }
+
+ private:
+  std::optional<game::GameBinding> binding_;
+};
+
+// The calls that change a door: flag layers, swing-away and open-ratio requests.
+inline std::vector<GameCall> door_changes(const std::vector<GameCall>& calls) {
+  std::vector<GameCall> changes;
+  for (const GameCall& call : calls) {
+    if (call.function == game::GameFunction::door_set_flag_layer ||
+        call.function == game::GameFunction::door_comp_swing_away ||
+        call.function == game::GameFunction::door_set_open_ratio) {
+      changes.push_back(call);
+    }
+  }
+  return changes;
+}
+
+// The door component ids that get_door_comp was asked for, in order.
+inline std::vector<std::uint32_t> door_comp_ids(const std::vector<GameCall>& calls) {
+  std::vector<std::uint32_t> ids;
+  for (const GameCall& call : calls) {
+    if (call.function == game::GameFunction::get_door_comp) {
+      ids.push_back(std::get<std::uint32_t>(call.arguments.at(0)));
+    }
+  }
+  return ids;
+}
+
+inline std::vector<GameCall> calls_of(const std::vector<GameCall>& calls,
+                                      game::GameFunction function) {
+  std::vector<GameCall> found;
+  for (const GameCall& call : calls) {
+    if (call.function == function) found.push_back(call);
+  }
+  return found;
+}
+
+inline std::string hex_text(std::uint64_t value) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  do {
+    text.insert(text.begin(), digits[value % 16]);
+    value /= 16;
+  } while (value != 0);
+  return "0x" + text;
+}
+
+// A model hash as the log writes it: 0x and 16 digits.
+inline std::string model_hash_text(std::uint64_t value) {
+  std::string digits = hex_text(value).substr(2);
+  return "0x" + std::string(16 - digits.size(), '0') + digits;
+}
+
+// A call as text, with the flag address of door_set_flag_layer shown as the value it points to
+// ("&0", "&1"), since the plug-in chooses where its flag constants lie.
+inline std::string call_shape(const GameCall& call) {
+  if (call.function != game::GameFunction::door_set_flag_layer) return call.text();
+  return "door_set_flag_layer(" + hex_text(std::get<std::uint64_t>(call.arguments.at(0))) + ", " +
+         std::to_string(std::get<std::uint32_t>(call.arguments.at(1))) + ", &" +
+         std::to_string(call.flag_value) + ", " +
+         std::to_string(std::get<std::uint32_t>(call.arguments.at(3))) + ")";
+}
+
+inline std::vector<std::string> call_shapes(const std::vector<GameCall>& calls) {
+  std::vector<std::string> shapes;
+  for (const GameCall& call : calls) shapes.push_back(call_shape(call));
+  return shapes;
+}
+
+}  // namespace ravelhatch::testing
