@@ -15,6 +15,7 @@
 #include "config/settings.hpp"
 #include "doors/door_policy.hpp"
 #include "doors/door_records.hpp"
+#include "doors/pool_walk.hpp"
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
@@ -120,6 +121,7 @@ class DoorWorld {
   StandInGame game;
   CapturedLog log;
   config::Settings settings = config::default_settings();
+  doors::PoolWalkState walk;
   doors::DoorRecords door_records;
   doors::DoorEvents door_events;
   // The plug-in clock, in seconds.
@@ -132,6 +134,9 @@ class DoorWorld {
 
   doors::DoorContext door_context() {
     return {settings, binding_->functions, door_records, door_events, now, memory};
+  }
+  void scan() {
+    doors::scan_doors(doors::ScanContext{door_context(), binding_->image_base, walk, clock});
   }
   // handle_door for the entity in `slot`, as the walk would call it for a configured model.
   void handle(std::uint32_t slot, float distance = 1.0f, std::uint64_t hash = door_model) {

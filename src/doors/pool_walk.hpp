@@ -1,0 +1,50 @@
+#pragma once
+
+// The object pool walk: one scan reads the focus object's position and the game's object pool,
+// walks the pool's live slots in chunks, and hands each entity within the radius whose model is
+// configured to the door policy. In probe mode it also logs each new model met within the
+// radius. A scan is bounded in time and in doors handled; a pass over the pool that runs out of
+// time is resumed by the next scan. The walk never writes game memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "doors/door_policy.hpp"
+#include "platform/platform.hpp"
+
+namespace ravelhatch::doors {
+
+// What the walk keeps between scans. Empty, zero and false to begin with; only the walk changes
+// it. The two buffers keep their memory from scan to scan.
+struct PoolWalkState {
+  // The slot at which the next scan resumes a pass that ran out of time; 0 starts a new pass.
+  std::uint64_t scan_cursor = 0;
+  // The pool's flag words as they were when the current pass began, one per slot.
+  std::vector<std::uint32_t> flag_snapshot;
+  // Room for one chunk of pool elements.
+  std::vector<std::byte> chunk_buffer;
+  // Model hashes a probe line was logged for; at most 256.
+  std::vector<std::uint64_t> probed_models;
+  // The pool summary or the invalid-pool warning has been logged.
+  bool pool_reported = false;
+};
+
+struct ScanContext {
+  // The policy's view of the scan; its memory reader serves the walk's reads too.
+  DoorContext doors;
+  std::uint64_t image_base;
+  PoolWalkState& walk;
+  // Times the walk's budget: the clock with which the tick driver times scans.
+  const platform::MonotonicClock& clock;
+};
+
+// Slots per chunk: each chunk of the pool is read with one guarded read.
+inline constexpr std::uint64_t chunk_slots = 256;
+// A scan starts no new chunk after this long.
+inline constexpr std::uint64_t walk_budget_microseconds = 3000;
+inline constexpr std::size_t most_probed_models = 256;
+
+void scan_doors(const ScanContext& context);
+
+}  // namespace ravelhatch::doors

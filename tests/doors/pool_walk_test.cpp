@@ -1,0 +1,505 @@
+// The object pool walk with the stand-in game: the focus position and the pool descriptor, the
+// per-slot tests, probing and matching, the limit on doors, and the chunked, time-bounded pass.
+
+#include "doors/pool_walk.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "door_world.hpp"
+#include "game/guarded_read.hpp"
+
+namespace ravelhatch::testing {
+namespace {
+
+using game::GameFunction;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+std::uint64_t flags_address(const StandInGame& game) {
+  return *game::guarded_read<std::uint64_t>(game.pool_descriptor_address() + 0x28);
+}
+
+std::string pool_line(const StandInGame& game) {
+  const PoolShape shape = game.pool_shape();
+  return "object pool: data " + hex_text(game.entity_address(0)) + " elem " + hex_text(shape.elem) +
+         " count " + std::to_string(shape.count) + " flags " + hex_text(flags_address(game)) +
+         " mask " + hex_text(shape.mask);
+}
+
+std::string found_line_start(const StandInGame& game, std::uint32_t slot) {
+  return "door found: entity " + hex_text(game.entity_address(slot));
+}
+
+bool starts_with(const std::string& text, const std::string& start) {
+  return text.rfind(start, 0) == 0;
+}
+
+TEST(PoolWalk, HandsTheEntitiesInRangeWithAConfiguredModelToTheDoorPolicy) {
+  DoorWorld world;
+  StandInGame& game = world.game;
+  const std::uint32_t shut = game.add_entity(door_entity(3.0f));
+  const std::uint32_t open =
+      game.add_entity(door_entity(0, -4.0f, 0, DoorSpec{.open_ratio = 1.0f}, other_door_model, 2));
+  game.add_entity(door_entity(10.5f));
+  game.add_entity(door_entity(1.0f, 0, 0, {}, unlisted_model, 3));
+
+  world.scan();
+  const std::vector<std::string> messages = world.messages();
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_EQ(messages[0], pool_line(game));
+  EXPECT_TRUE(starts_with(messages[1], found_line_start(game, shut)));
+  EXPECT_NE(messages[1].find(" dist 3.00"), std::string::npos);
+  EXPECT_TRUE(starts_with(messages[2], "door entity " + hex_text(game.entity_address(shut)) +
+                                           ": ratio 0.000 -> opening (attempt 1"));
+  EXPECT_TRUE(starts_with(messages[3], found_line_start(game, open)));
+  EXPECT_NE(messages[3].find(" model 0xee9320a659dc5f42 "), std::string::npos);
+  EXPECT_NE(messages[3].find(" dist 4.00"), std::string::npos);
+  EXPECT_EQ(messages[4], "door entity " + hex_text(game.entity_address(open)) +
+                             " is fully open (ratio 1.000); leaving it alone");
+  // Only the shut door is changed, and the entity out of range is not even looked up.
+  for (const GameCall& call : door_changes(game.calls())) {
+    EXPECT_EQ(std::get<std::uint64_t>(call.arguments[0]),
+              call.function == GameFunction::door_comp_swing_away
+                  ? game.door_component_address(shut)
+                  : game.lock_object_address(shut));
+  }
+  EXPECT_EQ(calls_of(game.calls(), GameFunction::get_model_info_by_id).size(), 3u);
+  EXPECT_EQ(world.walk.scan_cursor, 0u);
+
+  // The pool line comes once per state.
+  world.log.clear();
+  world.now = 10;
+  world.scan();
+  EXPECT_TRUE(starts_with(world.messages().at(0),
+                          "door entity " + hex_text(game.entity_address(shut)) + " is fully open"));
+}
+
+struct NoScanCase {
+  const char* what;
+  void (*arrange)(DoorWorld&);
+};
+void PrintTo(const NoScanCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkWithoutAWorld : public ::testing::TestWithParam<NoScanCase> {};
+
+TEST_P(PoolWalkWithoutAWorld, ReturnsWithoutAWordOrACall) {
+  DoorWorld world;
+  world.game.add_entity(door_entity(1.0f));
+  GetParam().arrange(world);
+  world.scan();
+  EXPECT_TRUE(world.messages().empty());
+  EXPECT_TRUE(world.game.calls().empty());
+  EXPECT_FALSE(world.walk.pool_reported);
+  EXPECT_TRUE(world.walk.flag_snapshot.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolWalkWithoutAWorld,
+    ::testing::Values(
+        NoScanCase{"focus_pointer_zero", [](DoorWorld& w) { w.game.set_focus_pointer(0); }},
+        NoScanCase{"focus_pointer_at_the_low_limit",
+                   [](DoorWorld& w) { w.game.set_focus_pointer(0x10000); }},
+        NoScanCase{"focus_pointer_unreadable",
+                   [](DoorWorld& w) { w.memory.refuse(w.image_base() + 0xAB56E38); }},
+        NoScanCase{"focus_position_unreadable",
+                   [](DoorWorld& w) { w.memory.refuse(w.game.focus_object_address() + 0x7F); }},
+        NoScanCase{"focus_position_nan",
+                   [](DoorWorld& w) {
+                     w.game.place_focus({nan, 0, 0, 0, 0});
+                   }},
+        NoScanCase{"focus_position_too_far",
+                   [](DoorWorld& w) {
+                     w.game.place_focus({0, 0, 0, 0, 31250});
+                   }},
+        NoScanCase{"pool_pointer_at_the_low_limit",
+                   [](DoorWorld& w) { w.game.set_pool_pointer(0x10000); }},
+        NoScanCase{"pool_pointer_unreadable",
+                   [](DoorWorld& w) { w.memory.refuse(w.image_base() + 0xABBE2E8); }}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+struct PoolCase {
+  const char* what;
+  PoolShape shape;
+  PoolDescriptorOverride descriptor;
+  // The fields as the warning shows them, or empty for a valid pool.
+  std::string shown_elem_and_count;
+};
+void PrintTo(const PoolCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkValidity : public ::testing::TestWithParam<PoolCase> {};
+
+TEST_P(PoolWalkValidity, AnInvalidPoolIsReportedOnceAndNotWalked) {
+  const PoolCase& c = GetParam();
+  DoorWorld world(GameOptions{.pool = c.shape});
+  world.game.place_entity(c.shape.count - 1, door_entity(1.0f));
+  world.game.override_pool_descriptor(c.descriptor);
+  world.scan();
+  world.scan();
+  const std::vector<LoggedLine> lines = world.log.lines();
+  ASSERT_FALSE(lines.empty());
+  if (c.shown_elem_and_count.empty()) {
+    EXPECT_EQ(lines[0], (LoggedLine{level_info, "[ravelhatch] " + pool_line(world.game)}));
+    EXPECT_EQ(door_comp_ids(world.game.calls()).size(), 2u);
+    return;
+  }
+  const std::string data = hex_text(c.descriptor.data.value_or(world.game.entity_address(0)));
+  const std::string flags = hex_text(c.descriptor.flags.value_or(flags_address(world.game)));
+  EXPECT_EQ(lines, (std::vector<LoggedLine>{
+                       {level_warn, "[ravelhatch] object pool looks invalid (data " + data + " " +
+                                        c.shown_elem_and_count + " flags " + flags + ")"}}));
+  EXPECT_TRUE(world.game.calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolWalkValidity,
+    ::testing::Values(PoolCase{"smallest", {64, 160, 1}, {}, ""},
+                      PoolCase{"largest_elem", {64, 16384, 1}, {}, ""},
+                      PoolCase{"largest_count", {32768, 160, 1}, {}, ""},
+                      PoolCase{"data_low", {}, {.data = 0xFFFF}, "elem 0x100 count 0x40"},
+                      PoolCase{"flags_low", {}, {.flags = 0xFFFF}, "elem 0x100 count 0x40"},
+                      PoolCase{"elem_too_small", {}, {.elem = 159}, "elem 0x9f count 0x40"},
+                      PoolCase{"elem_too_large", {}, {.elem = 16385}, "elem 0x4001 count 0x40"},
+                      PoolCase{"count_too_small", {}, {.count = 63}, "elem 0x100 count 0x3f"},
+                      PoolCase{"count_too_large", {}, {.count = 32769}, "elem 0x100 count 0x8001"}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+TEST(PoolWalk, AnUnreadableDescriptorFieldCountsAsZero) {
+  DoorWorld world;
+  world.memory.refuse(world.game.pool_descriptor_address() + 0x0C, 4);
+  world.scan();
+  EXPECT_EQ(world.messages(),
+            (std::vector<std::string>{
+                "object pool looks invalid (data " + hex_text(world.game.entity_address(0)) +
+                " elem 0x100 count 0x0 flags " + hex_text(flags_address(world.game)) + ")"}));
+}
+
+TEST(PoolWalk, APoolInvalidFirstAndValidLaterLeavesOnlyTheWarning) {
+  DoorWorld world;
+  const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
+  world.game.override_pool_descriptor({.count = 63});
+  world.scan();
+  world.game.override_pool_descriptor({});
+  world.scan();
+  const std::vector<LoggedLine> lines = world.log.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].level, level_warn);
+  EXPECT_TRUE(starts_with(lines[0].text, "[ravelhatch] object pool looks invalid"));
+  EXPECT_TRUE(starts_with(lines[1].text, "[ravelhatch] " + found_line_start(world.game, slot)));
+  EXPECT_NE(lines[2].text.find("-> opening (attempt 1"), std::string::npos);
+}
+
+TEST(PoolWalk, FlagWordsThatCannotBeReadEndTheScanUntilTheyCan) {
+  DoorWorld world;
+  world.game.add_entity(door_entity(1.0f));
+  world.memory.refuse(flags_address(world.game) + 60);
+  world.scan();
+  EXPECT_TRUE(world.messages().empty());
+  EXPECT_TRUE(world.game.calls().empty());
+  world.memory.refuse_nothing();
+  world.scan();
+  ASSERT_EQ(world.messages().size(), 3u);
+  EXPECT_EQ(world.messages()[0], pool_line(world.game));
+}
+
+struct LiveCase {
+  const char* what;
+  std::uint32_t mask;
+  std::uint32_t flag_word;
+  bool live;
+};
+void PrintTo(const LiveCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkLiveness : public ::testing::TestWithParam<LiveCase> {};
+
+TEST_P(PoolWalkLiveness, ASlotIsLiveWhenItsFlagWordHasEveryBitOfTheMask) {
+  const LiveCase& c = GetParam();
+  DoorWorld world(GameOptions{.pool = {64, 0x100, c.mask}});
+  const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
+  world.game.set_slot_flags(slot, c.flag_word);
+  world.scan();
+  EXPECT_EQ(door_comp_ids(world.game.calls()).size(), c.live ? 1u : 0u);
+  // Every other slot holds a first word of 0: even with a mask of 0 none of them is looked at.
+  EXPECT_EQ(calls_of(world.game.calls(), GameFunction::get_model_info_by_id).size(),
+            c.live ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PoolWalkLiveness,
+                         ::testing::Values(LiveCase{"mask_one_set", 1, 1, true},
+                                           LiveCase{"mask_one_clear", 1, 0, false},
+                                           LiveCase{"mask_zero", 0, 0, true},
+                                           LiveCase{"mask_partly_set", 5, 4, false},
+                                           LiveCase{"mask_set_and_more", 5, 7, true}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+struct SlotCase {
+  const char* what;
+  EntitySpec entity;
+  float radius;
+  bool handled;
+  bool model_looked_up;
+};
+void PrintTo(const SlotCase& c, std::ostream* out) { *out << c.what; }
+
+EntitySpec with_first_word(std::uint64_t word) {
+  EntitySpec spec = door_entity(1.0f);
+  spec.first_word = word;
+  return spec;
+}
+EntitySpec at_cell_position(const CellPosition& position) {
+  EntitySpec spec = door_entity(0);
+  spec.position = position;
+  return spec;
+}
+EntitySpec without_model_record() {
+  EntitySpec spec = door_entity(1.0f);
+  spec.has_model_record = false;
+  return spec;
+}
+EntitySpec without_model_info() {
+  EntitySpec spec = door_entity(1.0f);
+  spec.model_hash.reset();
+  return spec;
+}
+
+class PoolWalkSlot : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(PoolWalkSlot, PassesItsTestsInOrderOrIsSkippedQuietly) {
+  const SlotCase& c = GetParam();
+  DoorWorld world;
+  world.settings.radius = c.radius;
+  world.settings.probe = true;
+  world.game.add_entity(c.entity);
+  world.scan();
+  EXPECT_EQ(door_comp_ids(world.game.calls()).size(), c.handled ? 2u : 0u);
+  EXPECT_EQ(calls_of(world.game.calls(), GameFunction::get_model_info_by_id).size(),
+            c.model_looked_up ? 1u : 0u);
+  // The pool line, then a probe line, the found line and the opening line for a handled entity.
+  EXPECT_EQ(world.messages().size(), c.handled ? 4u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolWalkSlot,
+    ::testing::Values(
+        SlotCase{"in_range", door_entity(3.0f, 4.0f), 10.0f, true, true},
+        SlotCase{"exactly_at_radius", door_entity(6.0f, 8.0f), 10.0f, true, true},
+        SlotCase{"exactly_at_radius_in_z", door_entity(0, 0, -10.0f), 10.0f, true, true},
+        SlotCase{"just_beyond_radius", door_entity(6.0f, 8.001f), 10.0f, false, false},
+        SlotCase{"beyond_radius_in_z", door_entity(0, 0, 10.5f), 10.0f, false, false},
+        SlotCase{"cell_minus_one_at_radius", at_cell_position({31.5f, 0, 0, -1, 0}), 0.5f, true,
+                 true},
+        SlotCase{"cell_minus_one_beyond_radius", at_cell_position({31.5f, 0, 0, -1, 0}), 0.49f,
+                 false, false},
+        SlotCase{"position_nan", at_cell_position({nan, 0, 0, 0, 0}), 200.0f, false, false},
+        SlotCase{"first_word_zero", with_first_word(0), 10.0f, false, false},
+        SlotCase{"first_word_at_the_low_limit", with_first_word(0x10000), 10.0f, false, false},
+        SlotCase{"first_word_above_the_low_limit", with_first_word(0x10001), 10.0f, true, true},
+        SlotCase{"no_model_record", without_model_record(), 10.0f, false, false},
+        SlotCase{"no_model_info", without_model_info(), 10.0f, false, true}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+std::string probe_line(const StandInGame& game, std::uint32_t slot, std::uint64_t hash,
+                       std::uint64_t direct, const std::string& dist,
+                       const std::string& component_and_type) {
+  return "probe: model " + model_hash_text(hash) + " (direct " + model_hash_text(direct) +
+         ") entity " + hex_text(game.entity_address(slot)) + " dist " + dist + " door_comp " +
+         component_and_type;
+}
+
+TEST(PoolWalkProbe, LogsEachModelOnceWhetherConfiguredOrNot) {
+  DoorWorld world;
+  world.settings.probe = true;
+  StandInGame& game = world.game;
+  const std::uint32_t first = game.add_entity(door_entity(3.0f));
+  const std::uint32_t second = game.add_entity(door_entity(0, 4.0f));
+  EntitySpec stranger = door_entity(0, 0, 2.5f, {}, unlisted_model, 3);
+  stranger.door.reset();
+  stranger.door_component_id = 0x55;
+  const std::uint32_t third = game.add_entity(stranger);
+
+  world.scan();
+  const std::vector<std::string> messages = world.messages();
+  ASSERT_EQ(messages.size(), 7u);
+  EXPECT_EQ(messages[1], probe_line(game, first, door_model, door_model ^ 0xd1, "3.00",
+                                    hex_text(game.door_component_address(first)) + " type 3"));
+  EXPECT_TRUE(starts_with(messages[2], found_line_start(game, first)));
+  EXPECT_TRUE(starts_with(messages[4], found_line_start(game, second)));
+  EXPECT_EQ(messages[6],
+            probe_line(game, third, unlisted_model, unlisted_model ^ 0xd1, "2.50", "0x0 type -1"));
+  EXPECT_EQ(
+      door_comp_ids(game.calls()),
+      (std::vector<std::uint32_t>{game.door_component_id(first), game.door_component_id(first),
+                                  game.door_component_id(second), 0x55}));
+  EXPECT_EQ(world.walk.probed_models, (std::vector<std::uint64_t>{door_model, unlisted_model}));
+}
+
+TEST(PoolWalkProbe, ADirectHashThatCannotBeReadShowsAsZero) {
+  DoorWorld world;
+  world.settings.probe = true;
+  const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
+  const std::uint64_t record =
+      *game::guarded_read<std::uint64_t>(world.game.entity_address(slot) + 0x20);
+  world.memory.refuse(record + 0x60, 8);
+  world.scan();
+  ASSERT_EQ(world.messages().size(), 4u);
+  EXPECT_EQ(world.messages()[1],
+            probe_line(world.game, slot, door_model, 0, "1.00",
+                       hex_text(world.game.door_component_address(slot)) + " type 3"));
+}
+
+TEST(PoolWalkProbe, StopsAfter256Models) {
+  DoorWorld world(GameOptions{.pool = {512, 0x100, 1}});
+  world.settings.probe = true;
+  for (std::uint32_t n = 0; n < 257; ++n) {
+    EntitySpec spec = door_entity(0, 0, 0, {}, 0x1000 + n, 100 + n);
+    spec.door.reset();
+    world.game.add_entity(spec);
+  }
+  world.scan();
+  world.scan();
+  const std::vector<std::string> messages = world.messages();
+  ASSERT_EQ(messages.size(), 257u);
+  EXPECT_TRUE(starts_with(messages[256], "probe: model 0x00000000000010ff "));
+  EXPECT_EQ(world.walk.probed_models.size(), 256u);
+}
+
+TEST(PoolWalk, WithoutProbeNoComponentIsAskedForAnUnconfiguredModel) {
+  DoorWorld world;
+  world.game.add_entity(door_entity(1.0f, 0, 0, {}, unlisted_model, 3));
+  world.scan();
+  EXPECT_TRUE(door_comp_ids(world.game.calls()).empty());
+  EXPECT_EQ(world.messages().size(), 1u);
+}
+
+TEST(PoolWalk, MaxDoorsEndsTheScanAndTheNextScanStartsAgainAtSlotZero) {
+  DoorWorld world;
+  world.settings.max_doors = 1;
+  const DoorSpec stuck{.behaviour = DoorBehaviour{.stuck_attempts = 1000}};
+  world.game.place_entity(5, door_entity(1.0f, 0, 0, stuck));
+  world.game.place_entity(2, door_entity(2.0f, 0, 0, stuck));
+  for (double at : {0.0, 3.0, 6.0}) {
+    world.now = at;
+    world.scan();
+    EXPECT_EQ(world.walk.scan_cursor, 0u);
+  }
+  EXPECT_EQ(world.door_records.attempts(world.game.entity_address(2)), 3u);
+  EXPECT_EQ(world.game.open_requests(5), 0);
+  EXPECT_EQ(door_comp_ids(world.game.calls()),
+            std::vector<std::uint32_t>(3, world.game.door_component_id(2)));
+}
+
+TEST(PoolWalk, MaxDoorsCountsEntitiesThePolicyRejects) {
+  DoorWorld world;
+  world.settings.max_doors = 1;
+  EntitySpec not_a_door = door_entity(1.0f);
+  not_a_door.door.reset();
+  world.game.place_entity(0, not_a_door);
+  world.game.place_entity(1, door_entity(1.0f));
+  world.scan();
+  world.scan();
+  EXPECT_EQ(world.messages().size(), 2u);  // the pool line and one warning
+  EXPECT_EQ(world.game.open_requests(1), 0);
+}
+
+// Four chunks of 256 slots with a door in each.
+class PoolWalkPass : public ::testing::Test {
+ protected:
+  PoolWalkPass() : world(GameOptions{.pool = {1024, 0x100, 1}}) {
+    for (std::uint32_t slot : {0u, 300u, 600u, 900u}) world.game.place_entity(slot, door_entity(1));
+  }
+  std::vector<std::uint32_t> ids_of(std::initializer_list<std::uint32_t> slots) const {
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t slot : slots) ids.push_back(world.game.door_component_id(slot));
+    return ids;
+  }
+  // The calls, game calls and flag reads of one scan.
+  std::vector<std::uint32_t> scan_and_take_handled() {
+    world.game.clear_calls();
+    world.scan();
+    return door_comp_ids(world.game.calls());
+  }
+  std::size_t flag_reads() const {
+    return world.memory.requests_of(world.game.pool_shape().count * 4).size();
+  }
+
+  DoorWorld world;
+};
+
+TEST_F(PoolWalkPass, RunsOutOfTimeOnlyAtAChunksStartAndResumesThere) {
+  // Each reading of the clock is 1001 µs after the one before: the chunk at slot 512 starts
+  // 3003 µs into the scan.
+  world.clock.step_every_reading(1'001'000);
+  EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
+  EXPECT_EQ(world.walk.scan_cursor, 512u);
+  EXPECT_EQ(flag_reads(), 1u);
+
+  // A slot that turns live after the pass began is judged by the flag words of its start.
+  world.game.place_entity(700, door_entity(1));
+  EXPECT_EQ(scan_and_take_handled(), ids_of({600, 900}));
+  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  EXPECT_EQ(flag_reads(), 1u);
+
+  // The pass was complete: the next scan starts a new one with new flag words.
+  world.now = 10;
+  EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
+  EXPECT_EQ(flag_reads(), 2u);
+  EXPECT_EQ(scan_and_take_handled(), ids_of({600, 700, 900}));
+}
+
+TEST_F(PoolWalkPass, ExactlyTheBudgetStillStartsAChunk) {
+  world.clock.step_every_reading(1'000'000);
+  EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300, 600}));
+  EXPECT_EQ(world.walk.scan_cursor, 768u);
+}
+
+TEST_F(PoolWalkPass, ACursorBeyondASmallerNewCountRestartsThePassAtSlotZero) {
+  world.clock.step_every_reading(1'000'000);
+  scan_and_take_handled();
+  ASSERT_EQ(world.walk.scan_cursor, 768u);
+
+  world.clock.step_every_reading(0);
+  world.game.set_pool_shape({512, 0x100, 1});
+  world.memory.forget_requests();
+  world.now = 10;
+  EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
+  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  EXPECT_EQ(flag_reads(), 1u);
+  EXPECT_EQ(world.walk.flag_snapshot.size(), 512u);
+}
+
+TEST(PoolWalkChunks, EachChunkWithALiveSlotIsReadOnceAndTheLastOneIsShorter) {
+  DoorWorld world(GameOptions{.pool = {300, 0x100, 1}});
+  world.game.place_entity(299, door_entity(1));
+  const std::uint64_t data = world.game.entity_address(0);
+  world.scan();
+  // The first chunk has no live slot and is not read; the last one has 44 slots.
+  EXPECT_TRUE(world.memory.requests_of(256 * 0x100).empty());
+  EXPECT_EQ(world.memory.requests_of(44 * 0x100),
+            (std::vector<RecordingReader::Request>{{data + 256 * 0x100, 44 * 0x100}}));
+  EXPECT_EQ(door_comp_ids(world.game.calls()).size(), 1u);
+
+  world.game.place_entity(10, door_entity(2));
+  world.memory.forget_requests();
+  world.scan();
+  EXPECT_EQ(world.memory.requests_of(256 * 0x100),
+            (std::vector<RecordingReader::Request>{{data, 256 * 0x100}}));
+  EXPECT_EQ(world.memory.requests_of(44 * 0x100).size(), 1u);
+}
+
+TEST(PoolWalkChunks, AChunkThatCannotBeReadIsSkippedAndTheNextOneWalked) {
+  DoorWorld world(GameOptions{.pool = {512, 0x100, 1}});
+  world.game.place_entity(10, door_entity(1));
+  world.game.place_entity(300, door_entity(1));
+  world.memory.refuse(world.game.entity_address(200));
+  world.scan();
+  EXPECT_EQ(door_comp_ids(world.game.calls()),
+            (std::vector<std::uint32_t>{world.game.door_component_id(300)}));
+  EXPECT_EQ(world.walk.scan_cursor, 0u);
+}
+
+}  // namespace
+}  // namespace ravelhatch::testing
