@@ -13,6 +13,7 @@
 #include "host/log_format.hpp"
 #include "host/runtime.hpp"
 #include "tick/plugin_state.hpp"
+#include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
 
 namespace ravelhatch::host {
@@ -51,18 +52,11 @@ Setup load_and_install(std::uint16_t host_abi_minor) {
   return Setup::go_on;
 }
 
-// Until the object pool walk exists, a scan finds nothing.
-class NoDoorScan final : public tick::DoorScan {
- public:
-  void scan_doors(tick::PluginState&, const game::GameBinding&,
-                  const platform::MonotonicClock&) const override {}
-};
-
 // The tick body: everything a tick does once it holds the state.
 void run_tick(tick::PluginState& state, double step_seconds) {
   runtime().enter_tick_body();
   static const game::TargetImageQuery ask_host = &ask_remembered_target_image;
-  static const NoDoorScan door_scan;
+  static const tick::PoolScan door_scan;
   const tick::TickEnvironment environment{runtime().clock, ask_host, door_scan};
   if (tick::run_tick(state, step_seconds, environment) == tick::TickResult::disable_plugin) {
     disabled.store(true);

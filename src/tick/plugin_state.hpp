@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "config/settings.hpp"
+#include "doors/door_records.hpp"
+#include "doors/pool_walk.hpp"
 #include "platform/platform.hpp"
 #include "tick/tick_phase.hpp"
 
@@ -32,6 +34,11 @@ struct PluginState {
   bool world_ready_logged = false;
   // Scans over budget; never lowered within a state.
   std::uint32_t slow_scan_count = 0;
+
+  // The door scan's memory of the object pool, and of each door it met.
+  doors::PoolWalkState walk;
+  doors::DoorRecords door_records;
+  doors::DoorEvents door_events;
 };
 
 }  // namespace ravelhatch::tick

@@ -109,12 +109,17 @@ TEST(BindingAndGate, TheStartDelayIsServedOnThePluginsMonotonicClock) {
   interval_tick(plugin.host);  // ready since 131 s
   plugin.set_clock(135, 999'999'999);
   interval_tick(plugin.host);
-  EXPECT_FALSE(plugin.host.texts().back().starts_with("[ravelhatch] world ready"));
+  const std::vector<std::string> before = plugin.host.texts();
+  EXPECT_TRUE(std::none_of(before.begin(), before.end(), [](const std::string& text) {
+    return text.starts_with("[ravelhatch] world ready");
+  }));
   plugin.set_clock(136);
   interval_tick(plugin.host);
-  EXPECT_EQ(plugin.host.texts().back(),
-            "[ravelhatch] world ready (gate values Some((0, 1, 0, 0, 0))); tick thread id " +
-                host::decimal(platform::current_thread_id()));
+  // The first scan follows at once and logs the object pool after it.
+  EXPECT_TRUE(has_line(plugin.host.texts(),
+                       "[ravelhatch] world ready (gate values Some((0, 1, 0, 0, 0))); tick "
+                       "thread id " +
+                           host::decimal(platform::current_thread_id())));
 }
 
 // Runs the host's ticks on a thread of its own, at about 50 steps a second of real time, until

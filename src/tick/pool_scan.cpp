@@ -1,0 +1,14 @@
+#include "tick/pool_scan.hpp"
+
+#include "doors/pool_walk.hpp"
+
+namespace ravelhatch::tick {
+
+void PoolScan::scan_doors(PluginState& state, const game::GameBinding& binding,
+                          const platform::MonotonicClock& clock) const {
+  const doors::DoorContext door_context{state.settings, binding.functions, state.door_records,
+                                        state.door_events, state.plugin_clock};
+  doors::scan_doors(doors::ScanContext{door_context, binding.image_base, state.walk, clock});
+}
+
+}  // namespace ravelhatch::tick
