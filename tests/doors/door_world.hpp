@@ -43,7 +43,7 @@ class RecordingReader final : public game::MemoryReader {
 
   bool copy(std::uint64_t address, void* destination, std::size_t count,
             std::size_t& copied) const override {
-    requests_.push_back({address, count});
+    if (recording_) requests_.push_back({address, count});
     for (const auto& [first, end] : refused_) {
       if (address < end && first < address + count) return false;
     }
@@ -64,9 +64,12 @@ class RecordingReader final : public game::MemoryReader {
     return found;
   }
   void forget_requests() { requests_.clear(); }
+  // Requests are recorded to begin with; recording allocates memory.
+  void record_requests(bool on) { recording_ = on; }
 
  private:
   mutable std::vector<Request> requests_;
+  bool recording_ = true;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> refused_;
 };
 

@@ -118,7 +118,8 @@ struct StandInGame::GameSide {
       const Door* door = game.door_with_id(door_component_id);
       const std::uint64_t component =
           door == nullptr ? 0 : door->reported_component.value_or(door->component.address());
-      game.calls_.push_back({GameFunction::get_door_comp, {door_component_id}, component, 0});
+      if (game.recording_calls_)
+        game.calls_.push_back({GameFunction::get_door_comp, {door_component_id}, component, 0});
       return component;
     });
   }
@@ -132,10 +133,11 @@ struct StandInGame::GameSide {
           door != nullptr && layer < flag_layer_count) {
         door->layer_flags[layer] = value;
       }
-      game.calls_.push_back({GameFunction::door_set_flag_layer,
-                             {lock_object, layer, address_value(flag_value), zero},
-                             std::nullopt,
-                             value});
+      if (game.recording_calls_)
+        game.calls_.push_back({GameFunction::door_set_flag_layer,
+                               {lock_object, layer, address_value(flag_value), zero},
+                               std::nullopt,
+                               value});
       return 0;
     });
   }
@@ -143,10 +145,11 @@ struct StandInGame::GameSide {
   static void door_comp_swing_away(std::uint64_t door_component, float amount, std::uint32_t one,
                                    std::uint32_t seven) noexcept {
     with_game([&](StandInGame& game) {
-      game.calls_.push_back({GameFunction::door_comp_swing_away,
-                             {door_component, amount, one, seven},
-                             std::nullopt,
-                             0});
+      if (game.recording_calls_)
+        game.calls_.push_back({GameFunction::door_comp_swing_away,
+                               {door_component, amount, one, seven},
+                               std::nullopt,
+                               0});
       return 0;
     });
   }
@@ -154,10 +157,11 @@ struct StandInGame::GameSide {
   static void door_set_open_ratio(std::uint64_t lock_object, float target_ratio,
                                   std::uint32_t force_flag, std::uint32_t seven) noexcept {
     with_game([&](StandInGame& game) {
-      game.calls_.push_back({GameFunction::door_set_open_ratio,
-                             {lock_object, target_ratio, force_flag, seven},
-                             std::nullopt,
-                             0});
+      if (game.recording_calls_)
+        game.calls_.push_back({GameFunction::door_set_open_ratio,
+                               {lock_object, target_ratio, force_flag, seven},
+                               std::nullopt,
+                               0});
       Door* door = game.door_with_lock(lock_object);
       if (door == nullptr) return 0;
       ++door->open_requests;
@@ -178,7 +182,8 @@ struct StandInGame::GameSide {
     return with_game([&](StandInGame& game) {
       const Door* door = game.door_with_component(door_component);
       const float ratio = door == nullptr ? 0.0f : door->ratio;
-      game.calls_.push_back({GameFunction::door_comp_get_open_ratio, {door_component}, ratio, 0});
+      if (game.recording_calls_)
+        game.calls_.push_back({GameFunction::door_comp_get_open_ratio, {door_component}, ratio, 0});
       return ratio;
     });
   }
@@ -187,7 +192,8 @@ struct StandInGame::GameSide {
     return with_game([&](StandInGame& game) {
       const auto found = game.model_infos_.find(model_id);
       const std::uint64_t info = found == game.model_infos_.end() ? 0 : found->second.address();
-      game.calls_.push_back({GameFunction::get_model_info_by_id, {model_id}, info, 0});
+      if (game.recording_calls_)
+        game.calls_.push_back({GameFunction::get_model_info_by_id, {model_id}, info, 0});
       return info;
     });
   }
@@ -200,7 +206,8 @@ struct StandInGame::GameSide {
           (game.pool_flags_[slot] & game.shape_.mask) == game.shape_.mask) {
         entity = address_value(game.pool_data_.data()) + std::uint64_t{slot} * game.shape_.elem;
       }
-      game.calls_.push_back({GameFunction::object_pool_entity_lookup, {slot}, entity, 0});
+      if (game.recording_calls_)
+        game.calls_.push_back({GameFunction::object_pool_entity_lookup, {slot}, entity, 0});
       return entity;
     });
   }
@@ -605,6 +612,11 @@ std::vector<GameCall> StandInGame::calls() const {
 void StandInGame::clear_calls() {
   std::lock_guard guard(mutex_);
   calls_.clear();
+}
+
+void StandInGame::record_calls(bool on) {
+  std::lock_guard guard(mutex_);
+  recording_calls_ = on;
 }
 
 }  // namespace ravelhatch::testing

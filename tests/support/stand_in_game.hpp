@@ -212,6 +212,9 @@ class StandInGame {
   // Every call of a game function so far, in order.
   std::vector<GameCall> calls() const;
   void clear_calls();
+  // Calls are recorded to begin with. Recording allocates memory, so a test that counts the
+  // plug-in's allocations switches it off.
+  void record_calls(bool on);
 
  private:
   struct GameSide;
@@ -266,6 +269,7 @@ class StandInGame {
   std::uint32_t next_component_id_ = 0x100;
   double game_time_ = 0;
   std::vector<GameCall> calls_;
+  bool recording_calls_ = true;
 };
 
 }  // namespace ravelhatch::testing

@@ -1,0 +1,130 @@
+// A scan in the steady state, one that logs nothing, allocates no memory: the walk's buffers and
+// tables keep theirs from scan to scan. This program replaces the global allocation functions
+// to count the allocations made while a scan runs.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "door_world.hpp"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size) {
+  if (counting.load()) ++allocations;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+void* allocate_or_null(std::size_t size) noexcept {
+  try {
+    return allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate_or_null(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate_or_null(size);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
+namespace ravelhatch::testing {
+namespace {
+
+// A pool of 1024 slots with a door that stays shut, one that is open, an entity of a configured
+// model without a door, one of another model, and a door out of range; probing is on.
+class SteadyScan : public ::testing::Test {
+ protected:
+  SteadyScan() : world(GameOptions{.pool = {1024, 0x100, 1}}) {
+    world.settings.probe = true;
+    world.game.place_entity(
+        0, door_entity(1, 0, 0, DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1000}}));
+    world.game.place_entity(300, door_entity(2, 0, 0, DoorSpec{.open_ratio = 1.0f}));
+    EntitySpec not_a_door = door_entity(3);
+    not_a_door.door.reset();
+    world.game.place_entity(600, not_a_door);
+    world.game.place_entity(900, door_entity(4, 0, 0, {}, unlisted_model, 2));
+    world.game.place_entity(950, door_entity(50));
+    // Recording what happens allocates memory of its own.
+    world.game.record_calls(false);
+    world.memory.record_requests(false);
+  }
+
+  // The allocations made during one scan.
+  long counted_scan() {
+    allocations = 0;
+    counting = true;
+    world.scan();
+    counting = false;
+    return allocations.load();
+  }
+
+  DoorWorld world;
+};
+
+TEST_F(SteadyScan, AScanThatLogsNothingAllocatesNothing) {
+  EXPECT_GT(counted_scan(), 0);  // the first scan reports, records and sizes its buffers
+  const std::size_t logged = world.messages().size();
+  ASSERT_GT(logged, 5u);
+
+  world.now = 1.0;  // the shut door waits for its next attempt
+  EXPECT_EQ(counted_scan(), 0);
+  world.now = 2.0;
+  EXPECT_EQ(counted_scan(), 0);
+  EXPECT_EQ(world.messages().size(), logged);
+}
+
+TEST_F(SteadyScan, PassesCutByTheTimeBudgetAndResumedAllocateNothing) {
+  world.clock.step_every_reading(1'001'000);  // each scan gets through two chunks
+  counted_scan();
+  counted_scan();
+  ASSERT_EQ(world.walk.scan_cursor, 0u);
+  const std::size_t logged = world.messages().size();
+
+  world.now = 1.0;
+  EXPECT_EQ(counted_scan(), 0);
+  EXPECT_EQ(world.walk.scan_cursor, 512u);
+  EXPECT_EQ(counted_scan(), 0);
+  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  EXPECT_EQ(world.messages().size(), logged);
+}
+
+TEST(SteadyScanBuffers, ASmallerPoolReusesTheBuffersOfALargerOne) {
+  DoorWorld world(GameOptions{.pool = {1024, 0x200, 1}});
+  world.game.place_entity(10, door_entity(1, 0, 0, {}, unlisted_model, 2));
+  world.game.place_entity(700, door_entity(1, 0, 0, {}, unlisted_model, 2));
+  world.game.record_calls(false);
+  world.memory.record_requests(false);
+  world.scan();
+  const std::size_t logged = world.messages().size();
+
+  world.game.set_pool_shape({512, 0x100, 1});
+  allocations = 0;
+  counting = true;
+  world.scan();
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(world.walk.flag_snapshot.size(), 512u);
+  EXPECT_EQ(world.messages().size(), logged);
+}
+
+}  // namespace
+}  // namespace ravelhatch::testing
