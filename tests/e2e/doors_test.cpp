@@ -1,0 +1,148 @@
+// The plug-in's whole job end to end: the test build of the real library in the stand-in host,
+// bound to the stand-in game, finds the game's doors near the focus object and opens the shut
+// ones through the game's functions, leaving the open ones alone.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/seamed_plugin.hpp"
+#include "support/stand_in_game.hpp"
+
+namespace ravelhatch::testing {
+namespace {
+
+using game::GameFunction;
+
+std::string hex(std::uint64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+EntitySpec door_at(float x, float y, DoorSpec door = {}) {
+  return EntitySpec{.position = CellPosition::at(x, y, 0),
+                    .model_id = 1,
+                    .direct_hash = 0x88f8e77793317ce0,
+                    .model_hash = 0x88f8e77793317ce0,
+                    .door = door};
+}
+
+// The calls that change a door, as text.
+std::vector<std::string> door_changes(const std::vector<GameCall>& calls) {
+  std::vector<std::string> changes;
+  for (const GameCall& call : calls) {
+    if (call.function == GameFunction::door_set_flag_layer ||
+        call.function == GameFunction::door_comp_swing_away ||
+        call.function == GameFunction::door_set_open_ratio) {
+      std::string text = call.text();
+      if (call.function == GameFunction::door_set_flag_layer) {
+        // The plug-in chooses where its flag constants lie: keep only the value they hold.
+        text = "door_set_flag_layer(" + hex(std::get<std::uint64_t>(call.arguments[0])) + ", " +
+               std::to_string(std::get<std::uint32_t>(call.arguments[1])) + ", &" +
+               std::to_string(call.flag_value) + ", " +
+               std::to_string(std::get<std::uint32_t>(call.arguments[3])) + ")";
+      }
+      changes.push_back(text);
+    }
+  }
+  return changes;
+}
+
+std::vector<std::string> opening_calls(const StandInGame& game, std::uint32_t slot) {
+  const std::string lock = hex(game.lock_object_address(slot));
+  std::vector<std::string> calls;
+  for (int layer = 0; layer <= 10; ++layer) {
+    calls.push_back("door_set_flag_layer(" + lock + ", " + std::to_string(layer) + ", &0, 0)");
+  }
+  calls.push_back("door_set_flag_layer(" + lock + ", 11, &1, 0)");
+  calls.push_back("door_comp_swing_away(" + hex(game.door_component_address(slot)) + ", 1, 1, 7)");
+  calls.push_back("door_set_open_ratio(" + lock + ", 1, 0, 7)");
+  return calls;
+}
+
+class DoorsEndToEnd : public ::testing::Test {
+ protected:
+  DoorsEndToEnd() {
+    plugin.host.options.target_image_base = game.image_base();
+    plugin.set_clock(100);
+  }
+
+  // One interval of host steps: four steps of 0.25 s, each short enough to do work.
+  void run_interval() {
+    for (int step = 0; step < 4; ++step) plugin.host.tick(0.25);
+  }
+
+  // Init; the first interval tick binds the game, whose world is ready; once the start delay
+  // has passed on the monotonic clock, the next interval tick scans.
+  void start_scanning() {
+    ASSERT_EQ(plugin.host.init(), 0);
+    run_interval();
+    plugin.set_clock(106);
+    plugin.host.clear_lines();
+    game.clear_calls();
+    run_interval();
+  }
+
+  StandInGame game;
+  SeamedPlugin plugin;
+};
+
+TEST_F(DoorsEndToEnd, TheShutDoorInRangeIsOpenedAndTheOpenOneLeftAlone) {
+  const std::uint32_t shut = game.add_entity(door_at(3.0f, 0));
+  const std::uint32_t open = game.add_entity(door_at(0, 5.0f, DoorSpec{.open_ratio = -1.0f}));
+  const std::uint32_t far = game.add_entity(door_at(30.0f, 0));
+  const std::string shut_entity = hex(game.entity_address(shut));
+  const std::string open_entity = hex(game.entity_address(open));
+
+  start_scanning();
+  const std::vector<std::string> texts = plugin.host.texts();
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[0].rfind("[ravelhatch] world ready (gate values Some((0, 1, 0, 0, 0)))", 0), 0u);
+  EXPECT_EQ(texts[1].rfind("[ravelhatch] object pool: data " + hex(game.entity_address(0)), 0), 0u);
+  EXPECT_EQ(texts[2], "[ravelhatch] door found: entity " + shut_entity +
+                          " model 0x88f8e77793317ce0 comp " +
+                          hex(game.door_component_address(shut)) + " lock " +
+                          hex(game.lock_object_address(shut)) + " type 3 dist 3.00");
+  EXPECT_EQ(texts[3], "[ravelhatch] door entity " + shut_entity +
+                          ": ratio 0.000 -> opening (attempt 1, force_flag 0)");
+  EXPECT_EQ(texts[4].rfind("[ravelhatch] door found: entity " + open_entity, 0), 0u);
+  EXPECT_EQ(texts[5], "[ravelhatch] door entity " + open_entity +
+                          " is fully open (ratio -1.000); leaving it alone");
+  EXPECT_EQ(door_changes(game.calls()), opening_calls(game, shut));
+  EXPECT_EQ(game.open_ratio(shut), 1.0f);
+  EXPECT_EQ(game.open_ratio(far), 0.0f);
+
+  // The game now reports the door open: it is left alone too.
+  plugin.host.clear_lines();
+  game.clear_calls();
+  run_interval();
+  EXPECT_EQ(plugin.host.texts(),
+            (std::vector<std::string>{"[ravelhatch] door entity " + shut_entity +
+                                      " is fully open (ratio 1.000); leaving it alone"}));
+  EXPECT_TRUE(door_changes(game.calls()).empty());
+  EXPECT_EQ(game.open_requests(open), 0);
+}
+
+TEST_F(DoorsEndToEnd, ADoorThatStaysShutIsTriedAgainAfterRetrySecsOfHostSteps) {
+  const std::uint32_t slot =
+      game.add_entity(door_at(1.0f, 0, DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1}}));
+  start_scanning();
+  ASSERT_EQ(game.open_requests(slot), 1);
+  run_interval();
+  run_interval();
+  EXPECT_EQ(game.open_requests(slot), 1);
+  // Three seconds of host steps after the first attempt: the second one, which opens the door.
+  plugin.host.clear_lines();
+  run_interval();
+  EXPECT_EQ(game.open_requests(slot), 2);
+  EXPECT_EQ(plugin.host.texts(),
+            (std::vector<std::string>{"[ravelhatch] door entity " + hex(game.entity_address(slot)) +
+                                      ": ratio 0.000 -> opening (attempt 2, force_flag 0)"}));
+  EXPECT_EQ(game.open_ratio(slot), 1.0f);
+}
+
+}  // namespace
+}  // namespace ravelhatch::testing
