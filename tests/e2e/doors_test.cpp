@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/seamed_plugin.hpp"
 #include "support/stand_in_game.hpp"
+#include "support/stand_in_host.hpp"
+#include "support/temp_folder.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -142,6 +146,49 @@ TEST_F(DoorsEndToEnd, ADoorThatStaysShutIsTriedAgainAfterRetrySecsOfHostSteps) {
             (std::vector<std::string>{"[ravelhatch] door entity " + hex(game.entity_address(slot)) +
                                       ": ratio 0.000 -> opening (attempt 2, force_flag 0)"}));
   EXPECT_EQ(game.open_ratio(slot), 1.0f);
+}
+
+// The shipped library itself, in a plug-in folder of its own whose ravelhatch.ini drops the start
+// delay and turns probing on: its first interval tick binds the game and scans.
+TEST(DoorsEndToEndShipped, TheFirstScanProbesAndOpensTheShutDoorsOnly) {
+  namespace fs = std::filesystem;
+  TempFolder temp;
+  const fs::path folder = temp.make_folder("game/mods");
+  const fs::path shipped = path_of_utf8(plugin_beside_program("ravelhatch"));
+  const fs::path library = folder / shipped.filename();
+  fs::copy_file(shipped, library);
+  write_bytes(folder / "ravelhatch.ini", "start_delay_s = 0\nprobe = 1\n");
+
+  StandInGame game;
+  const std::uint32_t shut = game.add_entity(door_at(3.0f, 0));
+  const std::uint32_t ajar = game.add_entity(door_at(0, -2.0f, DoorSpec{.open_ratio = -0.5f}));
+  const std::uint32_t open = game.add_entity(door_at(-4.0f, 0, DoorSpec{.open_ratio = 1.0f}));
+  {
+    StandInHost host(utf8_of(library));
+    host.options.target_image_base = game.image_base();
+    ASSERT_EQ(host.init(), 0);
+    host.tick_steps({0.25, 0.25, 0.25, 0.25});
+    host.shutdown();
+
+    const std::vector<std::string> texts = host.texts();
+    const auto logged = [&texts](const std::string& line) {
+      return std::find(texts.begin(), texts.end(), line) != texts.end();
+    };
+    const std::string component = hex(game.door_component_address(shut));
+    EXPECT_TRUE(
+        logged("[ravelhatch] probe: model 0x88f8e77793317ce0 (direct 0x88f8e77793317ce0) "
+               "entity " +
+               hex(game.entity_address(shut)) + " dist 3.00 door_comp " + component + " type 3"));
+    EXPECT_TRUE(logged("[ravelhatch] door entity " + hex(game.entity_address(shut)) +
+                       ": ratio 0.000 -> opening (attempt 1, force_flag 0)"));
+    EXPECT_TRUE(logged("[ravelhatch] door entity " + hex(game.entity_address(ajar)) +
+                       ": ratio -0.500 -> opening (attempt 1, force_flag 0)"));
+    EXPECT_TRUE(logged("[ravelhatch] door entity " + hex(game.entity_address(open)) +
+                       " is fully open (ratio 1.000); leaving it alone"));
+  }
+  EXPECT_EQ(game.open_ratio(shut), 1.0f);
+  EXPECT_EQ(game.open_ratio(ajar), -1.0f);
+  EXPECT_EQ(game.open_requests(open), 0);
 }
 
 }  // namespace
