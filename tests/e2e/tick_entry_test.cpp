@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/held_on_another_thread.hpp"
 #include "support/seamed_plugin.hpp"
 
 namespace ravelhatch::testing {
@@ -41,24 +42,25 @@ TEST(TickEntry, ADisabledPluginSkipsEveryTick) {
   EXPECT_GE(plugin.tick_bodies(), 1);
 }
 
+// A tick on a script thread of its own, kept inside its body until released.
+HeldOnAnotherThread tick_held_in_its_body(SeamedPlugin& plugin) {
+  return HeldOnAnotherThread([&plugin](const HeldOnAnotherThread::Hold& hold) {
+    plugin.on_tick_body([hold] {
+      hold();
+      return false;
+    });
+    plugin.host.tick(0.016);
+    plugin.on_tick_body(nullptr);
+  });
+}
+
 TEST(TickEntry, ATickFromAnotherThreadIsSkippedWhileOneRuns) {
   SeamedPlugin plugin;
   ASSERT_EQ(plugin.host.init(), 0);
-  std::promise<void> inside;
-  std::promise<void> release;
-  const std::shared_future<void> released = release.get_future().share();
-  plugin.on_tick_body([&] {
-    inside.set_value();
-    released.wait();
-    return false;
-  });
-  std::thread script_thread([&] { plugin.host.tick(0.016); });
-  inside.get_future().wait();
+  const HeldOnAnotherThread script_thread = tick_held_in_its_body(plugin);
   // Returns at once although the first tick still holds the lock: skipped, not delayed.
   plugin.host.tick(0.016);
   EXPECT_EQ(plugin.tick_bodies(), 1);
-  release.set_value();
-  script_thread.join();
 }
 
 TEST(TickEntry, ATickReenteredFromTheHostsLogServiceIsSkipped) {
@@ -76,21 +78,11 @@ TEST(TickEntry, ATickReenteredFromTheHostsLogServiceIsSkipped) {
 TEST(TickEntry, InitWaitsForATickInProgressBeforeReplacingTheState) {
   SeamedPlugin plugin;
   ASSERT_EQ(plugin.host.init(), 0);
-  std::promise<void> inside;
-  std::promise<void> release;
-  const std::shared_future<void> released = release.get_future().share();
-  plugin.on_tick_body([&] {
-    inside.set_value();
-    released.wait();
-    return false;
-  });
-  std::thread script_thread([&] { plugin.host.tick(0.016); });
-  inside.get_future().wait();
+  HeldOnAnotherThread script_thread = tick_held_in_its_body(plugin);
   auto second_init = std::async(std::launch::async, [&] { return plugin.host.init(); });
   EXPECT_EQ(second_init.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
-  release.set_value();
+  script_thread.release();
   EXPECT_EQ(second_init.get(), 0);
-  script_thread.join();
 }
 
 TEST(TickEntry, AFaultInATickDisablesThePluginForTheLifeOfTheProcess) {

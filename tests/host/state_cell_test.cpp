@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/held_on_another_thread.hpp"
+
 namespace ravelhatch::host {
 namespace {
 
@@ -23,6 +25,14 @@ struct CountedState {
 
 using Cell = StateCell<CountedState>;
 using Entry = Cell::Entry;
+using testing::HeldOnAnotherThread;
+
+// A tick on another thread, kept inside its body (with the lock held) until released.
+HeldOnAnotherThread tick_held_in_its_body(Cell& cell) {
+  return HeldOnAnotherThread([&cell](const HeldOnAnotherThread::Hold& hold) {
+    cell.run([&hold](CountedState&) { hold(); });
+  });
+}
 
 TEST(StateLock, TryFailsCleanlyForTheThreadThatHoldsIt) {
   StateLock lock;
@@ -92,42 +102,22 @@ TEST(StateCell, ATickOnAnotherThreadIsSkippedWhileTheLockIsHeld) {
   int alive = 0;
   Cell cell;
   cell.install(std::make_unique<CountedState>(alive, 1));
-  std::promise<void> release;
-  const std::shared_future<void> released = release.get_future().share();
-  std::promise<void> holding;
-  std::thread holder([&] {
-    cell.run([&](CountedState&) {
-      holding.set_value();
-      released.wait();
-    });
-  });
-  holding.get_future().wait();
-  // The body below would block forever if the tick waited for the lock and then ran.
-  EXPECT_EQ(cell.run([&](CountedState&) { released.wait(); }), Entry::busy);
-  release.set_value();
-  holder.join();
+  const HeldOnAnotherThread holder = tick_held_in_its_body(cell);
+  bool ran = false;
+  EXPECT_EQ(cell.run([&](CountedState&) { ran = true; }), Entry::busy);
+  EXPECT_FALSE(ran);
 }
 
 TEST(StateCell, InstallWaitsForATickInProgress) {
   int alive = 0;
   Cell cell;
   cell.install(std::make_unique<CountedState>(alive, 1));
-  std::promise<void> release;
-  const std::shared_future<void> released = release.get_future().share();
-  std::promise<void> holding;
-  std::thread ticker([&] {
-    cell.run([&](CountedState&) {
-      holding.set_value();
-      released.wait();
-    });
-  });
-  holding.get_future().wait();
+  HeldOnAnotherThread ticker = tick_held_in_its_body(cell);
   auto installed = std::async(std::launch::async,
                               [&] { cell.install(std::make_unique<CountedState>(alive, 2)); });
   EXPECT_EQ(installed.wait_for(50ms), std::future_status::timeout);
-  release.set_value();
+  ticker.release();
   installed.get();
-  ticker.join();
   EXPECT_EQ(alive, 1);
 }
 
