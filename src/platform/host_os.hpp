@@ -1,12 +1,14 @@
 #pragma once
 
 // What a host program needs from the operating system and the plug-in never does: loading a
-// library and finding its exports, and laying out memory the way a loaded game image looks. Used by
-// the stand-in host of the tests and the simulator; nothing of it is linked into the plug-in.
+// library and finding its exports, laying out memory the way a loaded game image looks, its
+// command line and Ctrl+C. Used by the stand-in host of the tests and the simulator; nothing of it
+// is linked into the plug-in.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ravelhatch::platform {
 
@@ -55,5 +57,14 @@ void release_memory(void* base, std::size_t size);
 
 // True when the program runs under Wine rather than on Windows or natively.
 bool running_under_wine();
+
+// The program's arguments after its name, as UTF-8 (Windows: from the wide command line, so that
+// names outside the ANSI code page survive; natively: argv as given).
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// From now on, Ctrl+C (and a request to end the program: SIGTERM, closing its console) sets a
+// flag instead of ending the program at once, so that it can shut down in order.
+void catch_interrupts();
+bool interrupt_requested();
 
 }  // namespace ravelhatch::platform

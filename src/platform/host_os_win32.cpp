@@ -1,5 +1,8 @@
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/host_os.hpp"
@@ -106,5 +109,38 @@ bool running_under_wine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
+
+std::vector<std::string> program_arguments(int, char**) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(narrow(wide[i], lstrlenW(wide[i])));
+  LocalFree(wide);
+  return arguments;
+}
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI note_interrupt(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+      interrupted.store(true);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void catch_interrupts() { SetConsoleCtrlHandler(&note_interrupt, TRUE); }
+
+bool interrupt_requested() { return interrupted.load(); }
 
 }  // namespace ravelhatch::platform
