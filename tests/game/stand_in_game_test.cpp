@@ -90,6 +90,12 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
   EXPECT_EQ(guarded_read<std::uint64_t>(flag_one), 1u);
   EXPECT_EQ(game.layer_flag(slot, 3), 0u);
   EXPECT_EQ(game.layer_flag(slot, 11), 1u);
+
+  // A watcher that has seen some calls gets the rest, and nothing once it has seen them all.
+  const std::vector<std::string> all = texts_of(calls);
+  EXPECT_EQ(texts_of(game.calls_since(8)), std::vector<std::string>(all.begin() + 8, all.end()));
+  EXPECT_TRUE(game.calls_since(10).empty());
+  EXPECT_TRUE(game.calls_since(11).empty());
 }
 
 TEST(StandInGame, TheUncalledLookupIsImplementedBehindItsSlotToo) {

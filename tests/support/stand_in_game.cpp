@@ -609,6 +609,12 @@ std::vector<GameCall> StandInGame::calls() const {
   return calls_;
 }
 
+std::vector<GameCall> StandInGame::calls_since(std::size_t skipped) const {
+  std::lock_guard guard(mutex_);
+  if (skipped >= calls_.size()) return {};
+  return std::vector<GameCall>(calls_.begin() + static_cast<std::ptrdiff_t>(skipped), calls_.end());
+}
+
 void StandInGame::clear_calls() {
   std::lock_guard guard(mutex_);
   calls_.clear();

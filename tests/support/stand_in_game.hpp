@@ -211,6 +211,9 @@ class StandInGame {
 
   // Every call of a game function so far, in order.
   std::vector<GameCall> calls() const;
+  // The calls after the first `skipped` ones: what a watcher that has seen `skipped` calls has
+  // not seen yet.
+  std::vector<GameCall> calls_since(std::size_t skipped) const;
   void clear_calls();
   // Calls are recorded to begin with. Recording allocates memory, so a test that counts the
   // plug-in's allocations switches it off.

@@ -51,7 +51,10 @@ StandInHost::StandInHost(std::string plugin_path) {
   shutdown_ = reinterpret_cast<decltype(shutdown_)>(shutdown);
 }
 
-StandInHost::~StandInHost() { platform::unload_library(library_); }
+StandInHost::~StandInHost() {
+  stop_script_thread();
+  platform::unload_library(library_);
+}
 
 HostStatus StandInHost::init() {
   HostApi full{};
@@ -92,6 +95,46 @@ void StandInHost::tick(double step) {
 
 void StandInHost::tick_steps(const std::vector<double>& steps) {
   for (double step : steps) tick(step);
+}
+
+void StandInHost::start_script_thread(double frames_per_second,
+                                      std::function<void(double step)> frame) {
+  if (script_thread_.joinable()) throw std::logic_error("the script thread is already running");
+  if (!(frames_per_second > 0)) throw std::logic_error("a script thread needs a positive rate");
+  stop_script_.store(false);
+  script_thread_ = std::thread([this, frames_per_second, frame = std::move(frame)] {
+    run_script_thread(frames_per_second, frame);
+  });
+}
+
+void StandInHost::stop_script_thread() {
+  if (!script_thread_.joinable()) return;
+  stop_script_.store(true);
+  script_thread_.join();
+}
+
+void StandInHost::run_script_thread(double frames_per_second,
+                                    const std::function<void(double)>& frame) {
+  using clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<clock::duration>(
+      std::chrono::duration<double>(1.0 / frames_per_second));
+  clock::time_point previous = clock::now();
+  clock::time_point next = previous + period;
+  while (!stop_script_.load()) {
+    std::this_thread::sleep_until(next);
+    const clock::time_point now = clock::now();
+    const double step = std::chrono::duration<double>(now - previous).count();
+    previous = now;
+    next += period;
+    // A late frame moves the schedule on rather than running the missed frames in a burst.
+    if (next < now) next = now + period;
+    if (frame) frame(step);
+    tick(step);
+  }
+}
+
+double StandInHost::clock_seconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
 
 std::vector<LoggedLine> StandInHost::lines() const {
@@ -141,7 +184,8 @@ void* StandInHost::find_export(const char* name) const {
 
 void StandInHost::log_service(void* ctx, std::int32_t level, const host::TextView* line) {
   auto* self = static_cast<StandInHost*>(ctx);
-  LoggedLine logged{level, std::string(line->data, static_cast<std::size_t>(line->size))};
+  LoggedLine logged{level, std::string(line->data, static_cast<std::size_t>(line->size)),
+                    self->clock_seconds()};
   std::function<void(const LoggedLine&)> hook;
   {
     std::lock_guard guard(self->mutex_);

@@ -1,15 +1,20 @@
 #pragma once
 
 // The stand-in QUOR host: loads the real plug-in library, offers it a HostApi of any size and
-// ABI minor, records every log line byte for byte, answers register_tick, unregister_tick and
-// target_image as a test sets it up, and drives ticks with chosen steps on a chosen thread.
+// ABI minor, records every log line byte for byte with the time it arrived on the host's clock,
+// answers register_tick, unregister_tick and target_image as a test sets it up, and drives ticks
+// with chosen steps on a chosen thread, or at a steady rate of real time on a script thread of
+// its own.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/abi.hpp"
@@ -19,8 +24,13 @@ namespace ravelhatch::testing {
 struct LoggedLine {
   std::int32_t level;
   std::string text;
+  // When the line arrived, in seconds on the host's clock (StandInHost::clock_seconds).
+  double host_seconds = 0;
 
-  friend bool operator==(const LoggedLine&, const LoggedLine&) = default;
+  // A line is its level and its bytes; when the host received it is the host's note about it.
+  friend bool operator==(const LoggedLine& a, const LoggedLine& b) {
+    return a.level == b.level && a.text == b.text;
+  }
 };
 
 // Shows a line as its level and text when a test's expectation fails.
@@ -71,6 +81,16 @@ class StandInHost {
   // Calls tick(step) once for each step, on the calling thread.
   void tick_steps(const std::vector<double>& steps);
 
+  // Starts the script thread: `frames_per_second` times per second of real time it calls
+  // `frame(step)` and then tick(step), where step is the real time since its previous frame
+  // (since the start for the first). A frame that comes late is not made up for.
+  void start_script_thread(double frames_per_second, std::function<void(double step)> frame = {});
+  // Lets the frame in progress finish and ends the script thread; nothing when none runs.
+  void stop_script_thread();
+
+  // Seconds on the host's clock, a steady clock that starts when the host is made.
+  double clock_seconds() const;
+
   // The latest PluginInfo that init wrote.
   const host::PluginInfo& plugin_info() const { return info_; }
   // The record of the latest init.
@@ -110,6 +130,7 @@ class StandInHost {
   const host::HostApi* current_record() const {
     return reinterpret_cast<const host::HostApi*>(records_.back().get());
   }
+  void run_script_thread(double frames_per_second, const std::function<void(double)>& frame);
 
   void* library_ = nullptr;
   host::HostStatus (*init_)(const host::HostApi*, host::PluginInfo*) = nullptr;
@@ -124,6 +145,10 @@ class StandInHost {
   std::vector<host::TickHandle> unregistered_;
   int register_calls_ = 0;
   int target_image_calls_ = 0;
+
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::thread script_thread_;
+  std::atomic<bool> stop_script_{false};
 };
 
 }  // namespace ravelhatch::testing

@@ -1,6 +1,7 @@
 #include "support/temp_folder.hpp"
 
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -26,11 +27,21 @@ void write_bytes(const fs::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + utf8_of(path));
 }
 
-TempFolder::TempFolder() {
+std::optional<std::string> read_bytes(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+TempFolder::TempFolder(std::string_view name_prefix) {
   // Test cases run in parallel processes: a random name keeps their folders apart.
   std::random_device random;
   const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
-  const fs::path folder = fs::temp_directory_path() / ("ravelhatch-test-" + host::hex(tag));
+  const fs::path folder = fs::temp_directory_path() / (std::string(name_prefix) + host::hex(tag));
   fs::create_directories(folder);
   path_ = fs::canonical(folder);
 }

@@ -5,6 +5,7 @@
 // the UTF-8 strings that the plug-in uses for paths.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,13 @@ std::filesystem::path path_of_utf8(std::string_view utf8);
 
 // Writes `bytes` to `path` exactly as given, replacing what was there.
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
+// The whole contents of the file at `path`; none when it cannot be read.
+std::optional<std::string> read_bytes(const std::filesystem::path& path);
 
 class TempFolder {
  public:
-  TempFolder();
+  // The folder's name is `name_prefix` followed by a random tag.
+  explicit TempFolder(std::string_view name_prefix = "ravelhatch-test-");
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
