@@ -1,0 +1,17 @@
+#pragma once
+
+// The table of the world's doors at the end of a run (or any moment of it): what each one is,
+// its open ratio, how many opening attempts the game saw, when the plug-in first looked at it,
+// how long it then took to be fully open, and whether that is what the world expects.
+
+#include <string>
+
+#include "config/settings.hpp"
+#include "verdict.hpp"
+
+namespace ravelhatch::sim {
+
+// One row per entity, in the world's order, under a header row; each line ends in a newline.
+std::string door_table(const Verdict& verdict, const config::Settings& settings);
+
+}  // namespace ravelhatch::sim

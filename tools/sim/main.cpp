@@ -1,0 +1,40 @@
+// ravelhatch-sim: the ravelhatch plug-in in a stand-in QUOR host, against a living stand-in world.
+
+#include <string>
+
+#include "console.hpp"
+#include "host/log_format.hpp"
+#include "options.hpp"
+#include "platform/host_os.hpp"
+#include "simulation.hpp"
+#include "worlds.hpp"
+
+int main(int argc, char** argv) {
+  using namespace ravelhatch;
+  const sim::ParsedOptions parsed = sim::parse_options(platform::program_arguments(argc, argv));
+  if (!parsed.options.has_value()) {
+    sim::Console(false).error("ravelhatch-sim: " + parsed.error + "\n\n" + sim::usage_text());
+    return 2;
+  }
+  const sim::Options& options = *parsed.options;
+  sim::Console console(options.quiet);
+  if (options.help) {
+    console.summary(sim::usage_text());
+    return 0;
+  }
+  if (options.list_worlds) {
+    for (const sim::World& world : sim::built_in_worlds()) {
+      std::string name = world.name;
+      name.resize(std::max<std::size_t>(name.size(), 14), ' ');
+      console.summary(host::cat(name, "  ", world.summary, "\n"));
+    }
+    return 0;
+  }
+  const sim::World* world = sim::find_world(options.world);
+  if (world == nullptr) {
+    console.error("ravelhatch-sim: no world named '" + options.world +
+                  "'; --list-worlds names them\n");
+    return 2;
+  }
+  return sim::run_simulation(*world, options, console);
+}

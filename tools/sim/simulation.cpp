@@ -1,0 +1,144 @@
+#include "simulation.hpp"
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door_table.hpp"
+#include "example_ini.hpp"
+#include "host/log_format.hpp"
+#include "living_world.hpp"
+#include "platform/host_os.hpp"
+#include "plugin_folder.hpp"
+#include "run_settings.hpp"
+#include "support/stand_in_host.hpp"
+#include "support/temp_folder.hpp"
+#include "svg_chart.hpp"
+#include "terminal_map.hpp"
+#include "verdict.hpp"
+
+namespace ravelhatch::sim {
+namespace {
+
+using host::cat;
+using host::fixed;
+
+// How often the calling thread looks at the clock, the map schedule and Ctrl+C.
+constexpr std::chrono::milliseconds watch_interval{20};
+
+struct IniChoice {
+  std::optional<std::string> text;
+  // Where it came from, for the header.
+  std::string origin;
+};
+
+// The INI of the run; none with a reason when --ini names a file that cannot be read.
+std::optional<IniChoice> choose_ini(const Options& options, Console& console) {
+  if (options.no_ini) return IniChoice{std::nullopt, "none (--no-ini)"};
+  if (options.ini_path.has_value()) {
+    std::optional<std::string> text = testing::read_bytes(testing::path_of_utf8(*options.ini_path));
+    if (!text.has_value()) {
+      console.error("ravelhatch-sim: cannot read the INI " + *options.ini_path + "\n");
+      return std::nullopt;
+    }
+    return IniChoice{std::move(text), *options.ini_path};
+  }
+  std::optional<std::string> example = example_ini_text();
+  if (!example.has_value()) return IniChoice{std::nullopt, "none (no example INI was built in)"};
+  return IniChoice{std::move(example), "the example ravelhatch.ini"};
+}
+
+std::string map_block(const World& world, const RunRecord& record,
+                      const config::Settings& settings) {
+  return cat("\nmap at ", fixed(record.game_seconds, 1), " s",
+             record.loading ? " (loading screen)" : "", ":\n",
+             draw_map(world, record, settings.radius, settings.full_open), "\n");
+}
+
+// Waits on the calling thread while the script thread runs, until the run's length of game time
+// has passed or Ctrl+C; prints the map on the way when asked to. Returns whether it was
+// interrupted.
+bool watch_run(const World& world, const LivingWorld& living, const config::Settings& settings,
+               double seconds, double map_every, Console& console) {
+  double next_map = map_every;
+  for (;;) {
+    if (platform::interrupt_requested()) return true;
+    const double now = living.game_seconds();
+    if (now >= seconds) return false;
+    if (map_every > 0 && now >= next_map) {
+      console.block(map_block(world, living.record(), settings));
+      while (next_map <= now) next_map += map_every;
+    }
+    std::this_thread::sleep_for(watch_interval);
+  }
+}
+
+// The plug-in's error lines, which tell why it stopped working, again for the summary.
+std::string plugin_errors(const std::vector<testing::LoggedLine>& lines) {
+  std::string text;
+  for (const testing::LoggedLine& line : lines) {
+    if (line.level == static_cast<std::int32_t>(host::LogLevel::error)) {
+      text += "  " + format_log_line(line);
+    }
+  }
+  return text.empty() ? text : cat("\nthe plug-in logged errors:\n", text);
+}
+
+}  // namespace
+
+int run_simulation(const World& world, const Options& options, Console& console) {
+  const std::optional<IniChoice> ini = choose_ini(options, console);
+  if (!ini.has_value()) return 2;
+  const config::Settings settings = settings_for_run(ini->text);
+  const double seconds = options.seconds.value_or(world.default_seconds);
+  const std::string library =
+      options.plugin_path.value_or(testing::plugin_beside_program("ravelhatch"));
+
+  try {
+    // Declared in this order so that the host unloads the library before its folder goes, and
+    // the world outlives the plug-in's last call.
+    const PluginFolder folder(library, ini->text);
+    LivingWorld living(world, settings.full_open);
+    testing::StandInHost host(folder.plugin_path());
+    host.options.target_image_base = living.image_base();
+    host.on_line([&console](const testing::LoggedLine& line) { console.log_line(line); });
+
+    console.block(cat("ravelhatch-sim: world '", world.name, "' for ", fixed(seconds, 1), " s at ",
+                      fixed(frames_per_second, 0), " ticks a second\n", "  plug-in ", library,
+                      "\n  copied to ", folder.plugin_path(), "\n  ini ", ini->origin, "\n\n"));
+    platform::catch_interrupts();
+    const host::HostStatus status = host.init();
+    console.block(cat("host: quor_plugin_init returned ", host::decimal(status), "\n"));
+    host.start_script_thread(frames_per_second, [&living](double step) { living.advance(step); });
+    const bool interrupted =
+        watch_run(world, living, settings, seconds, options.map_every, console);
+    host.stop_script_thread();
+    living.finish();
+    if (interrupted) {
+      console.block(cat("host: interrupted at ", fixed(living.game_seconds(), 1),
+                        " s; shutting the plug-in down\n"));
+    }
+    host.shutdown();
+
+    const RunRecord record = living.record();
+    const Verdict verdict = judge_run(world, record, settings, host.texts());
+    console.block(map_block(world, record, settings));
+    console.summary(door_table(verdict, settings));
+    console.summary(plugin_errors(host.lines()));
+    console.summary(cat("\n", describe_verdict(verdict)));
+    if (options.svg_path.has_value()) {
+      testing::write_bytes(testing::path_of_utf8(*options.svg_path),
+                           svg_chart(world, record, verdict, settings));
+      console.summary("picture of the run: " + *options.svg_path + "\n");
+    }
+    return verdict.exit_status();
+  } catch (const std::exception& failure) {
+    console.error(cat("ravelhatch-sim: ", failure.what(), "\n"));
+    return 2;
+  }
+}
+
+}  // namespace ravelhatch::sim
