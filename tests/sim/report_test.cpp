@@ -1,0 +1,140 @@
+// What a person sees of a run: the terminal map, the door table, the picture, the log lines.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console.hpp"
+#include "door_table.hpp"
+#include "svg_chart.hpp"
+#include "terminal_map.hpp"
+
+namespace ravelhatch::sim {
+namespace {
+
+constexpr std::uint64_t listed = 0x88f8e77793317ce0;
+
+testing::DoorSpec door_at(float ratio) {
+  testing::DoorSpec door;
+  door.open_ratio = ratio;
+  return door;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A room of 12 by 8 units with three doors and a door frame without a door.
+class Report : public ::testing::Test {
+ protected:
+  Report() {
+    world.name = "room & <hall>";
+    world.width = 12;
+    world.height = 8;
+    world.walls = {{{0, 0}, {12, 0}}, {{0, 8}, {12, 8}}};
+    world.focus_path = {{0, {2, 4}}, {10, {10, 4}}};
+    world.loading_screens = {{0, 1}};
+    world.entities = {{'a', "west", {4, 8}, listed, door_at(0)},
+                      {'b', "middle", {6, 0}, listed, door_at(0.5f)},
+                      {'c', "east", {10, 8}, listed, door_at(1)},
+                      {'e', "east", {8, 0}, listed, std::nullopt}};
+    record.game_seconds = 10;
+    record.focus = {6, 4};
+    for (const WorldEntity& entity : world.entities) {
+      EntityRecord entry;
+      entry.entity = &entity;
+      if (entity.door.has_value()) entry.ratios = {{0, entity.door->open_ratio}};
+      record.entities.push_back(entry);
+    }
+    EntityRecord& b = record.entities[1];
+    b.ratios = {{0, 0}, {3, 0}, {3.5f, 0.5f}};
+    b.attempts = {{3, 1, 0}, {6, 1, 1}};
+    b.first_seen_at = 3;
+    b.changed_by_call = true;
+    EntityRecord& c = record.entities[2];
+    c.first_seen_at = 2.5;
+  }
+
+  World world;
+  RunRecord record;
+  config::Settings settings = config::default_settings();
+};
+
+TEST_F(Report, TheMapShowsWallsPathRadiusFocusAndEachDoorsStateAndLetter) {
+  const std::string map = draw_map(world, record, 2.0f, 0.97f);
+  // Rows are two units apart: y = 8, 6, 4, 2, 0 from the top.
+  EXPECT_EQ(map,
+            "####Xa####Oc#\n"
+            "    :::::\n"
+            "  ....@....\n"
+            "    :::::\n"
+            "######/b?e###\n"
+            "@ focus object   : search radius 2.0   . path   # wall\n"
+            "X shut   / opening   O fully open   ? no door component   (letters: the door "
+            "table)\n");
+}
+
+TEST(DoorGlyph, TellsShutOpeningAndFullyOpenByMagnitude) {
+  EXPECT_EQ(door_glyph(0.0f, 0.97f), 'X');
+  EXPECT_EQ(door_glyph(-0.049f, 0.97f), 'X');
+  EXPECT_EQ(door_glyph(0.05f, 0.97f), '/');
+  EXPECT_EQ(door_glyph(-0.969f, 0.97f), '/');
+  EXPECT_EQ(door_glyph(-0.97f, 0.97f), 'O');
+  EXPECT_EQ(door_glyph(std::numeric_limits<float>::quiet_NaN(), 0.97f), 'X');
+}
+
+TEST_F(Report, TheDoorTableHasOneAlignedRowPerEntity) {
+  record.entities[1].ratios.push_back({4, 1.0f});
+  record.entities[1].fully_open_at = 4.0;
+  const Verdict verdict = judge_run(world, record, settings, {"verified game build"});
+  const std::string table = door_table(verdict, settings);
+  EXPECT_EQ(table,
+            "door  where   kind               ratio  attempts  first seen  open after  expected    "
+            "result\n"
+            "a     west    hinged             0.000         0           -           -  opens       "
+            "WRONG\n"
+            "b     middle  hinged             1.000         2      3.00 s      1.00 s  opens       "
+            "ok\n"
+            "c     east    hinged, open       1.000         0      2.50 s           -  left alone  "
+            "ok\n"
+            "e     east    no door component      -         -           -           -  -           "
+            "-\n");
+}
+
+TEST_F(Report, ThePictureHasALaneForEachEntityWithItsAttemptsMarked) {
+  const Verdict verdict = judge_run(world, record, settings, {});
+  const std::string svg = svg_chart(world, record, verdict, settings);
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  EXPECT_EQ(occurrences(svg, "<polyline"), 3u) << "one ratio line for each door";
+  EXPECT_EQ(occurrences(svg, "<title>attempt "), 2u);
+  EXPECT_NE(svg.find("<title>attempt 2 at 6.00 s, force_flag 1</title>"), std::string::npos);
+  EXPECT_EQ(occurrences(svg, "<title>first looked at by the plug-in at "), 2u);
+  EXPECT_EQ(occurrences(svg, "<title>loading screen</title>"), 1u);
+  // Texts are escaped: the world's name holds characters that XML reserves.
+  EXPECT_NE(svg.find("world 'room &amp; &lt;hall&gt;'"), std::string::npos);
+  EXPECT_EQ(svg.find("<hall>"), std::string::npos);
+  // The open ratio runs from the floor of a lane (0) to 6 units below its top (1); time runs
+  // over the run's 10 s from x = 270 to x = 890. b's lane spans y = 128 to 174.
+  EXPECT_NE(svg.find("points=\"270.0,174.0 456.0,174.0 487.0,154.0 \""), std::string::npos);
+}
+
+TEST(XmlEscaped, WritesTheReservedCharactersAsEntities) {
+  EXPECT_EQ(xml_escaped("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+  EXPECT_EQ(xml_escaped("plain"), "plain");
+}
+
+TEST(LogLine, ShowsTheHostsTimeStampTheLevelAndTheLine) {
+  EXPECT_EQ(format_log_line({2, "[ravelhatch] shutdown", 7.0163}),
+            "[   7.016] info  [ravelhatch] shutdown\n");
+  EXPECT_EQ(format_log_line({3, "[ravelhatch] x", 0}), "[   0.000] warn  [ravelhatch] x\n");
+  EXPECT_EQ(format_log_line({4, "[ravelhatch] x", 12345.5}), "[12345.500] error [ravelhatch] x\n");
+  EXPECT_EQ(format_log_line({9, "odd", 1}), "[   1.000] level 9 odd\n");
+}
+
+}  // namespace
+}  // namespace ravelhatch::sim
