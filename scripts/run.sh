@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The main command: installs the toolchain when missing and builds the plug-in DLL,
-# build/windows/ravelhatch.dll, then checks what it imports and exports.
+# The main command: installs the toolchain when missing, builds the plug-in DLL and the
+# simulator (build/windows/ravelhatch.dll and ravelhatch-sim.exe), checks what the DLL imports
+# and exports, and runs the simulator under Wine on the default world. Arguments go to the
+# simulator (./scripts/run.sh --help lists them); its exit status is the command's.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -9,7 +11,15 @@ source scripts/lib/toolchain.sh
 
 ensure_packages
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target ravelhatch
+cmake --build --preset windows -j "$(nproc)" --target ravelhatch ravelhatch-sim
 cmake -DDLL=build/windows/ravelhatch.dll -DOBJDUMP=x86_64-w64-mingw32-objdump \
       -P tests/build/check_dll.cmake
-echo "built build/windows/ravelhatch.dll"
+echo "built build/windows/ravelhatch.dll and build/windows/ravelhatch-sim.exe"
+echo
+
+prefix="$root/build/windows/wineprefix"
+trap 'stop_wine "$prefix"' EXIT
+start_wine "$prefix"
+status=0
+"$wine_bin" build/windows/ravelhatch-sim.exe "$@" || status=$?
+exit "$status"
