@@ -23,9 +23,11 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
     message(FATAL_ERROR "wine64 not found; install the Debian package 'wine64'")
   endif()
   set(RAVELHATCH_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for the tests")
+  # wine-run.sh starts a program again when Wine loses it before it runs (see there).
   set(CMAKE_CROSSCOMPILING_EMULATOR
       env -u DISPLAY WINEPREFIX=${RAVELHATCH_WINEPREFIX} WINEDEBUG=-all
-      "WINEDLLOVERRIDES=mscoree,mshtml=" ${RAVELHATCH_WINE})
+      "WINEDLLOVERRIDES=mscoree,mshtml=" ${PROJECT_SOURCE_DIR}/scripts/lib/wine-run.sh
+      ${RAVELHATCH_WINE})
 endif()
 
 # ravelhatch_add_gtest(target sources... [LIBS libs...]): a test program run by ctest, one ctest
