@@ -31,9 +31,6 @@ bool exports_have_ordinals();
 // The directory of the running program, as UTF-8, without a trailing separator.
 std::string executable_directory();
 
-// `directory` and `name` joined with the platform's separator.
-std::string join_path(const std::string& directory, const std::string& name);
-
 // The file-name suffix of a loadable library: ".dll" or ".so".
 const char* library_suffix();
 

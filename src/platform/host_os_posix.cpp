@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host_os.hpp"
+#include "platform/path_rules.hpp"
 
 namespace ravelhatch::platform {
 
@@ -30,12 +31,8 @@ std::string executable_directory() {
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return ".";
-  const std::string full(path, static_cast<std::size_t>(length));
-  return full.substr(0, full.find_last_of('/'));
-}
-
-std::string join_path(const std::string& directory, const std::string& name) {
-  return directory + '/' + name;
+  return parent_path(std::string_view(path, static_cast<std::size_t>(length)), PathStyle::posix)
+      .value_or(".");
 }
 
 const char* library_suffix() { return ".so"; }

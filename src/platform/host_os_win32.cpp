@@ -6,24 +6,20 @@
 #include <string>
 
 #include "platform/host_os.hpp"
+#include "platform/path_rules.hpp"
+#include "platform/unicode.hpp"
 
 namespace ravelhatch::platform {
 namespace {
 
+// The host programs' paths and arguments are UTF-8 inside, as the plug-in's are.
 std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int units =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
-  return wide;
+  const std::u16string utf16 = utf16_from_utf8(utf8);
+  return std::wstring(utf16.begin(), utf16.end());
 }
 
-std::string narrow(const wchar_t* wide, int units) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, units, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8.data(), bytes, nullptr, nullptr);
-  return utf8;
+std::string narrow(const wchar_t* wide, std::size_t units) {
+  return utf8_from_utf16(std::u16string(wide, wide + units));
 }
 
 }  // namespace
@@ -53,13 +49,7 @@ bool exports_have_ordinals() { return true; }
 std::string executable_directory() {
   wchar_t path[32768];
   const DWORD units = GetModuleFileNameW(nullptr, path, 32768);
-  std::string utf8 = narrow(path, static_cast<int>(units));
-  const std::size_t separator = utf8.find_last_of("\\/");
-  return separator == std::string::npos ? std::string(".") : utf8.substr(0, separator);
-}
-
-std::string join_path(const std::string& directory, const std::string& name) {
-  return directory + '\\' + name;
+  return parent_path(narrow(path, units), PathStyle::windows).value_or(".");
 }
 
 const char* library_suffix() { return ".dll"; }
@@ -115,7 +105,8 @@ std::vector<std::string> program_arguments(int, char**) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(narrow(wide[i], lstrlenW(wide[i])));
+  for (int i = 1; i < count; ++i)
+    arguments.push_back(narrow(wide[i], static_cast<std::size_t>(lstrlenW(wide[i]))));
   LocalFree(wide);
   return arguments;
 }

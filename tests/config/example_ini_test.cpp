@@ -11,6 +11,7 @@
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
 #include "platform/host_os.hpp"
+#include "platform/platform.hpp"
 
 namespace ravelhatch::config {
 namespace {
@@ -18,8 +19,10 @@ namespace {
 // The build copies the example to example-settings/ beside the test programs, where no plug-in
 // under test looks for it.
 std::string example_path() {
-  return platform::join_path(
-      platform::join_path(platform::executable_directory(), "example-settings"), "ravelhatch.ini");
+  const platform::PathStyle style = platform::native_path_style();
+  return platform::joined_path(
+      platform::joined_path(platform::executable_directory(), "example-settings", style),
+      "ravelhatch.ini", style);
 }
 
 TEST(ExampleIni, ParsesToExactlyTheDefaultsWithoutWarnings) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/host_os.hpp"
+#include "platform/platform.hpp"
 
 namespace ravelhatch::testing {
 
@@ -25,7 +26,8 @@ void PrintTo(const LoggedLine& line, std::ostream* out) {
 }
 
 std::string plugin_beside_program(const std::string& name) {
-  return platform::join_path(platform::executable_directory(), name + platform::library_suffix());
+  return platform::joined_path(platform::executable_directory(), name + platform::library_suffix(),
+                               platform::native_path_style());
 }
 
 StandInHost::StandInHost(std::string plugin_path) {
