@@ -20,6 +20,7 @@
 #include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
 #include "support/captured_log.hpp"
+#include "support/manual_clock.hpp"
 #include "support/stand_in_game.hpp"
 
 namespace ravelhatch::testing {
@@ -73,30 +74,6 @@ class RecordingReader final : public game::MemoryReader {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> refused_;
 };
 
-// A monotonic clock that reads what the test sets; with a step it moves on by that much at
-// every reading after the first.
-class TestClock final : public platform::MonotonicClock {
- public:
-  platform::Instant now() const override {
-    const platform::Instant reading = at_;
-    advance(step_ns_);
-    return reading;
-  }
-  void set_microseconds(std::int64_t microseconds) {
-    at_ = {microseconds / 1'000'000, static_cast<std::uint32_t>(microseconds % 1'000'000) * 1000};
-  }
-  void step_every_reading(std::uint64_t nanoseconds) { step_ns_ = nanoseconds; }
-
- private:
-  void advance(std::uint64_t nanoseconds) const {
-    const std::uint64_t total = at_.nanoseconds + nanoseconds;
-    at_.seconds += static_cast<std::int64_t>(total / 1'000'000'000);
-    at_.nanoseconds = static_cast<std::uint32_t>(total % 1'000'000'000);
-  }
-  mutable platform::Instant at_{1000, 0};
-  std::uint64_t step_ns_ = 0;
-};
-
 // An entity of model `hash` (its model id `model_id`) at world position (x, y, z), with a door.
 inline EntitySpec door_entity(float x, float y = 0, float z = 0, DoorSpec door = {},
                               std::uint64_t hash = door_model, std::uint32_t model_id = 1) {
@@ -129,7 +106,7 @@ class DoorWorld {
   doors::DoorEvents door_events;
   // The plug-in clock, in seconds.
   double now = 0;
-  TestClock clock;
+  ManualClock clock;
   RecordingReader memory;
 
   const game::BoundFunctions& functions() const { return binding_->functions; }

@@ -17,6 +17,7 @@
 #include "host/log_format.hpp"
 #include "platform/host_os.hpp"
 #include "support/captured_log.hpp"
+#include "support/manual_clock.hpp"
 #include "support/stand_in_game.hpp"
 #include "tick/gate_values.hpp"
 
@@ -25,23 +26,8 @@ namespace {
 
 using platform::Instant;
 using testing::CapturedLog;
+using testing::ManualClock;
 using testing::StandInGame;
-
-class ManualClock final : public platform::MonotonicClock {
- public:
-  Instant now() const override { return now_; }
-  void advance_ns(std::uint64_t nanoseconds) {
-    const std::uint64_t total = now_.nanoseconds + nanoseconds;
-    now_.seconds += static_cast<std::int64_t>(total / 1'000'000'000);
-    now_.nanoseconds = static_cast<std::uint32_t>(total % 1'000'000'000);
-  }
-  void advance_seconds(double seconds) {
-    advance_ns(static_cast<std::uint64_t>(std::llround(seconds * 1e9)));
-  }
-
- private:
-  Instant now_{1000, 0};
-};
 
 // Counts scans; each one lets the clock run on by the next of the durations it was given.
 class TimedScan final : public DoorScan {
