@@ -1,8 +1,10 @@
 #include "config/ini_settings.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "config/ini_text.hpp"
 #include "config/ini_values.hpp"
@@ -14,6 +16,14 @@ namespace {
 using host::cat;
 using Warnings = std::vector<std::string>;
 
+// What one key line did to its setting.
+struct Outcome {
+  LineFate fate = LineFate::unreadable;
+  std::vector<std::string> bad_model_hashes;
+};
+
+Outcome applied_if(bool read) { return {read ? LineFate::applied : LineFate::unreadable, {}}; }
+
 // The larger of the value and the lower limit, then the smaller of that and the upper limit.
 template <typename Value>
 Value limited(Value value, Limits<Value> limits) {
@@ -21,31 +31,50 @@ Value limited(Value value, Limits<Value> limits) {
   return at_least_lower < limits.upper ? at_least_lower : limits.upper;
 }
 
-void store_boolean(bool& field, std::string_view value) {
-  if (const std::optional<bool> parsed = parse_boolean(value)) field = *parsed;
+// Stores the value pulled into its limits, and says whether it had to be pulled.
+template <typename Value>
+Outcome store_limited(Value& field, Value value, Limits<Value> limits) {
+  field = limited(value, limits);
+  return {field == value ? LineFate::applied : LineFate::pulled_to_limit, {}};
 }
 
-void store_real(float& field, std::string_view value, Limits<float> limits) {
-  if (const std::optional<float> parsed = parse_real32(value)) field = limited(*parsed, limits);
+Outcome store_boolean(bool& field, std::string_view value) {
+  const std::optional<bool> parsed = parse_boolean(value);
+  if (parsed) field = *parsed;
+  return applied_if(parsed.has_value());
 }
 
-void store_real(double& field, std::string_view value, Limits<double> limits) {
-  if (const std::optional<double> parsed = parse_real64(value)) field = limited(*parsed, limits);
+Outcome store_real(float& field, std::string_view value, Limits<float> limits) {
+  if (const std::optional<float> parsed = parse_real32(value)) {
+    return store_limited(field, *parsed, limits);
+  }
+  return applied_if(false);
 }
 
-void apply_enabled(Settings& s, std::string_view value, Warnings&) {
-  store_boolean(s.enabled, value);
+Outcome store_real(double& field, std::string_view value, Limits<double> limits) {
+  if (const std::optional<double> parsed = parse_real64(value)) {
+    return store_limited(field, *parsed, limits);
+  }
+  return applied_if(false);
 }
 
-void apply_probe(Settings& s, std::string_view value, Warnings&) { store_boolean(s.probe, value); }
+Outcome apply_enabled(Settings& s, std::string_view value, Warnings&) {
+  return store_boolean(s.enabled, value);
+}
 
-void apply_models(Settings& s, std::string_view value, Warnings& warnings) {
+Outcome apply_probe(Settings& s, std::string_view value, Warnings&) {
+  return store_boolean(s.probe, value);
+}
+
+Outcome apply_models(Settings& s, std::string_view value, Warnings& warnings) {
+  Outcome outcome;
   std::vector<std::uint64_t> collected;
   for (std::string_view token : split_model_tokens(value)) {
     if (const std::optional<std::uint64_t> hash = parse_model_hash(token)) {
       collected.push_back(*hash);
     } else {
       warnings.push_back(cat("ignoring bad model hash '", token, "'"));
+      outcome.bad_model_hashes.emplace_back(token);
     }
   }
   for (std::uint64_t hash : collected) {
@@ -53,69 +82,100 @@ void apply_models(Settings& s, std::string_view value, Warnings& warnings) {
       s.models.push_back(hash);
     }
   }
+  outcome.fate = collected.empty() ? LineFate::no_model_hash : LineFate::applied;
+  return outcome;
 }
 
-void apply_radius(Settings& s, std::string_view value, Warnings&) {
-  store_real(s.radius, value, radius_limits);
+Outcome apply_radius(Settings& s, std::string_view value, Warnings&) {
+  return store_real(s.radius, value, radius_limits);
 }
 
-void apply_max_doors(Settings& s, std::string_view value, Warnings&) {
+Outcome apply_max_doors(Settings& s, std::string_view value, Warnings&) {
   if (const std::optional<std::uint64_t> parsed = parse_unsigned(value)) {
-    s.max_doors = limited(*parsed, max_doors_limits);
+    return store_limited(s.max_doors, *parsed, max_doors_limits);
   }
+  return applied_if(false);
 }
 
-void apply_interval_ms(Settings& s, std::string_view value, Warnings&) {
+Outcome apply_interval_ms(Settings& s, std::string_view value, Warnings&) {
   if (const std::optional<double> parsed = parse_real64(value)) {
-    s.interval_s = limited(*parsed, interval_ms_limits) / 1000.0;
+    double milliseconds = 0;
+    Outcome outcome = store_limited(milliseconds, *parsed, interval_ms_limits);
+    s.interval_s = milliseconds / 1000.0;
+    return outcome;
   }
+  return applied_if(false);
 }
 
-void apply_start_delay_s(Settings& s, std::string_view value, Warnings&) {
-  store_real(s.start_delay_s, value, start_delay_s_limits);
+Outcome apply_start_delay_s(Settings& s, std::string_view value, Warnings&) {
+  return store_real(s.start_delay_s, value, start_delay_s_limits);
 }
 
-void apply_retry_secs(Settings& s, std::string_view value, Warnings&) {
-  store_real(s.retry_secs, value, retry_secs_limits);
+Outcome apply_retry_secs(Settings& s, std::string_view value, Warnings&) {
+  return store_real(s.retry_secs, value, retry_secs_limits);
 }
 
-void apply_open_threshold(Settings& s, std::string_view value, Warnings&) {
-  store_real(s.open_threshold, value, open_threshold_limits);
+Outcome apply_open_threshold(Settings& s, std::string_view value, Warnings&) {
+  return store_real(s.open_threshold, value, open_threshold_limits);
 }
 
-void apply_full_open(Settings& s, std::string_view value, Warnings&) {
-  store_real(s.full_open, value, full_open_limits);
+Outcome apply_full_open(Settings& s, std::string_view value, Warnings&) {
+  return store_real(s.full_open, value, full_open_limits);
 }
 
-void apply_force_flag(Settings& s, std::string_view value, Warnings&) {
-  if (const std::optional<bool> parsed = parse_boolean(value)) s.force_flag = *parsed ? 1 : 0;
+Outcome apply_force_flag(Settings& s, std::string_view value, Warnings&) {
+  const std::optional<bool> parsed = parse_boolean(value);
+  if (parsed) s.force_flag = *parsed ? 1 : 0;
+  return applied_if(parsed.has_value());
 }
 
-void apply_require_hinged(Settings& s, std::string_view value, Warnings&) {
-  store_boolean(s.require_hinged, value);
+Outcome apply_require_hinged(Settings& s, std::string_view value, Warnings&) {
+  return store_boolean(s.require_hinged, value);
+}
+
+// The hashes that a models value names, for the report.
+std::vector<std::uint64_t> hashes_named(std::string_view value) {
+  std::vector<std::uint64_t> hashes;
+  for (std::string_view token : split_model_tokens(value)) {
+    if (const std::optional<std::uint64_t> hash = parse_model_hash(token)) hashes.push_back(*hash);
+  }
+  return hashes;
 }
 
 struct Key {
   std::string_view name;
-  void (*apply)(Settings&, std::string_view value, Warnings&);
+  Outcome (*apply)(Settings&, std::string_view value, Warnings&);
+  SettingValue (*value_of)(const Settings&);
 };
 
 // The twelve keys of the file.
 constexpr Key keys[] = {
-    {"enabled", &apply_enabled},
-    {"probe", &apply_probe},
-    {"models", &apply_models},
-    {"radius", &apply_radius},
-    {"max_doors", &apply_max_doors},
-    {"interval_ms", &apply_interval_ms},
-    {"start_delay_s", &apply_start_delay_s},
-    {"retry_secs", &apply_retry_secs},
-    {"open_threshold", &apply_open_threshold},
-    {"full_open", &apply_full_open},
-    {"force_flag", &apply_force_flag},
-    {"require_hinged", &apply_require_hinged},
+    {"enabled", &apply_enabled, [](const Settings& s) -> SettingValue { return s.enabled; }},
+    {"probe", &apply_probe, [](const Settings& s) -> SettingValue { return s.probe; }},
+    {"models", &apply_models, [](const Settings& s) -> SettingValue { return s.models; }},
+    {"radius", &apply_radius, [](const Settings& s) -> SettingValue { return s.radius; }},
+    {"max_doors", &apply_max_doors, [](const Settings& s) -> SettingValue { return s.max_doors; }},
+    {"interval_ms", &apply_interval_ms,
+     [](const Settings& s) -> SettingValue { return s.interval_s * 1000.0; }},
+    {"start_delay_s", &apply_start_delay_s,
+     [](const Settings& s) -> SettingValue { return s.start_delay_s; }},
+    {"retry_secs", &apply_retry_secs,
+     [](const Settings& s) -> SettingValue { return s.retry_secs; }},
+    {"open_threshold", &apply_open_threshold,
+     [](const Settings& s) -> SettingValue { return s.open_threshold; }},
+    {"full_open", &apply_full_open, [](const Settings& s) -> SettingValue { return s.full_open; }},
+    {"force_flag", &apply_force_flag,
+     [](const Settings& s) -> SettingValue { return s.force_flag != 0; }},
+    {"require_hinged", &apply_require_hinged,
+     [](const Settings& s) -> SettingValue { return s.require_hinged; }},
 };
 static_assert(std::size(keys) == 12);
+
+constexpr auto key_names = [] {
+  std::array<std::string_view, std::size(keys)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = keys[i].name;
+  return names;
+}();
 
 const Key* find_key(std::string_view name) {
   for (const Key& key : keys) {
@@ -124,20 +184,84 @@ const Key* find_key(std::string_view name) {
   return nullptr;
 }
 
+// Records what became of one line; an applied line replaces the last one applied for its key.
+class Reporter {
+ public:
+  explicit Reporter(std::vector<LineReport>* report) : report_(report) {}
+
+  void line(std::string_view text, LineKind kind) {
+    ++number_;
+    if (!report_) return;
+    LineReport& line = report_->emplace_back();
+    line.number = number_;
+    line.kind = kind;
+    if (kind == LineKind::key_line) return;
+    line.value = std::string(trim_white_space(text));
+  }
+
+  void key_line(const KeyLine& key_line, const Key* key, const Settings& settings,
+                Outcome outcome) {
+    if (!report_) return;
+    LineReport& line = report_->back();
+    line.key = key_line.key;
+    line.value = std::string(key_line.value);
+    if (!key) {
+      line.fate = LineFate::unknown_key;
+      return;
+    }
+    line.fate = outcome.fate;
+    line.bad_model_hashes = std::move(outcome.bad_model_hashes);
+    const bool in_force = outcome.fate == LineFate::applied ||
+                          outcome.fate == LineFate::pulled_to_limit;
+    if (key->name == "models") {
+      line.in_force = hashes_named(key_line.value);
+      return;
+    }
+    line.in_force = key->value_of(settings);
+    if (!in_force) return;
+    const auto slot = static_cast<std::size_t>(key - keys);
+    if (last_applied_[slot] != 0) {
+      LineReport& earlier = (*report_)[last_applied_[slot] - 1];
+      earlier.fate = LineFate::replaced;
+      earlier.replaced_by = number_;
+    }
+    last_applied_[slot] = report_->size();
+  }
+
+ private:
+  std::vector<LineReport>* report_;
+  std::size_t number_ = 0;
+  // Per key, the position in the report (from 1) of the line whose value is in force.
+  std::array<std::size_t, std::size(keys)> last_applied_{};
+};
+
 }  // namespace
 
-std::vector<std::string> apply_ini_text(Settings& settings, std::string_view text) {
+std::vector<std::string> apply_ini_text(Settings& settings, std::string_view text,
+                                        std::vector<LineReport>* report) {
   Warnings warnings;
+  Reporter reporter(report);
   for (std::string_view line : split_lines(text)) {
+    reporter.line(line, report ? line_kind(line) : LineKind::blank);
     const std::optional<KeyLine> key_line = read_key_line(line);
     if (!key_line) continue;
-    if (const Key* key = find_key(key_line->key)) {
-      key->apply(settings, key_line->value, warnings);
+    const Key* key = find_key(key_line->key);
+    Outcome outcome;
+    if (key) {
+      outcome = key->apply(settings, key_line->value, warnings);
     } else {
       warnings.push_back(cat("unknown ini key '", key_line->key, "'"));
     }
+    reporter.key_line(*key_line, key, settings, std::move(outcome));
   }
   return warnings;
+}
+
+std::span<const std::string_view> setting_keys() { return key_names; }
+
+SettingValue setting_value(const Settings& settings, std::string_view key) {
+  const Key* found = find_key(key);
+  return found ? found->value_of(settings) : SettingValue{};
 }
 
 }  // namespace ravelhatch::config

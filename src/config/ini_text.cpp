@@ -83,15 +83,30 @@ std::string ascii_lower(std::string_view text) {
   return lower;
 }
 
+namespace {
+
+// The line without white space at either end, then without byte-order marks at its start; no
+// second trim follows.
+std::string_view line_content(std::string_view line) {
+  return strip_leading_byte_order_marks(trim_white_space(line));
+}
+
+LineKind content_kind(std::string_view content) {
+  if (content.empty()) return LineKind::blank;
+  if (content.front() == '#' || content.front() == ';') return LineKind::comment;
+  if (content.front() == '[') return LineKind::section;
+  if (content.find('=') == std::string_view::npos) return LineKind::no_equals;
+  return LineKind::key_line;
+}
+
+}  // namespace
+
+LineKind line_kind(std::string_view line) { return content_kind(line_content(line)); }
+
 std::optional<KeyLine> read_key_line(std::string_view line) {
-  // The byte-order marks go after the trim, and no second trim follows.
-  const std::string_view content = strip_leading_byte_order_marks(trim_white_space(line));
-  if (content.empty()) return std::nullopt;
-  if (content.front() == '#' || content.front() == ';' || content.front() == '[') {
-    return std::nullopt;
-  }
+  const std::string_view content = line_content(line);
+  if (content_kind(content) != LineKind::key_line) return std::nullopt;
   const std::size_t equals = content.find('=');
-  if (equals == std::string_view::npos) return std::nullopt;
 
   std::string_view value = content.substr(equals + 1);
   value = value.substr(0, value.find(';'));

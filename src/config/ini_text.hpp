@@ -38,6 +38,12 @@ struct KeyLine {
   std::string_view value;
 };
 
+// What a line is to the reader.
+enum class LineKind { blank, comment, section, no_equals, key_line };
+
+// The kind of one line, by the same rules as read_key_line.
+LineKind line_kind(std::string_view line);
+
 // The key and value of one line; nothing for a blank line, a comment (`#` or `;`), a section
 // header (`[`) or a line without `=`.
 std::optional<KeyLine> read_key_line(std::string_view line);

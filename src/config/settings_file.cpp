@@ -27,15 +27,48 @@ std::vector<std::string> candidate_paths(const std::optional<std::string>& direc
   return candidates;
 }
 
-std::optional<SettingsFile> read_first_candidate(const std::vector<std::string>& candidates) {
-  for (const std::string& candidate : candidates) {
-    const std::optional<std::uint64_t> size = platform::file_size(candidate);
-    if (!size || *size > max_settings_file_bytes) continue;
-    std::optional<std::string> text = platform::read_file(candidate, max_settings_file_bytes);
-    if (!text || !platform::is_valid_utf8(*text)) continue;
-    return SettingsFile{candidate, std::move(*text)};
+namespace {
+
+bool starts_with_utf16_byte_order_mark(std::string_view text) {
+  return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+}
+
+}  // namespace
+
+CandidateOutcome examine_candidate(const std::string& path) {
+  CandidateOutcome outcome{path, std::nullopt, PassOver::not_found, platform::file_size(path)};
+  if (!outcome.size) return outcome;
+  if (*outcome.size > max_settings_file_bytes) {
+    outcome.reason = PassOver::too_large;
+    return outcome;
   }
-  return std::nullopt;
+  std::optional<std::string> text = platform::read_file(path, max_settings_file_bytes);
+  if (!text) {
+    // Asked only to name the reason: a directory fails to open or read like any other.
+    outcome.reason = platform::is_directory(path) ? PassOver::not_a_file : PassOver::unreadable;
+    return outcome;
+  }
+  if (!platform::is_valid_utf8(*text)) {
+    outcome.reason = starts_with_utf16_byte_order_mark(*text) ? PassOver::utf16 : PassOver::not_utf8;
+    return outcome;
+  }
+  outcome.file = SettingsFile{path, std::move(*text)};
+  return outcome;
+}
+
+std::vector<CandidateOutcome> examine_candidates(const std::vector<std::string>& candidates) {
+  std::vector<CandidateOutcome> outcomes;
+  for (const std::string& candidate : candidates) {
+    outcomes.push_back(examine_candidate(candidate));
+    if (outcomes.back().file) break;
+  }
+  return outcomes;
+}
+
+std::optional<SettingsFile> read_first_candidate(const std::vector<std::string>& candidates) {
+  std::vector<CandidateOutcome> outcomes = examine_candidates(candidates);
+  if (outcomes.empty() || !outcomes.back().file) return std::nullopt;
+  return std::move(outcomes.back().file);
 }
 
 Settings load_settings() {

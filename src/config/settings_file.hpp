@@ -33,6 +33,31 @@ struct SettingsFile {
   std::string text;
 };
 
+// Why a candidate was passed over.
+enum class PassOver {
+  not_found,      // the file's attributes cannot be read: no such file, or no access
+  too_large,      // over max_settings_file_bytes
+  not_a_file,     // a directory
+  unreadable,     // it cannot be opened or read
+  utf16,          // not UTF-8, and starts with a UTF-16 byte-order mark
+  not_utf8,       // not valid UTF-8 otherwise
+};
+
+// What became of one candidate: read, or passed over with a reason.
+struct CandidateOutcome {
+  std::string path;
+  std::optional<SettingsFile> file;
+  PassOver reason = PassOver::not_found;
+  // The size of the file, when its attributes could be read.
+  std::optional<std::uint64_t> size;
+};
+
+// Tries one candidate as read_first_candidate does.
+CandidateOutcome examine_candidate(const std::string& path);
+
+// The outcome of each candidate in order, up to and including the first that qualifies.
+std::vector<CandidateOutcome> examine_candidates(const std::vector<std::string>& candidates);
+
 // The first candidate that exists, is at most max_settings_file_bytes long, can be opened and
 // read, and holds valid UTF-8; nothing when none qualifies. Passing over a candidate is silent.
 std::optional<SettingsFile> read_first_candidate(const std::vector<std::string>& candidates);

@@ -12,10 +12,8 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "the header is read in the machine's order");
 
-using HeaderPage = std::array<unsigned char, header_layout.header_page_size>;
-
 template <typename T>
-T field_at(const HeaderPage& page, std::uint32_t offset) {
+T field_at(HeaderPage page, std::uint32_t offset) {
   T value;
   std::memcpy(&value, page.data() + offset, sizeof value);
   return value;
@@ -29,10 +27,14 @@ std::optional<HeaderTest> first_failed_header_test(std::uint64_t base, const Mem
   }
   // The tests run on a copy: memory that the probe found readable may still fault when touched
   // (under Wine the probe reads through page protection) or change after the probe.
-  HeaderPage page;
+  std::array<std::uint8_t, header_layout.header_page_size> page;
   if (!guarded_read_bytes(base, page.data(), page.size(), reader)) {
     return HeaderTest::header_page_readable;
   }
+  return first_failed_header_test_in(page);
+}
+
+std::optional<HeaderTest> first_failed_header_test_in(HeaderPage page) {
   if (field_at<std::uint16_t>(page, header_layout.dos_magic_offset) != header_layout.dos_magic) {
     return HeaderTest::dos_magic;
   }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "game/build_identity.hpp"
 #include "game/guarded_read.hpp"
 
 namespace ravelhatch::game {
@@ -18,6 +20,13 @@ enum class HeaderTest {
   time_date_stamp,  // the supported build's
   size_of_image,    // the supported build's
 };
+
+// The image's first page as bytes: the memory of a loaded module, or the start of its file.
+using HeaderPage = std::span<const std::uint8_t, header_layout.header_page_size>;
+
+// The first of the header tests after the readable page that does not hold on `page`, or none
+// when all hold.
+std::optional<HeaderTest> first_failed_header_test_in(HeaderPage page);
 
 // The first header test that does not hold at `base`, or none when all hold. The header page is
 // probed with range_readable, then copied with one guarded read and tested on the copy.

@@ -33,13 +33,18 @@ std::optional<std::string> check_row(const GameFunctionRow& row, std::uint64_t a
   // page the probe found readable may still fault when touched or change in between.
   std::array<std::uint8_t, longest_row> copy;
   if (!guarded_read_bytes(address, copy.data(), count, reader)) return not_readable(row);
-  if (!std::ranges::equal(row.expected_bytes, std::span(copy).first(count))) {
-    return not_matching(row);
-  }
+  if (first_differing_byte(row, std::span(copy).first(count))) return not_matching(row);
   return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<std::size_t> first_differing_byte(const GameFunctionRow& row,
+                                                std::span<const std::uint8_t> found) {
+  const auto expected = std::ranges::mismatch(row.expected_bytes, found).in1;
+  if (expected == row.expected_bytes.end()) return std::nullopt;
+  return static_cast<std::size_t>(expected - row.expected_bytes.begin());
+}
 
 FunctionVerification verify_game_functions(std::uint64_t image_base, const MemoryReader& reader) {
   BoundFunctions::Addresses addresses{};

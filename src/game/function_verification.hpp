@@ -2,11 +2,14 @@
 
 // Proves the seven game functions present and unchanged before any of them is called.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "game/bound_functions.hpp"
+#include "game/function_table.hpp"
 #include "game/guarded_read.hpp"
 
 namespace ravelhatch::game {
@@ -17,6 +20,12 @@ struct FunctionVerification {
   // Otherwise why the first failing row failed, for the binding's error line.
   std::string failure;
 };
+
+// Where `found`, the bytes at the row's RVA, first differs from the row's expected bytes,
+// counted from 0 at the function's first byte; none when they match. `found` holds as many bytes
+// as the row compares.
+std::optional<std::size_t> first_differing_byte(const GameFunctionRow& row,
+                                                std::span<const std::uint8_t> found);
 
 // Takes the rows in table order at `image_base` plus each RVA; the first row whose bytes cannot
 // be read or differ from the expected bytes ends the verification with its reason. The bytes are

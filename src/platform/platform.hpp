@@ -62,6 +62,9 @@ std::optional<std::string> own_module_path();
 // the query fails (no such file, access denied, a path that cannot be used).
 std::optional<std::uint64_t> file_size(const std::string& path);
 
+// True when `path` names a directory (following symbolic links).
+bool is_directory(const std::string& path);
+
 // The whole content of the file at `path`, opened for reading while others may go on reading,
 // writing and deleting it; nothing when it cannot be opened (a directory cannot) or read, or
 // when it holds more than `max_bytes`.

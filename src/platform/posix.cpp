@@ -196,6 +196,11 @@ std::optional<std::uint64_t> file_size(const std::string& path) {
   return static_cast<std::uint64_t>(attributes.st_size);
 }
 
+bool is_directory(const std::string& path) {
+  struct stat attributes {};
+  return stat(path.c_str(), &attributes) == 0 && S_ISDIR(attributes.st_mode);
+}
+
 std::optional<std::string> read_file(const std::string& path, std::uint64_t max_bytes) {
   // Non-blocking, so that a FIFO of that name cannot stall the caller.
   const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

@@ -109,6 +109,11 @@ std::optional<std::uint64_t> file_size(const std::string& path) {
   return (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
 }
 
+bool is_directory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::optional<std::string> read_file(const std::string& path, std::uint64_t max_bytes) {
   const FileHandle file(CreateFileW(wide_path(path).c_str(), GENERIC_READ, share_everything,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
