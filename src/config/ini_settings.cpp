@@ -211,8 +211,8 @@ class Reporter {
     }
     line.fate = outcome.fate;
     line.bad_model_hashes = std::move(outcome.bad_model_hashes);
-    const bool in_force = outcome.fate == LineFate::applied ||
-                          outcome.fate == LineFate::pulled_to_limit;
+    const bool in_force =
+        outcome.fate == LineFate::applied || outcome.fate == LineFate::pulled_to_limit;
     if (key->name == "models") {
       line.in_force = hashes_named(key_line.value);
       return;

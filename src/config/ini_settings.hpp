@@ -33,8 +33,8 @@ enum class LineFate {
 struct LineReport {
   std::size_t number = 0;  // from 1
   LineKind kind = LineKind::blank;
-  std::string key;         // lower-cased, as the reader compares it
-  std::string value;       // as the line rules left it
+  std::string key;    // lower-cased, as the reader compares it
+  std::string value;  // as the line rules left it
   LineFate fate = LineFate::not_a_setting;
   // The setting's value after this line, limits applied; for models, the hashes it added.
   SettingValue in_force;

@@ -49,7 +49,8 @@ CandidateOutcome examine_candidate(const std::string& path) {
     return outcome;
   }
   if (!platform::is_valid_utf8(*text)) {
-    outcome.reason = starts_with_utf16_byte_order_mark(*text) ? PassOver::utf16 : PassOver::not_utf8;
+    outcome.reason =
+        starts_with_utf16_byte_order_mark(*text) ? PassOver::utf16 : PassOver::not_utf8;
     return outcome;
   }
   outcome.file = SettingsFile{path, std::move(*text)};

@@ -35,12 +35,12 @@ struct SettingsFile {
 
 // Why a candidate was passed over.
 enum class PassOver {
-  not_found,      // the file's attributes cannot be read: no such file, or no access
-  too_large,      // over max_settings_file_bytes
-  not_a_file,     // a directory
-  unreadable,     // it cannot be opened or read
-  utf16,          // not UTF-8, and starts with a UTF-16 byte-order mark
-  not_utf8,       // not valid UTF-8 otherwise
+  not_found,   // the file's attributes cannot be read: no such file, or no access
+  too_large,   // over max_settings_file_bytes
+  not_a_file,  // a directory
+  unreadable,  // it cannot be opened or read
+  utf16,       // not UTF-8, and starts with a UTF-16 byte-order mark
+  not_utf8,    // not valid UTF-8 otherwise
 };
 
 // What became of one candidate: read, or passed over with a reason.
