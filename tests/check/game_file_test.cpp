@@ -1,0 +1,279 @@
+// ravelhatch-check on game files written to disk: the supported build, its variants and files
+// that are not what they claim, each judged by its output and its exit status.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check/pe_writer.hpp"
+#include "check_command.hpp"
+#include "game/function_table.hpp"
+#include "support/temp_folder.hpp"
+
+namespace ravelhatch::check {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::pe_file_bytes;
+using testing::PeDescription;
+using testing::supported_build_file;
+using testing::TempFolder;
+using testing::utf8_of;
+using testing::write_bytes;
+
+struct CheckRun {
+  int status;
+  std::string output;
+};
+
+class GameFileCheck : public ::testing::Test {
+ protected:
+  CheckRun check(const PeDescription& description, std::vector<std::string> options = {}) {
+    return check_bytes(pe_file_bytes(description), std::move(options));
+  }
+  CheckRun check_bytes(const std::string& bytes, std::vector<std::string> options = {}) {
+    const fs::path file = temp_.path() / "game.exe";
+    write_bytes(file, bytes);
+    return check_path(utf8_of(file), std::move(options));
+  }
+  static CheckRun check_path(const std::string& path, std::vector<std::string> options = {}) {
+    options.push_back(path);
+    std::ostringstream out;
+    const int status = run_check(options, out);
+    return {status, out.str()};
+  }
+
+  TempFolder temp_;
+};
+
+// The line of the function table for `name`.
+std::string row_line(const std::string& output, std::string_view name) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(std::string(name) + " ")) return line;
+  }
+  return "";
+}
+
+TEST_F(GameFileCheck, TheSupportedBuildBinds) {
+  const CheckRun run = check(supported_build_file());
+  EXPECT_EQ(run.status, status_ok) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("TimeDateStamp  0x6af783d4  0x6af783d4       ok"));
+  EXPECT_THAT(run.output, HasSubstr("SizeOfImage    184995840   184995840        ok"));
+  for (const game::GameFunctionRow& row : game::game_function_table) {
+    EXPECT_TRUE(row_line(run.output, row.name).ends_with("  ok")) << row.name << "\n" << run.output;
+  }
+  EXPECT_THAT(run.output, HasSubstr("verdict: supported: the plug-in would bind this build\n"));
+}
+
+struct Variant {
+  std::string name;
+  void (*change)(PeDescription&);
+  std::vector<std::string> expected;
+};
+
+class GameFileVariant : public GameFileCheck, public ::testing::WithParamInterface<Variant> {};
+
+TEST_P(GameFileVariant, IsNotSupportedAndSaysWhy) {
+  PeDescription description = supported_build_file();
+  GetParam().change(description);
+  const CheckRun run = check(description);
+  EXPECT_EQ(run.status, status_not_supported) << run.output;
+  for (const std::string& expected : GetParam().expected) {
+    EXPECT_THAT(run.output, HasSubstr(expected));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, GameFileVariant,
+    ::testing::Values(
+        Variant{"another_time_date_stamp",
+                [](PeDescription& d) { d.time_date_stamp = 0x6B000001; },
+                {"TimeDateStamp  0x6b000001  0x6af783d4       differs",
+                 "verdict: not supported: TimeDateStamp is 0x6b000001, not 0x6af783d4; the "
+                 "plug-in would stay inactive"}},
+        Variant{"another_size_of_image",
+                [](PeDescription& d) { d.size_of_image = 0x0B070000; },
+                {"SizeOfImage    185008128   184995840        differs",
+                 "verdict: not supported: SizeOfImage is 185008128, not 184995840"}},
+        Variant{"e_lfanew_past_the_header_page",
+                [](PeDescription& d) { d.e_lfanew = 2049; },
+                {"verdict: not supported: e_lfanew is 2049, outside 64 to 2048"}},
+        Variant{"one_byte_changed",
+                [](PeDescription& d) {
+                  testing::section_of_function(d, 1).data[testing::offset_in_section(1) + 7] = 0x00;
+                },
+                {"door_set_flag_layer        0x1360120  64     differs at byte 7 (found 00, "
+                 "need d5)",
+                 "verdict: not supported: door_set_flag_layer at rva 0x1360120 does not match "
+                 "the expected bytes"}},
+        Variant{"function_moved",
+                [](PeDescription& d) {
+                  // get_door_comp now lies one page further on.
+                  testing::section_of_function(d, 0).virtual_address += 0x1000;
+                },
+                {"get_door_comp              0x4fbbe70  40     not in the file",
+                 "verdict: not supported: get_door_comp at rva 0x4fbbe70 has no bytes in the "
+                 "file"}},
+        Variant{"function_in_a_section_without_file_data",
+                [](PeDescription& d) {
+                  auto& section = testing::section_of_function(d, 6);
+                  section.data.clear();
+                  section.characteristics = 0xC0000080;  // uninitialised data
+                },
+                {"object_pool_entity_lookup  0x54aa3e0  88     not in the file",
+                 "object_pool_entity_lookup at rva 0x54aa3e0 has no bytes in the file"}},
+        Variant{"function_past_its_section_file_data",
+                [](PeDescription& d) {
+                  auto& section = testing::section_of_function(d, 3);
+                  section.data.resize(testing::offset_in_section(3) + 10);
+                },
+                {"door_set_open_ratio        0x5e8200   60     not in the file"}},
+        Variant{"section_data_past_the_end_of_the_file",
+                [](PeDescription& d) {
+                  auto& section = testing::section_of_function(d, 5);
+                  section.raw_offset_override = 0x7FFFF000;
+                  section.has_raw_size_override = true;
+                  section.raw_size_override = 0x1000;
+                },
+                {"get_model_info_by_id       0x4e929d0  72     not in the file"}}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(GameFileCheck, TheFirstFailingTestIsTheVerdictInThePluginsOrder) {
+  // The header fails first, so the rows that differ too do not decide the reason.
+  PeDescription description = supported_build_file();
+  description.time_date_stamp = 1;
+  testing::section_of_function(description, 4).data[testing::offset_in_section(4)] = 0;
+  testing::section_of_function(description, 2).data[testing::offset_in_section(2) + 63] = 0;
+  CheckRun run = check(description);
+  EXPECT_EQ(run.status, status_not_supported);
+  EXPECT_THAT(run.output, HasSubstr("verdict: not supported: TimeDateStamp is 0x1"));
+  EXPECT_THAT(row_line(run.output, "door_comp_swing_away"),
+              HasSubstr("differs at byte 63 (found 00, need 6e)"));
+  EXPECT_THAT(row_line(run.output, "door_comp_get_open_ratio"),
+              HasSubstr("differs at byte 0 (found 00, need ff)"));
+
+  description.time_date_stamp = supported_build_file().time_date_stamp;
+  run = check(description);
+  EXPECT_THAT(run.output, HasSubstr("verdict: not supported: door_comp_swing_away at rva"));
+}
+
+struct BadFile {
+  std::string name;
+  std::string (*bytes)();
+  std::string expected;
+};
+
+class BadGameFile : public GameFileCheck, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadGameFile, IsRefusedWithAReason) {
+  const CheckRun run = check_bytes(GetParam().bytes());
+  EXPECT_EQ(run.status, status_unreadable) << run.output;
+  EXPECT_THAT(run.output, HasSubstr(GetParam().expected));
+  EXPECT_THAT(run.output, Not(HasSubstr("verdict")));
+}
+
+std::string truncated(std::size_t length) {
+  return pe_file_bytes(supported_build_file()).substr(0, length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadGameFile,
+    ::testing::Values(
+        BadFile{"empty", [] { return std::string(); }, "the file is empty (0 bytes)"},
+        BadFile{"shorter_than_a_dos_header", [] { return truncated(40); },
+                "too short for an executable (40 bytes)"},
+        BadFile{"not_an_executable", [] { return std::string(5000, 'x'); },
+                "it does not start with MZ"},
+        BadFile{"pe_header_outside_the_file",
+                [] {
+                  std::string bytes = truncated(0x1000);
+                  bytes.replace(0x3C, 4, "\xF0\xFF\xFF\x7F");
+                  return bytes;
+                },
+                "the PE header named by e_lfanew at offset 0x7ffffff0 lies outside the file "
+                "(4096 bytes)"},
+        BadFile{"no_pe_signature",
+                [] {
+                  std::string bytes = pe_file_bytes(supported_build_file());
+                  bytes[0x81] = 'X';
+                  return bytes;
+                },
+                "no PE signature at e_lfanew 0x80"},
+        BadFile{"a_32_bit_image",
+                [] {
+                  PeDescription d = supported_build_file();
+                  d.optional_magic = 0x10B;
+                  return pe_file_bytes(d);
+                },
+                "not a 64-bit PE image: its optional header is of kind 0x10b (32-bit)"},
+        BadFile{"truncated_in_the_optional_header", [] { return truncated(0xA0); },
+                "the optional header at offset 0x98 lies outside the file (160 bytes)"},
+        BadFile{"a_section_table_that_lies",
+                [] {
+                  PeDescription d = supported_build_file();
+                  d.section_count_override = 60000;
+                  return pe_file_bytes(d);
+                },
+                "the section table of 60000 sections at offset 0x188 lies outside the file"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(GameFileCheck, AFileTruncatedInsideItsSectionsLacksTheLaterFunctions) {
+  // The headers are whole; the data of the last sections is gone.
+  const CheckRun run = check_bytes(truncated(0x400 + 3 * 0x1000));
+  EXPECT_EQ(run.status, status_not_supported) << run.output;
+  EXPECT_TRUE(row_line(run.output, "door_comp_swing_away").ends_with("  ok"));
+  EXPECT_THAT(row_line(run.output, "door_set_open_ratio"), HasSubstr("not in the file"));
+}
+
+TEST_F(GameFileCheck, AFolderOrAMissingFileCannotBeRead) {
+  CheckRun run = check_path(utf8_of(temp_.path()));
+  EXPECT_EQ(run.status, status_unreadable);
+  EXPECT_THAT(run.output, HasSubstr("cannot read the file: it is a folder, not a file"));
+  run = check_path(utf8_of(temp_.path() / "missing.exe"));
+  EXPECT_EQ(run.status, status_unreadable);
+  EXPECT_THAT(run.output, HasSubstr("cannot read the file: no such file"));
+}
+
+// A 4 GiB sparse file: the supported build's headers, zeros, and one function's data at an
+// offset past 2 GiB, where a 32-bit offset would go wrong.
+TEST_F(GameFileCheck, A4GiBSparseFileIsReadInPiecesAndOffsetsPast2GiBWork) {
+  PeDescription description = supported_build_file();
+  constexpr std::uint32_t far_offset = 0xFFFF0000;
+  testing::PeSection& far = testing::section_of_function(description, 6);
+  const std::vector<std::uint8_t> data = far.data;
+  far.raw_offset_override = far_offset;
+  far.has_raw_size_override = true;
+  far.raw_size_override = static_cast<std::uint32_t>(data.size());
+  const fs::path file = temp_.path() / "huge.exe";
+  write_bytes(file, pe_file_bytes(description));
+  {
+    std::fstream stream(file, std::ios::binary | std::ios::in | std::ios::out);
+    stream.seekp(std::streamoff{far_offset});
+    stream.write(reinterpret_cast<const char*>(data.data()),
+                 static_cast<std::streamsize>(data.size()));
+  }
+  fs::resize_file(file, std::uint64_t{4} << 30);
+  CheckRun run = check_path(utf8_of(file));
+  EXPECT_EQ(run.status, status_ok) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("size: 4294967296 bytes"));
+
+  // The same size of nothing but zeros.
+  const fs::path zeros = temp_.path() / "zeros.exe";
+  write_bytes(zeros, "");
+  fs::resize_file(zeros, std::uint64_t{4} << 30);
+  run = check_path(utf8_of(zeros));
+  EXPECT_EQ(run.status, status_unreadable);
+  EXPECT_THAT(run.output, HasSubstr("it does not start with MZ"));
+}
+
+}  // namespace
+}  // namespace ravelhatch::check

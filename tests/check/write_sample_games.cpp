@@ -1,0 +1,34 @@
+// Writes sample game files for trying ravelhatch-check by hand: the supported build, and a
+// patched build in which every function moved and one of them changed.
+//   write_sample_games FOLDER
+
+#include <filesystem>
+#include <iostream>
+
+#include "check/pe_writer.hpp"
+#include "support/temp_folder.hpp"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: write_sample_games FOLDER\n";
+    return 2;
+  }
+  namespace t = ravelhatch::testing;
+  const std::filesystem::path folder = t::path_of_utf8(argv[1]);
+  std::filesystem::create_directories(folder);
+  t::write_bytes(folder / "supported.exe", t::pe_file_bytes(t::supported_build_file()));
+
+  t::PeDescription patched = t::supported_build_file();
+  patched.time_date_stamp = 0x6B1A2C09;
+  patched.size_of_image = 0x0B07A000;
+  for (t::PeSection& section : patched.sections) section.virtual_address += 0x3000;
+  // A copy of get_door_comp in a second place, and a changed byte in door_set_open_ratio.
+  t::PeSection copy = t::section_of_function(patched, 0);
+  copy.name = ".text7";
+  copy.virtual_address = 0x5F00000;
+  patched.sections.push_back(copy);
+  t::section_of_function(patched, 3).data[t::offset_in_section(3) + 12] ^= 0x40;
+  t::write_bytes(folder / "patched.exe", t::pe_file_bytes(patched));
+  std::cout << "wrote supported.exe and patched.exe in " << argv[1] << "\n";
+  return 0;
+}

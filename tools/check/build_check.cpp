@@ -1,0 +1,125 @@
+#include "build_check.hpp"
+
+#include <span>
+#include <vector>
+
+#include "game/build_identity.hpp"
+#include "game/function_verification.hpp"
+#include "host/log_format.hpp"
+#include "text_table.hpp"
+
+namespace ravelhatch::check {
+namespace {
+
+using game::HeaderTest;
+using host::cat;
+using host::decimal;
+using host::hex;
+
+std::string two_digits(std::uint8_t byte) {
+  constexpr char digits[] = "0123456789abcdef";
+  return {digits[byte >> 4], digits[byte & 0xF]};
+}
+
+std::string header_reason(HeaderTest test, const PeFile& file) {
+  switch (test) {
+    case HeaderTest::header_page_readable:
+      return "the header page cannot be read";
+    case HeaderTest::dos_magic:
+      return "the file does not start with MZ";
+    case HeaderTest::e_lfanew_range:
+      return cat("e_lfanew is ", decimal(file.e_lfanew), ", outside ",
+                 decimal(game::header_layout.min_e_lfanew), " to ",
+                 decimal(game::header_layout.max_e_lfanew));
+    case HeaderTest::pe_signature:
+      return "no PE signature at e_lfanew";
+    case HeaderTest::time_date_stamp:
+      return cat("TimeDateStamp is ", hex(file.time_date_stamp), ", not ",
+                 hex(game::supported_build.time_date_stamp));
+    case HeaderTest::size_of_image:
+      return cat("SizeOfImage is ", decimal(file.size_of_image), ", not ",
+                 decimal(game::supported_build.size_of_image));
+  }
+  return "the header does not pass";
+}
+
+RowCheck check_row(const game::GameFunctionRow& row, const PeFile& file, const ByteSource& source) {
+  RowCheck check{&row};
+  const std::size_t count = row.expected_bytes.size();
+  const std::optional<std::uint64_t> offset = file_offset_of(file, row.rva, count);
+  std::vector<std::uint8_t> found(count);
+  if (!offset || !source.read_at(*offset, found)) return check;
+  if (const std::optional<std::size_t> byte = game::first_differing_byte(row, found)) {
+    check.result = RowResult::differs;
+    check.byte = *byte;
+    check.found = found[*byte];
+    check.need = row.expected_bytes[*byte];
+    return check;
+  }
+  check.result = RowResult::ok;
+  return check;
+}
+
+std::string row_reason(const RowCheck& check) {
+  const std::string where = cat(check.row->name, " at rva ", hex(check.row->rva));
+  return check.result == RowResult::differs ? cat(where, " does not match the expected bytes")
+                                            : cat(where, " has no bytes in the file");
+}
+
+std::string row_result(const RowCheck& check) {
+  switch (check.result) {
+    case RowResult::ok:
+      return "ok";
+    case RowResult::differs:
+      return cat("differs at byte ", decimal(check.byte), " (found ", two_digits(check.found),
+                 ", need ", two_digits(check.need), ")");
+    case RowResult::not_in_file:
+      return "not in the file";
+  }
+  return "";
+}
+
+std::string_view same(bool equal) { return equal ? "ok" : "differs"; }
+
+}  // namespace
+
+BuildCheck check_build(const PeFile& file, const ByteSource& source) {
+  BuildCheck check;
+  check.header_failure = game::first_failed_header_test_in(file.header_page);
+  for (std::size_t i = 0; i < check.rows.size(); ++i) {
+    check.rows[i] = check_row(game::game_function_table[i], file, source);
+  }
+  if (check.header_failure) {
+    check.reason = header_reason(*check.header_failure, file);
+    return check;
+  }
+  for (const RowCheck& row : check.rows) {
+    if (row.result != RowResult::ok) {
+      check.reason = row_reason(row);
+      return check;
+    }
+  }
+  check.binds = true;
+  return check;
+}
+
+std::string build_report(const PeFile& file, const BuildCheck& check) {
+  const game::BuildIdentity& supported = game::supported_build;
+  TextTable header({"", "this file", "supported build", ""});
+  header.add({"TimeDateStamp", hex(file.time_date_stamp), hex(supported.time_date_stamp),
+              std::string(same(file.time_date_stamp == supported.time_date_stamp))});
+  header.add({"SizeOfImage", decimal(file.size_of_image), decimal(supported.size_of_image),
+              std::string(same(file.size_of_image == supported.size_of_image))});
+
+  TextTable rows({"function", "rva", "bytes", "result"});
+  for (const RowCheck& row : check.rows) {
+    rows.add({std::string(row.row->name), hex(row.row->rva),
+              decimal(row.row->expected_bytes.size()), row_result(row)});
+  }
+  const std::string verdict = check.binds ? "verdict: supported: the plug-in would bind this build"
+                                          : cat("verdict: not supported: ", check.reason,
+                                                "; the plug-in would stay inactive");
+  return cat(header.text(), "\n", rows.text(), "\n", verdict, "\n");
+}
+
+}  // namespace ravelhatch::check

@@ -1,0 +1,45 @@
+#pragma once
+
+// Whether the plug-in would bind the build in a game's executable file: the header tests and the
+// seven function rows, judged by the plug-in's own code on the bytes that the file holds.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "byte_source.hpp"
+#include "game/build_header.hpp"
+#include "game/function_table.hpp"
+#include "pe_file.hpp"
+
+namespace ravelhatch::check {
+
+enum class RowResult { ok, differs, not_in_file };
+
+struct RowCheck {
+  const game::GameFunctionRow* row = nullptr;
+  RowResult result = RowResult::not_in_file;
+  // For differs: the first byte that differs, from 0 at the function's first byte.
+  std::size_t byte = 0;
+  std::uint8_t found = 0;
+  std::uint8_t need = 0;
+};
+
+struct BuildCheck {
+  // The first header test that fails, as the plug-in makes them; none when all pass.
+  std::optional<game::HeaderTest> header_failure;
+  std::array<RowCheck, game::game_function_table.size()> rows{};
+  // The plug-in would bind this build: every header test and every row passes.
+  bool binds = false;
+  // Why not, as the first failing test in the plug-in's order.
+  std::string reason;
+};
+
+BuildCheck check_build(const PeFile& file, const ByteSource& source);
+
+// The check as lines a player can paste into a bug report.
+std::string build_report(const PeFile& file, const BuildCheck& check);
+
+}  // namespace ravelhatch::check

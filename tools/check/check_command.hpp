@@ -1,0 +1,21 @@
+#pragma once
+
+// The command line of ravelhatch-check and its three forms.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ravelhatch::check {
+
+// Exit statuses: the plug-in would bind the build (or the settings file was read); it would not
+// (or no settings file qualifies); the file cannot be read, is not a 64-bit PE image, or the
+// command line is wrong.
+inline constexpr int status_ok = 0;
+inline constexpr int status_not_supported = 1;
+inline constexpr int status_unreadable = 2;
+
+// Runs the command with `arguments` (after the program's name), writing what it finds to `out`.
+int run_check(const std::vector<std::string>& arguments, std::ostream& out);
+
+}  // namespace ravelhatch::check

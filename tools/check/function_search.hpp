@@ -1,0 +1,51 @@
+#pragma once
+
+// Where the seven functions went: every place in the file's code where a function's leading
+// bytes occur. The bytes do not depend on where the function lies (its jump is relative), so a
+// patched build shows each function at its new RVA.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "byte_source.hpp"
+#include "game/function_table.hpp"
+#include "pe_file.hpp"
+
+namespace ravelhatch::check {
+
+// The RVAs kept per function; further places are only counted.
+inline constexpr std::size_t kept_places = 64;
+
+struct FunctionPlaces {
+  const game::GameFunctionRow* row = nullptr;
+  std::vector<std::uint64_t> rvas;  // ascending, at most kept_places
+  std::uint64_t count = 0;          // every place found
+};
+
+struct FunctionSearch {
+  std::array<FunctionPlaces, game::game_function_table.size()> functions{};
+  std::vector<const Section*> sections;  // the sections searched
+  bool no_code_sections = false;         // then every section was searched
+  std::uint64_t bytes_searched = 0;
+  bool read_failed = false;
+};
+
+// Calls `found(row index, offset)` for each place in `bytes` where a row's expected bytes begin,
+// ascending per row, for places that begin before `starts_before`.
+void find_leading_bytes(std::span<const std::uint8_t> bytes, std::size_t starts_before,
+                        const std::function<void(std::size_t, std::size_t)>& found);
+
+// Searches the file data of the code sections (of every section when none is marked as code),
+// reading `chunk_bytes` at a time.
+FunctionSearch find_functions(const PeFile& file, const ByteSource& source,
+                              std::size_t chunk_bytes = std::size_t{4} << 20);
+
+// The header values of the file and the places of each function, for a maintainer.
+std::string search_report(const PeFile& file, const FunctionSearch& search);
+
+}  // namespace ravelhatch::check

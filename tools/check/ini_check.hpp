@@ -1,0 +1,34 @@
+#pragma once
+
+// What the plug-in makes of ravelhatch.ini: which file it reads and why it passes others over,
+// what became of each line, and the twelve settings in force with where each came from.
+
+#include <string>
+#include <vector>
+
+#include "config/ini_settings.hpp"
+#include "config/settings.hpp"
+#include "config/settings_file.hpp"
+
+namespace ravelhatch::check {
+
+struct IniCheck {
+  std::vector<config::CandidateOutcome> candidates;
+  // Present when a candidate qualified: what became of each of its lines and the warnings the
+  // plug-in logs.
+  std::vector<config::LineReport> lines;
+  std::vector<std::string> warnings;
+  config::Settings settings;
+  bool file_read = false;
+};
+
+// `utf8_path` is a settings file, or a plug-in folder whose file is looked up as the plug-in
+// does: beside, then in the folder above.
+IniCheck check_ini(const std::string& utf8_path);
+
+std::string ini_report(const IniCheck& check);
+
+// A setting's value as the file would write it.
+std::string setting_text(const config::SettingValue& value);
+
+}  // namespace ravelhatch::check
