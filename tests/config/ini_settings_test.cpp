@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/ini_text.hpp"
 #include "config/settings.hpp"
 #include "host/log_format.hpp"
 
@@ -49,6 +50,27 @@ TEST_P(ApplyIniText, GivesTheExpectedSettingsAndWarnings) {
   const Warnings warnings = apply_ini_text(settings, GetParam().text);
   EXPECT_EQ(settings, expected);
   EXPECT_EQ(warnings, GetParam().warnings);
+}
+
+// Asking for the report of each line changes neither the settings nor the warnings; the report
+// has a line for each line of the file, and the last line in force for a key holds the value
+// that the settings end with.
+TEST_P(ApplyIniText, TheLineReportChangesNothingAndAgreesWithTheResult) {
+  Settings expected = default_settings();
+  GetParam().expect(expected);
+  Settings settings = default_settings();
+  std::vector<LineReport> report;
+  const Warnings warnings = apply_ini_text(settings, GetParam().text, &report);
+  EXPECT_EQ(settings, expected);
+  EXPECT_EQ(warnings, GetParam().warnings);
+  EXPECT_EQ(report.size(), GetParam().text.empty() ? 0 : split_lines(GetParam().text).size());
+  for (const LineReport& line : report) {
+    if (line.key == "models" ||
+        (line.fate != LineFate::applied && line.fate != LineFate::pulled_to_limit)) {
+      continue;
+    }
+    EXPECT_EQ(line.in_force, setting_value(settings, line.key)) << "line " << line.number;
+  }
 }
 
 constexpr std::uint64_t builtin_a = 0x88f8e77793317ce0;
