@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +80,8 @@ struct Variant {
   void (*change)(PeDescription&);
   std::vector<std::string> expected;
 };
+
+void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
 
 class GameFileVariant : public GameFileCheck, public ::testing::WithParamInterface<Variant> {};
 
@@ -171,6 +174,8 @@ struct BadFile {
   std::string (*bytes)();
   std::string expected;
 };
+
+void PrintTo(const BadFile& file, std::ostream* out) { *out << file.name; }
 
 class BadGameFile : public GameFileCheck, public ::testing::WithParamInterface<BadFile> {};
 

@@ -33,7 +33,7 @@ PeDescription supported_build_file() {
   for (std::size_t row = 0; row < game::game_function_table.size(); ++row) {
     const game::GameFunctionRow& function = game::game_function_table[row];
     PeSection section;
-    section.name = ".text" + std::to_string(row);
+    section.name = std::string(".text").append(std::to_string(row));
     section.virtual_address = static_cast<std::uint32_t>(function.rva / page * page);
     section.data.assign(page, 0xCC);
     std::ranges::copy(function.expected_bytes, section.data.begin() + offset_in_section(row));

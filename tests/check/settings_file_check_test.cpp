@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ struct FateCase {
   std::size_t line;
   std::string fate;
 };
+
+void PrintTo(const FateCase& fate, std::ostream* out) { *out << fate.name; }
 
 class LineFates : public ::testing::TestWithParam<FateCase> {};
 
@@ -136,6 +139,8 @@ struct PassOverCase {
   void (*make)(const fs::path& file);
   std::string reason;
 };
+
+void PrintTo(const PassOverCase& file, std::ostream* out) { *out << file.name; }
 
 class PassedOver : public ::testing::TestWithParam<PassOverCase> {};
 

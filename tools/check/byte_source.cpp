@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "host/log_format.hpp"
+
 namespace ravelhatch::check {
 namespace {
 
@@ -44,7 +46,7 @@ std::variant<FileSource, std::string> open_file_source(const std::string& utf8_p
   if (fs::is_directory(status)) return std::string("it is a folder, not a file");
   if (!fs::is_regular_file(status)) return std::string("it is not a regular file");
   const std::uintmax_t size = fs::file_size(path, error);
-  if (error) return "its size cannot be read (" + error.message() + ")";
+  if (error) return host::cat("its size cannot be read (", error.message(), ")");
   std::ifstream stream(path, std::ios::binary);
   if (!stream) return std::string("it cannot be opened for reading");
   return FileSource(std::move(stream), static_cast<std::uint64_t>(size));

@@ -35,7 +35,10 @@ const std::vector<Searcher>& searchers() {
 std::string places_text(const FunctionPlaces& places) {
   if (places.count == 0) return "none";
   std::string text;
-  for (std::uint64_t rva : places.rvas) text += (text.empty() ? "" : " ") + hex(rva);
+  for (std::uint64_t rva : places.rvas) {
+    if (!text.empty()) text += ' ';
+    text += hex(rva);
+  }
   if (places.count > places.rvas.size()) {
     text += cat(" and ", decimal(places.count - places.rvas.size()), " more");
   }

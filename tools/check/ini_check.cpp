@@ -134,7 +134,10 @@ std::string setting_text(const config::SettingValue& value) {
           return decimal(v);
         } else if constexpr (std::is_same_v<V, std::vector<std::uint64_t>>) {
           std::string text;
-          for (std::uint64_t hash : v) text += (text.empty() ? "" : ",") + host::model_hash(hash);
+          for (std::uint64_t hash : v) {
+            if (!text.empty()) text += ',';
+            text += host::model_hash(hash);
+          }
           return text.empty() ? "(none)" : text;
         } else {
           return shortest(v);
@@ -173,10 +176,10 @@ std::string ini_report(const IniCheck& check) {
       if (line.kind == LineKind::blank || line.kind == LineKind::comment) continue;
       lines.add({decimal(line.number), line_text(line), fate_text(line)});
     }
-    text += "\n" + lines.text();
+    text += cat("\n", lines.text());
     if (!check.warnings.empty()) {
       text += "\nthe plug-in warns in its log:\n";
-      for (const std::string& warning : check.warnings) text += "  " + warning + "\n";
+      for (const std::string& warning : check.warnings) text += cat("  ", warning, "\n");
     }
   }
   TextTable settings({"setting", "value", "from"});
