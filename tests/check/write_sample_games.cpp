@@ -1,20 +1,23 @@
-// Writes sample game files for trying ravelhatch-check by hand: the supported build, and a
-// patched build in which every function moved and one of them changed.
-//   write_sample_games FOLDER
+// Writes sample game files for trying ravelhatch-check by hand: the supported build, a patched
+// build in which every function moved and one of them changed, and with --large a patched build
+// whose code section is 200 MiB long, to time --find on.
+//   write_sample_games [--large] FOLDER
 
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "check/pe_writer.hpp"
 #include "support/temp_folder.hpp"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: write_sample_games FOLDER\n";
+  const bool large = argc == 3 && std::string_view(argv[1]) == "--large";
+  if (argc != 2 && !large) {
+    std::cerr << "usage: write_sample_games [--large] FOLDER\n";
     return 2;
   }
   namespace t = ravelhatch::testing;
-  const std::filesystem::path folder = t::path_of_utf8(argv[1]);
+  const std::filesystem::path folder = t::path_of_utf8(argv[argc - 1]);
   std::filesystem::create_directories(folder);
   t::write_bytes(folder / "supported.exe", t::pe_file_bytes(t::supported_build_file()));
 
@@ -29,6 +32,18 @@ int main(int argc, char** argv) {
   patched.sections.push_back(copy);
   t::section_of_function(patched, 3).data[t::offset_in_section(3) + 12] ^= 0x40;
   t::write_bytes(folder / "patched.exe", t::pe_file_bytes(patched));
-  std::cout << "wrote supported.exe and patched.exe in " << argv[1] << "\n";
+  std::cout << "wrote supported.exe and patched.exe";
+  if (large) {
+    // One code section of 200 MiB of int3 bytes after the functions' sections.
+    t::PeSection code;
+    code.name = ".text";
+    code.virtual_address = 0x6000000;
+    code.virtual_size = 200u << 20;
+    code.data.assign(200u << 20, 0xCC);
+    patched.sections.push_back(std::move(code));
+    t::write_bytes(folder / "large.exe", t::pe_file_bytes(patched));
+    std::cout << " and large.exe";
+  }
+  std::cout << " in " << argv[argc - 1] << "\n";
   return 0;
 }
