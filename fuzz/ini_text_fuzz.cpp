@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to apply_ini_text and checks what must hold for any file: the model
 // list keeps the built-in hashes first and never holds 0 or a duplicate, every number lies
-// within its limits, force_flag is 0 or 1, every warning is one of the two kinds, and applying
-// the same text a second time changes nothing.
+// within its limits, force_flag is 0 or 1, every warning is one of the two kinds, applying
+// the same text a second time changes nothing, and the report of each line's fate agrees.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/ini_settings.hpp"
+#include "config/ini_text.hpp"
 #include "config/settings.hpp"
 
 namespace ravelhatch::config {
@@ -65,6 +66,31 @@ void check_warnings(const std::vector<std::string>& warnings) {
   }
 }
 
+// Asking for the line report changes neither the settings nor the warnings; the report has one
+// entry per line, each warning belongs to a line that reports it, and a replaced line names a
+// later line of the same key.
+void check_line_report(std::string_view text, const Settings& settings,
+                       const std::vector<std::string>& warnings) {
+  Settings reported = default_settings();
+  std::vector<LineReport> report;
+  require(apply_ini_text(reported, text, &report) == warnings, "the report changes no warning");
+  require(reported == settings, "the report changes no setting");
+  require(report.size() == (text.empty() ? 0 : split_lines(text).size()), "a report per line");
+  std::size_t reported_warnings = 0;
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    const LineReport& line = report[i];
+    require(line.number == i + 1, "the lines are numbered from 1");
+    reported_warnings += line.bad_model_hashes.size();
+    if (line.fate == LineFate::unknown_key) ++reported_warnings;
+    if (line.fate == LineFate::replaced) {
+      require(line.replaced_by > line.number && line.replaced_by <= report.size() &&
+                  report[line.replaced_by - 1].key == line.key,
+              "a replaced line names a later line of its key");
+    }
+  }
+  require(reported_warnings == warnings.size(), "every warning belongs to a line");
+}
+
 }  // namespace
 }  // namespace ravelhatch::config
 
@@ -83,5 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Settings again = settings;
   require(apply_ini_text(again, text) == warnings, "the same text warns the same way");
   require(again == settings, "applying the same text twice changes nothing");
+
+  check_line_report(text, settings, warnings);
   return 0;
 }
