@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +232,25 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "the section table of 60000 sections at offset 0x188 lies outside the file"}),
     [](const auto& test) { return test.param.name; });
+
+// Within its section, door_comp_get_open_ratio moved 0x100 bytes on; filler took its place.
+TEST_F(GameFileCheck, AMovedFunctionDiffersAtItsOldPlaceAndFindShowsItsNewOne) {
+  PeDescription description = supported_build_file();
+  auto& data = testing::section_of_function(description, 4).data;
+  const std::size_t old_place = testing::offset_in_section(4);
+  const auto& bytes = game::game_function_table[4].expected_bytes;
+  std::fill_n(data.begin() + static_cast<std::ptrdiff_t>(old_place), bytes.size(), 0xCC);
+  std::ranges::copy(bytes, data.begin() + static_cast<std::ptrdiff_t>(old_place + 0x100));
+  const CheckRun run = check(description, {"--find"});
+  EXPECT_EQ(run.status, status_not_supported) << run.output;
+  EXPECT_THAT(run.output,
+              HasSubstr("door_comp_get_open_ratio   0x3ae9520      62     0x3ae9620\n"));
+  EXPECT_THAT(run.output,
+              HasSubstr("door_comp_get_open_ratio   0x3ae9520  62     differs at byte 0 "
+                        "(found cc, need ff)\n"));
+  EXPECT_THAT(run.output,
+              HasSubstr("get_door_comp              0x4fbbe70      40     0x4fbbe70\n"));
+}
 
 TEST_F(GameFileCheck, AFileTruncatedInsideItsSectionsLacksTheLaterFunctions) {
   // The headers are whole; the data of the last sections is gone.

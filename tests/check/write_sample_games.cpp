@@ -3,6 +3,7 @@
 // whose code section is 200 MiB long, to time --find on.
 //   write_sample_games [--large] FOLDER
 
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -34,12 +35,19 @@ int main(int argc, char** argv) {
   t::write_bytes(folder / "patched.exe", t::pe_file_bytes(patched));
   std::cout << "wrote supported.exe and patched.exe";
   if (large) {
-    // One code section of 200 MiB of int3 bytes after the functions' sections.
+    // One code section of 200 MiB of pseudo-random bytes after the functions' sections.
     t::PeSection code;
     code.name = ".text";
     code.virtual_address = 0x6000000;
     code.virtual_size = 200u << 20;
-    code.data.assign(200u << 20, 0xCC);
+    code.data.resize(200u << 20);
+    std::uint64_t state = 0x9E3779B97F4A7C15;
+    for (std::uint8_t& byte : code.data) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      byte = static_cast<std::uint8_t>(state >> 24);
+    }
     patched.sections.push_back(std::move(code));
     t::write_bytes(folder / "large.exe", t::pe_file_bytes(patched));
     std::cout << " and large.exe";
