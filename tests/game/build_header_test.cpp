@@ -82,7 +82,13 @@ TEST(BuildHeader, EachTestFailsOnItsOwnField) {
        {.mz = 0, .e_lfanew = 1, .pe = 0, .time_date_stamp = 1, .size_of_image = 2},
        HeaderTest::dos_magic},
   };
-  for (const Case& c : cases) EXPECT_EQ(first_failure(c.header), c.failure) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(first_failure(c.header), c.failure) << c.what;
+    // The same tests on the page as bytes, as they are made on the start of a game file.
+    const std::vector<std::uint8_t> page = header_page(c.header);
+    EXPECT_EQ(first_failed_header_test_in(HeaderPage(page.data(), page.size())), c.failure)
+        << c.what;
+  }
 }
 
 TEST(BuildHeader, AHeaderPageThatCannotBeReadWholeFails) {

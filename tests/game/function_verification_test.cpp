@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "memory_fakes.hpp"
@@ -112,6 +113,20 @@ TEST(FunctionVerification, StopsAtTheFirstFailingRow) {
   EXPECT_TRUE(std::ranges::none_of(memory.requests(), [&](const FakeMemory::Request& request) {
     return request.address >= later && request.address < later + 64;
   }));
+}
+
+// Where the bytes at a row's RVA first differ, as the checker reports it for a game file.
+TEST(FirstDifferingByte, IsTheFirstDifferenceCountedFromTheFunctionsStart) {
+  const GameFunctionRow& row = row_of(GameFunction::door_set_open_ratio);
+  std::vector<std::uint8_t> found(row.expected_bytes.begin(), row.expected_bytes.end());
+  EXPECT_EQ(first_differing_byte(row, found), std::nullopt);
+  found.back() ^= 1;
+  EXPECT_EQ(first_differing_byte(row, found), found.size() - 1);
+  found[7] ^= 1;
+  found[0] ^= 1;
+  EXPECT_EQ(first_differing_byte(row, found), 0u);
+  // Fewer bytes than the row compares differ where they end.
+  EXPECT_EQ(first_differing_byte(row, std::span(row.expected_bytes).first(10)), 10u);
 }
 
 }  // namespace
