@@ -1,27 +1,47 @@
 # Shared by the project's commands: the packages they need, installed when missing, and the Wine
 # session in which the Windows programs run. Source it; it defines functions only.
 
-# Debian packages, each with the command or file that shows it is there.
+# Debian packages, each with the command or file that shows it is there; a file named "@name"
+# is found by the function "name" instead, which prints its path.
 ravelhatch_packages=(
   "cmake:/usr/bin/cmake"
   "ninja-build:/usr/bin/ninja"
   "g++:/usr/bin/g++"
   "clang:/usr/bin/clang++"
-  "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
+  "lld:/usr/bin/ld.lld"
+  "libclang-rt-dev:@clang_fuzzer_runtime"
   "googletest:/usr/src/googletest/CMakeLists.txt"
+  "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
   "g++-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-g++-posix"
   "mingw-w64-tools:/usr/bin/x86_64-w64-mingw32-widl"
   "binutils-mingw-w64-x86-64:/usr/bin/x86_64-w64-mingw32-objdump"
   "wine64:/usr/lib/wine/wine64"
   "clang-format:/usr/bin/clang-format"
+  "clang-tidy:/usr/bin/clang-tidy"
 )
+
+# The libFuzzer runtime of the installed clang, wherever its version puts it (clang prints the
+# bare name back when it has no such file). Prints nothing without clang.
+clang_fuzzer_runtime() {
+  command -v clang++ >/dev/null 2>&1 || return 0
+  local path
+  path=$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null) || return 0
+  if [ "${path#/}" != "$path" ]; then echo "$path"; fi
+}
+
+# package_present FILE: whether the command or file of one package entry is there.
+package_present() {
+  local file=$1
+  if [ "${file#@}" != "$file" ]; then file=$("${file#@}"); fi
+  [ -n "$file" ] && [ -e "$file" ]
+}
 
 # Installs what is missing (as root, with apt-get); without root it names what to install and
 # fails.
 ensure_packages() {
   local missing=() entry
   for entry in "${ravelhatch_packages[@]}"; do
-    [ -e "${entry#*:}" ] || missing+=("${entry%%:*}")
+    package_present "${entry#*:}" || missing+=("${entry%%:*}")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then

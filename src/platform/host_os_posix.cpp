@@ -15,7 +15,8 @@ namespace ravelhatch::platform {
 
 LoadedLibrary load_library(const std::string& utf8_path) {
   void* handle = dlopen(utf8_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return {nullptr, dlerror()};
+  // glibc keeps the dlerror text per thread.
+  if (handle == nullptr) return {nullptr, dlerror()};  // NOLINT(concurrency-mt-unsafe)
   return {handle, {}};
 }
 

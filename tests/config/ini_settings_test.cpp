@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"unknown ini key 'interval_s'", "unknown ini key 'max doors'",
                  "unknown ini key ''", "unknown ini key ''", "unknown ini key 'radius\xe2\x80\x8b'",
                  "unknown ini key '\x1fradius'",
+                 // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): split to end the \x escape
                  "unknown ini key 'r\xc3\x84"
                  "dius'"}},
         IniCase{"a later valid line replaces an earlier one",

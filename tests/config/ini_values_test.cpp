@@ -20,6 +20,7 @@ TEST(ParseBoolean, KnowsEightWordsInAnyAsciiCase) {
     EXPECT_EQ(parse_boolean(word), false) << word;
   }
   for (const char* word : {"", "maybe", "2", "y", "n", "t", "01", "yes please",
+                           // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): ends the \x escape
                            "\xc3\xbf"
                            "es",
                            "on;", "\xef\xbd\x99\xef\xbd\x85\xef\xbd\x93"}) {

@@ -195,6 +195,7 @@ inline std::string call_shape(const GameCall& call) {
 
 inline std::vector<std::string> call_shapes(const std::vector<GameCall>& calls) {
   std::vector<std::string> shapes;
+  shapes.reserve(calls.size());
   for (const GameCall& call : calls) shapes.push_back(call_shape(call));
   return shapes;
 }

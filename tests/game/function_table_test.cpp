@@ -1,4 +1,4 @@
-// The function table against the supported build's data sheet, where the sheet is at hand.
+// The function table against the supported build's data sheet in the test data.
 
 #include "game/function_table.hpp"
 
@@ -26,7 +26,7 @@ std::string as_hex(std::span<const std::uint8_t> bytes) {
 
 TEST(FunctionTable, MatchesTheDataSheetOfTheSupportedBuild) {
   std::ifstream sheet(RAVELHATCH_FUNCTIONS_SHEET);
-  if (!sheet) GTEST_SKIP() << "the data sheet " << RAVELHATCH_FUNCTIONS_SHEET << " is not here";
+  ASSERT_TRUE(sheet) << "cannot read the data sheet " << RAVELHATCH_FUNCTIONS_SHEET;
   std::vector<std::vector<std::string>> rows;
   std::string line;
   while (std::getline(sheet, line)) {

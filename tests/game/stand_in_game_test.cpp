@@ -24,6 +24,7 @@ using game::LayerFlag;
 
 std::vector<std::string> texts_of(const std::vector<GameCall>& calls) {
   std::vector<std::string> texts;
+  texts.reserve(calls.size());
   for (const GameCall& call : calls) texts.push_back(call.text());
   return texts;
 }

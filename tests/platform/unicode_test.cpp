@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"byte-order mark", "\xef\xbb\xbfradius = 5", true},
                       Utf8Case{"all lengths", "\xc3\xa9\xe2\x9c\x93\xf0\x9f\x98\x80", true},
                       Utf8Case{"U+10FFFF", "\xf4\x8f\xbf\xbf", true},
-                      Utf8Case{"UTF-16 byte-order mark", "\xff\xfer\0a\0", false},
+                      Utf8Case{"UTF-16 byte-order mark", std::string("\xff\xfer\0a\0", 6), false},
                       Utf8Case{"stray continuation byte", "a\x80", false},
                       Utf8Case{"overlong two bytes", "\xc0\xaf", false},
                       Utf8Case{"overlong three bytes", "\xe0\x80\xaf", false},

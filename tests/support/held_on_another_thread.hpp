@@ -15,9 +15,11 @@ class HeldOnAnotherThread {
  public:
   using Hold = std::function<void()>;
 
+  // release_ is named in the list although it is declared (so built) before released_: clang
+  // takes an unnamed field for uninitialized in a template constructor.
   template <typename Work>
   explicit HeldOnAnotherThread(Work work)
-      : released_(release_.get_future().share()), thread_([this, work] {
+      : release_(), released_(release_.get_future().share()), thread_([this, work] {
           work(Hold([this] {
             inside_.set_value();
             released_.wait();

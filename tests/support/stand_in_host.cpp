@@ -30,7 +30,7 @@ std::string plugin_beside_program(const std::string& name) {
                                platform::native_path_style());
 }
 
-StandInHost::StandInHost(std::string plugin_path) {
+StandInHost::StandInHost(const std::string& plugin_path) {
   platform::LoadedLibrary loaded = platform::load_library(plugin_path);
   if (loaded.handle == nullptr) {
     throw std::runtime_error("cannot load " + plugin_path + ": " + loaded.error);

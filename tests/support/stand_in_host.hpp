@@ -60,7 +60,7 @@ std::string plugin_beside_program(const std::string& name);
 
 class StandInHost {
  public:
-  explicit StandInHost(std::string plugin_path = plugin_beside_program("ravelhatch"));
+  explicit StandInHost(const std::string& plugin_path = plugin_beside_program("ravelhatch"));
   ~StandInHost();
   StandInHost(const StandInHost&) = delete;
   StandInHost& operator=(const StandInHost&) = delete;

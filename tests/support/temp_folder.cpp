@@ -53,7 +53,7 @@ TempFolder::~TempFolder() {
 
 fs::path TempFolder::make_folder(std::string_view relative) const {
   // `relative` is written with '/'; Windows names the folder with its own separator.
-  const fs::path folder = (path_ / path_of_utf8(relative)).make_preferred();
+  fs::path folder = (path_ / path_of_utf8(relative)).make_preferred();
   fs::create_directories(folder);
   return folder;
 }

@@ -24,7 +24,6 @@
 namespace ravelhatch::tick {
 namespace {
 
-using platform::Instant;
 using testing::CapturedLog;
 using testing::ManualClock;
 using testing::StandInGame;
@@ -267,9 +266,10 @@ TEST_F(TickDriver, TheThirdSlowScanDisablesThePlugin) {
   use_settings(now);
   scan_.durations_ns = {16'000'000, 1'000'000, 20'500'000, 2'000'000, 15'000'000, 31'000'000};
   std::vector<TickResult> results;
+  results.reserve(6);
   for (int n = 0; n < 6; ++n) results.push_back(interval_tick());
   EXPECT_EQ(results.back(), TickResult::disable_plugin);
-  for (int n = 0; n < 5; ++n) EXPECT_EQ(results[n], TickResult::keep_running) << n;
+  for (std::size_t n = 0; n < 5; ++n) EXPECT_EQ(results[n], TickResult::keep_running) << n;
   std::vector<std::string> lines = messages();
   lines.erase(lines.begin(), lines.begin() + 2);  // verified, world ready
   EXPECT_EQ(lines, (std::vector<std::string>{

@@ -131,7 +131,9 @@ void draw_axis(std::string& svg, const Chart& chart, std::size_t lanes) {
   svg += cat("<line x1=\"", number(plot_left), "\" y1=\"", number(axis), "\" x2=\"",
              number(plot_right), "\" y2=\"", number(axis), "\" stroke=\"#24292f\"/>\n");
   const double spacing = tick_spacing(chart.span());
-  for (double t = 0; t <= chart.span() + 1e-9; t += spacing) {
+  // Counted in whole steps: a sum of spacings drifts and can lose the last tick.
+  for (int step = 0; step * spacing <= chart.span() + 1e-9; ++step) {
+    const double t = step * spacing;
     const double at = chart.x(t);
     svg += cat("<line x1=\"", number(at), "\" y1=\"", number(axis), "\" x2=\"", number(at),
                "\" y2=\"", number(axis + 5), "\" stroke=\"#24292f\"/>\n");

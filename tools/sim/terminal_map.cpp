@@ -66,11 +66,14 @@ class Canvas {
   bool inside(int column, int row) const {
     return column >= 0 && column < columns_ && row >= 0 && row < rows_;
   }
-  char cell(int column, int row) const {
-    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  // Only for a cell inside the map: then no index is negative.
+  std::size_t index_of(int column, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column);
   }
+  char cell(int column, int row) const { return cells_[index_of(column, row)]; }
   void put_cell(int column, int row, char glyph) {
-    if (inside(column, row)) cells_[static_cast<std::size_t>(row * columns_ + column)] = glyph;
+    if (inside(column, row)) cells_[index_of(column, row)] = glyph;
   }
 
   MapScale scale_;
