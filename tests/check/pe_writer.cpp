@@ -36,7 +36,8 @@ PeDescription supported_build_file() {
     section.name = std::string(".text").append(std::to_string(row));
     section.virtual_address = static_cast<std::uint32_t>(function.rva / page * page);
     section.data.assign(page, 0xCC);
-    std::ranges::copy(function.expected_bytes, section.data.begin() + offset_in_section(row));
+    std::ranges::copy(function.expected_bytes,
+                      section.data.begin() + static_cast<std::ptrdiff_t>(offset_in_section(row)));
     description.sections.push_back(std::move(section));
   }
   return description;
