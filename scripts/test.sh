@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test of the project from a fresh clone: installs the toolchain when missing, builds
-# the Windows DLL (mingw-w64), the native build (ASan + UBSan) and the fuzz targets (clang's
-# libFuzzer), runs the Windows tests under Wine, the native tests and a bounded fuzz run, and
+# the Windows DLL (mingw-w64) and its release zip, the native build (ASan + UBSan) and the fuzz
+# targets (clang's libFuzzer), runs the Windows tests under Wine, the native tests and a bounded fuzz run, and
 # ends with one summary line.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,6 +20,8 @@ for preset in windows native fuzz; do
   cmake --preset "$preset" -DRAVELHATCH_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+echo "== release zip"
+cmake --build --preset windows --target package
 
 prefix="$root/build/windows/wineprefix"
 trap 'stop_wine "$prefix"' EXIT
