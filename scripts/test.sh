@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of the project from a fresh clone: installs the toolchain when missing, builds
 # the Windows DLL (mingw-w64) and its release zip, the native build (ASan + UBSan) and the fuzz
-# targets (clang's libFuzzer), runs the Windows tests under Wine, the native tests and a bounded fuzz run, and
-# ends with one summary line.
+# targets (clang's libFuzzer), runs the Windows tests under Wine, the native tests and a bounded
+# fuzz run, and ends with one summary line.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
