@@ -21,8 +21,10 @@ echo "built build/windows/ravelhatch.dll and build/windows/ravelhatch-sim.exe"
 echo
 
 prefix="$root/build/windows/wineprefix"
-trap 'stop_wine "$prefix"' EXIT
 start_wine "$prefix"
+# Only a server started here is stopped at the end: one that was running already belongs to
+# someone else, such as the test command.
+if [ "$wine_started" -eq 1 ]; then trap 'stop_wine "$prefix"' EXIT; fi
 status=0
 # Run from the caller's directory, which Wine takes over as the program's own, so that
 # `--ini ./my.ini` means the file the caller sees.
