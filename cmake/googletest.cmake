@@ -23,11 +23,14 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
     message(FATAL_ERROR "wine64 not found; install the Debian package 'wine64'")
   endif()
   set(RAVELHATCH_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for the tests")
-  # wine-run.sh starts a program again when Wine loses it before it runs (see there).
+  set(RAVELHATCH_WINE_ENV env -u DISPLAY WINEPREFIX=${RAVELHATCH_WINEPREFIX} WINEDEBUG=-all
+                          "WINEDLLOVERRIDES=mscoree,mshtml=")
+  # wine-run.sh starts a program again when Wine loses it before it runs (see there); it
+  # collects the program's output in a file first.
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      env -u DISPLAY WINEPREFIX=${RAVELHATCH_WINEPREFIX} WINEDEBUG=-all
-      "WINEDLLOVERRIDES=mscoree,mshtml=" ${PROJECT_SOURCE_DIR}/scripts/lib/wine-run.sh
-      ${RAVELHATCH_WINE})
+      ${RAVELHATCH_WINE_ENV} ${PROJECT_SOURCE_DIR}/scripts/lib/wine-run.sh ${RAVELHATCH_WINE})
+  # For the tests of what a program does with its own output: Wine with nothing in between.
+  set(RAVELHATCH_DIRECT_EMULATOR ${RAVELHATCH_WINE_ENV} ${RAVELHATCH_WINE})
 endif()
 
 # ravelhatch_add_gtest(target sources... [LIBS libs...]): a test program run by ctest, one ctest

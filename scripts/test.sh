@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of the project from a fresh clone: installs the toolchain when missing, builds
-# the Windows DLL twice (mingw-w64 GCC, and clang with lld), the native build (ASan + UBSan) and
-# the fuzz targets (clang's libFuzzer), runs both Windows builds' tests under Wine, the native
-# tests and a bounded fuzz run, and ends with one summary line.
+# the Windows DLL twice (mingw-w64 GCC, and clang with lld) and its release zip, the native build
+# (ASan + UBSan) and the fuzz targets (clang's libFuzzer), runs both Windows builds' tests under
+# Wine, the native tests and a bounded fuzz run, and ends with one summary line.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -20,6 +20,8 @@ for preset in windows windows-clang native fuzz; do
   cmake --preset "$preset" -DRAVELHATCH_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+echo "== release zip"
+cmake --build --preset windows --target package
 
 # Both Windows builds run in this one prefix (the windows-clang preset names it too).
 prefix="$root/build/windows/wineprefix"

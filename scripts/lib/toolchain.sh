@@ -65,12 +65,15 @@ wine_env() {
   unset DISPLAY
 }
 
-# start_wine PREFIX: creates the prefix if needed, starts its server and warms it up.
+# start_wine PREFIX: creates the prefix if needed, starts its server and warms it up. Sets
+# wine_started to 1 when it started the server, to 0 when one was running already.
 start_wine() {
   wine_env "$1"
   mkdir -p "$WINEPREFIX"
-  # A server already running for this prefix (left by an interrupted run) is used as it is.
-  "$wineserver_bin" -p 2>/dev/null || true
+  # A server already running for this prefix (the test command's, or one left by an interrupted
+  # run) is used as it is; `wineserver -p` then fails.
+  wine_started=0
+  if "$wineserver_bin" -p 2>/dev/null; then wine_started=1; fi
   "$wine_bin" wineboot >/dev/null 2>&1 || true
 }
 

@@ -12,6 +12,7 @@
 #include "host/log.hpp"
 #include "host/log_format.hpp"
 #include "host/runtime.hpp"
+#include "host/version.hpp"
 #include "tick/plugin_state.hpp"
 #include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
@@ -20,7 +21,6 @@ namespace ravelhatch::host {
 namespace {
 
 constexpr std::string_view plugin_name = "ravelhatch";
-constexpr std::string_view plugin_version = "0.1.0";
 constexpr std::string_view plugin_tag = "local";
 constexpr std::uint16_t newest_abi_minor = 2;
 

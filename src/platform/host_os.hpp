@@ -12,7 +12,8 @@
 
 namespace ravelhatch::platform {
 
-// A loaded library; empty when loading failed, with the reason in `error`.
+// A loaded library; empty when loading failed, with the reason in `error`: in words, without the
+// library's path.
 struct LoadedLibrary {
   void* handle = nullptr;
   std::string error;
@@ -60,7 +61,8 @@ bool running_under_wine();
 std::vector<std::string> program_arguments(int argc, char** argv);
 
 // From now on, Ctrl+C (and a request to end the program: SIGTERM, closing its console) sets a
-// flag instead of ending the program at once, so that it can shut down in order.
+// flag instead of ending the program at once, so that it can shut down in order; and a write to
+// a closed pipe fails instead of ending it (natively: SIGPIPE is ignored).
 void catch_interrupts();
 bool interrupt_requested();
 

@@ -15,8 +15,14 @@ namespace ravelhatch::platform {
 
 LoadedLibrary load_library(const std::string& utf8_path) {
   void* handle = dlopen(utf8_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  // glibc keeps the dlerror text per thread.
-  if (handle == nullptr) return {nullptr, dlerror()};  // NOLINT(concurrency-mt-unsafe)
+  if (handle == nullptr) {
+    // dlerror starts with the path; the caller names the library in its own words.
+    std::string error = dlerror();  // NOLINT(concurrency-mt-unsafe): glibc keeps it per thread
+    if (const std::string prefix = utf8_path + ": "; error.rfind(prefix, 0) == 0) {
+      error.erase(0, prefix.size());
+    }
+    return {nullptr, error};
+  }
   return {handle, {}};
 }
 
@@ -107,6 +113,8 @@ void catch_interrupts() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A write to a closed pipe fails with EPIPE instead of ending the program.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool interrupt_requested() { return interrupted.load(); }

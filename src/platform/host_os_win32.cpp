@@ -22,12 +22,34 @@ std::string narrow(const wchar_t* wide, std::size_t units) {
   return utf8_from_utf16(std::u16string(wide, wide + units));
 }
 
+// Why LoadLibraryW failed, in words, for the errors that a player or packager meets.
+std::string load_failure(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "the file does not exist";
+    case ERROR_ACCESS_DENIED:
+      return "access to the file is denied";
+    case ERROR_MOD_NOT_FOUND:
+      return "a DLL that it needs is missing";
+    case ERROR_PROC_NOT_FOUND:
+      return "a function that it imports is missing from a DLL it needs";
+    case ERROR_BAD_EXE_FORMAT:
+      return "it is not a 64-bit Windows DLL";
+    case ERROR_DLL_INIT_FAILED:
+      return "its start-up code failed";
+    default:
+      return "Windows error " + std::to_string(error);
+  }
+}
+
 }  // namespace
 
 LoadedLibrary load_library(const std::string& utf8_path) {
   HMODULE module = LoadLibraryW(widen(utf8_path).c_str());
   if (module == nullptr) {
-    return {nullptr, "LoadLibraryW failed with error " + std::to_string(GetLastError())};
+    const DWORD error = GetLastError();
+    return {nullptr, load_failure(error) + " (LoadLibraryW error " + std::to_string(error) + ")"};
   }
   return {reinterpret_cast<void*>(module), {}};
 }

@@ -1,6 +1,8 @@
-# cmake -DDLL=path -DOBJDUMP=path -P check_dll.cmake
+# cmake -DDLL=path -DOBJDUMP=path [-DVERSION=x.y.z] -P check_dll.cmake
 # Fails unless the DLL imports nothing but Windows system DLLs (KERNEL32 and the C runtime) and
-# exports exactly quor_plugin_init at ordinal 1 and quor_plugin_shutdown at ordinal 2.
+# exports exactly quor_plugin_init at ordinal 1 and quor_plugin_shutdown at ordinal 2; with
+# VERSION, unless its version resource states that version as file and product version and has
+# a description.
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${DLL}")
@@ -56,6 +58,26 @@ list(SORT exports)
 if(NOT exports STREQUAL "1=quor_plugin_init;2=quor_plugin_shutdown")
   message(FATAL_ERROR "${DLL} exports [${exports}], expected exactly 1=quor_plugin_init and "
                       "2=quor_plugin_shutdown")
+endif()
+if(DEFINED VERSION)
+  # The resource's strings are UTF-16LE: each key, its NUL and padding to four bytes, the value.
+  function(utf16_hex text out)
+    string(HEX "${text}" hex)
+    string(REGEX REPLACE "(..)" "\\100" hex "${hex}")
+    set(${out} "${hex}" PARENT_SCOPE)
+  endfunction()
+  file(READ ${DLL} dll_hex HEX)
+  foreach(key FileVersion ProductVersion)
+    utf16_hex("${key}" key_hex)
+    utf16_hex("${VERSION}" value_hex)
+    if(NOT dll_hex MATCHES "${key_hex}0000(0000)?${value_hex}0000")
+      message(FATAL_ERROR "${DLL} has no version resource with ${key} ${VERSION}")
+    endif()
+  endforeach()
+  utf16_hex("FileDescription" key_hex)
+  if(NOT dll_hex MATCHES "${key_hex}0000(0000)?(..00)+0000")
+    message(FATAL_ERROR "${DLL} has no FileDescription in its version resource")
+  endif()
 endif()
 list(JOIN import_names ", " import_list)
 message(STATUS "${DLL}: imports ${import_list}; exports ${exports}")

@@ -58,6 +58,8 @@ class PluginFolder {
 
   const fs::path& beside() const { return beside_; }
   const fs::path& above() const { return above_; }
+  // The temporary folder that holds it all.
+  const fs::path& temporary() const { return temp_.path(); }
   fs::path ini_beside() const { return beside_ / "ravelhatch.ini"; }
   fs::path ini_above() const { return above_ / "ravelhatch.ini"; }
   std::string library() const { return utf8_of(library_); }
@@ -218,13 +220,20 @@ TEST(SettingsFile, ALibraryPathThatFillsTheModuleNameBufferFindsNoFile) {
 #else
   // 1023 units and the terminating NUL fit the 1024-unit buffer; 1024 units may be cut off.
   for (const std::size_t units : {1023u, 1024u}) {
-    const PluginFolder folder(LibraryPathUnits{units});
-    ASSERT_EQ(path_of_utf8(folder.library()).u16string().size(), units);
-    write_bytes(folder.ini_beside(), "radius = 20\n");
-    write_bytes(folder.ini_above(), "radius = 30\n");
-    const std::vector<LoggedLine> lines = init_lines(folder);
-    ASSERT_EQ(lines.size(), 4u) << units;
-    EXPECT_EQ(lines[1], units == 1023 ? config_line(folder.ini_beside()) : not_found) << units;
+    fs::path temporary;
+    {
+      const PluginFolder folder(LibraryPathUnits{units});
+      temporary = folder.temporary();
+      ASSERT_EQ(path_of_utf8(folder.library()).u16string().size(), units);
+      write_bytes(folder.ini_beside(), "radius = 20\n");
+      write_bytes(folder.ini_above(), "radius = 30\n");
+      const std::vector<LoggedLine> lines = init_lines(folder);
+      ASSERT_EQ(lines.size(), 4u) << units;
+      EXPECT_EQ(lines[1], units == 1023 ? config_line(folder.ini_beside()) : not_found) << units;
+    }
+    // Paths beyond MAX_PATH inside it do not keep the temporary folder from going.
+    std::error_code ignored;
+    EXPECT_FALSE(fs::exists(temporary, ignored)) << units;
   }
 #endif
 }

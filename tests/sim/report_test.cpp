@@ -123,6 +123,35 @@ TEST_F(Report, ThePictureHasALaneForEachEntityWithItsAttemptsMarked) {
   EXPECT_NE(svg.find("points=\"270.0,174.0 456.0,174.0 487.0,154.0 \""), std::string::npos);
 }
 
+// The colour of each status is a fill attribute; a fill in the style sheet would override every
+// one of them and make "ok" and "WRONG" look alike.
+TEST_F(Report, ThePictureShowsEachResultInItsOwnColour) {
+  const Verdict verdict = judge_run(world, record, settings, {});
+  ASSERT_FALSE(verdict.entities[0].problem.empty()) << "a never opened";
+  ASSERT_TRUE(verdict.entities[2].problem.empty()) << "c was left alone";
+  const std::string svg = svg_chart(world, record, verdict, settings);
+  const std::size_t style = svg.find("<style>");
+  ASSERT_NE(style, std::string::npos);
+  const std::string sheet = svg.substr(style, svg.find("</style>", style) - style);
+  EXPECT_EQ(sheet.find("fill"), std::string::npos) << sheet;
+  EXPECT_NE(svg.find("fill=\"#cf222e\">WRONG</text>"), std::string::npos);
+  EXPECT_NE(svg.find("fill=\"#1a7f37\">ok</text>"), std::string::npos);
+}
+
+TEST_F(Report, ThePictureAndTheTableOfAnInterruptedRunJudgeNoDoor) {
+  record.entities[0].ratios.back().ratio = 1;
+  Verdict verdict = judge_run(world, record, settings, {});
+  verdict.problems.clear();
+  verdict.interrupted_at = 4;
+  const std::string svg = svg_chart(world, record, verdict, settings);
+  EXPECT_NE(svg.find(">interrupted at 4.0 s; the doors are not judged</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(">ok</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(">WRONG</text>"), std::string::npos);
+  const std::string table = door_table(verdict, settings);
+  EXPECT_EQ(table.find("ok\n"), std::string::npos) << table;
+  EXPECT_EQ(table.find("WRONG"), std::string::npos) << table;
+}
+
 TEST(XmlEscaped, WritesTheReservedCharactersAsEntities) {
   EXPECT_EQ(xml_escaped("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
   EXPECT_EQ(xml_escaped("plain"), "plain");

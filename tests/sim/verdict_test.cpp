@@ -79,6 +79,21 @@ TEST_F(VerdictTest, ADoorThatShouldOpenButEndsShortOfFullyOpenIsNamed) {
   EXPECT_EQ(describe_verdict(verdict), "result: 1 problem\n  - " + verdict.problems[0] + "\n");
 }
 
+// Cut short, a run has doors that did not get their chance yet: the verdict says the run was
+// interrupted instead of naming them, and the exit status tells it apart from a failed run.
+TEST_F(VerdictTest, AnInterruptedRunIsNotJudgedAndHasAnExitStatusOfItsOwn) {
+  opened().ratios.resize(1);  // still shut: a problem had the run gone to its end
+  opened().attempts.clear();
+  Verdict verdict = judge();
+  ASSERT_EQ(verdict.exit_status(), 1);
+  verdict.interrupted_at = 7.3;
+  EXPECT_FALSE(verdict.passed());
+  EXPECT_EQ(verdict.exit_status(), interrupted_exit_status);
+  EXPECT_NE(interrupted_exit_status, 2) << "2 is a run that could not start";
+  EXPECT_EQ(describe_verdict(verdict),
+            "result: interrupted at 7.3 s, before the end of the run; the doors are not judged\n");
+}
+
 TEST_F(VerdictTest, ADoorThatShouldOpenAndWasNeverInReachSaysSo) {
   opened().ratios.resize(1);
   opened().attempts.clear();

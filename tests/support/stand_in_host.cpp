@@ -30,25 +30,41 @@ std::string plugin_beside_program(const std::string& name) {
                                platform::native_path_style());
 }
 
-StandInHost::StandInHost(const std::string& plugin_path) {
-  platform::LoadedLibrary loaded = platform::load_library(plugin_path);
-  if (loaded.handle == nullptr) {
-    throw std::runtime_error("cannot load " + plugin_path + ": " + loaded.error);
+namespace {
+
+// The entry points that `library` lacks, or an empty text when it has both.
+std::string missing_entry_points(void* init, void* shutdown) {
+  if (init == nullptr && shutdown == nullptr) {
+    return "quor_plugin_init and quor_plugin_shutdown are not exported";
   }
-  library_ = loaded.handle;
-  void* init = platform::find_export(library_, "quor_plugin_init");
-  void* shutdown = platform::find_export(library_, "quor_plugin_shutdown");
+  if (init == nullptr) return "quor_plugin_init is not exported";
+  if (shutdown == nullptr) return "quor_plugin_shutdown is not exported";
+  return {};
+}
+
+}  // namespace
+
+StandInHost::StandInHost(std::string plugin_path) {
+  platform::LoadedLibrary loaded = platform::load_library(plugin_path);
+  if (loaded.handle == nullptr) throw PluginLoadError(plugin_path, loaded.error);
+  // Unloaded again on every way out below, so that its file can be removed.
+  const auto refuse = [&](std::string reason) {
+    platform::unload_library(loaded.handle);
+    return PluginLoadError(plugin_path, std::move(reason));
+  };
+  void* init = platform::find_export(loaded.handle, "quor_plugin_init");
+  void* shutdown = platform::find_export(loaded.handle, "quor_plugin_shutdown");
+  if (std::string missing = missing_entry_points(init, shutdown); !missing.empty()) {
+    throw refuse(std::move(missing));
+  }
   if (platform::exports_have_ordinals()) {
     // A QUOR host resolves the entry points by ordinal; the names must name the same functions.
-    void* init_by_ordinal = platform::find_export_by_ordinal(library_, 1);
-    void* shutdown_by_ordinal = platform::find_export_by_ordinal(library_, 2);
-    if (init_by_ordinal != init || shutdown_by_ordinal != shutdown) {
-      throw std::runtime_error(plugin_path + ": ordinals 1 and 2 are not the named entry points");
+    if (platform::find_export_by_ordinal(loaded.handle, 1) != init ||
+        platform::find_export_by_ordinal(loaded.handle, 2) != shutdown) {
+      throw refuse("ordinals 1 and 2 are not quor_plugin_init and quor_plugin_shutdown");
     }
   }
-  if (init == nullptr || shutdown == nullptr) {
-    throw std::runtime_error(plugin_path + ": entry points not exported");
-  }
+  library_ = loaded.handle;
   init_ = reinterpret_cast<decltype(init_)>(init);
   shutdown_ = reinterpret_cast<decltype(shutdown_)>(shutdown);
 }

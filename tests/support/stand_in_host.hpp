@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,13 +55,27 @@ struct HostOptions {
   std::uint64_t target_image_base = 0;
 };
 
+// Why the stand-in host could not take a plug-in library: it cannot be loaded, or it does not
+// export the entry points. what() names the library; reason() says only what went wrong.
+class PluginLoadError : public std::runtime_error {
+ public:
+  PluginLoadError(const std::string& library, std::string reason)
+      : std::runtime_error("cannot load the plug-in " + library + ": " + reason),
+        reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
 // The path of a plug-in library that the build put beside the running test program:
 // plugin_beside_program("ravelhatch") is ravelhatch.dll on Windows and ravelhatch.so natively.
 std::string plugin_beside_program(const std::string& name);
 
 class StandInHost {
  public:
-  explicit StandInHost(const std::string& plugin_path = plugin_beside_program("ravelhatch"));
+  // Throws PluginLoadError when the library cannot be taken.
+  explicit StandInHost(std::string plugin_path = plugin_beside_program("ravelhatch"));
   ~StandInHost();
   StandInHost(const StandInHost&) = delete;
   StandInHost& operator=(const StandInHost&) = delete;

@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "host/log_format.hpp"
 
@@ -46,9 +47,38 @@ TempFolder::TempFolder(std::string_view name_prefix) {
   path_ = fs::canonical(folder);
 }
 
+namespace {
+
+// Gives everything in `folder` a short name, from the top down, so that the paths of all that it
+// holds become short too.
+void shorten_names(const fs::path& folder) {
+  std::error_code error;
+  std::vector<fs::path> children;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    children.push_back(entry->path());
+  }
+  int number = 0;
+  for (const fs::path& child : children) {
+    std::string name(1, '~');
+    name.append(std::to_string(number++));
+    const fs::path shorter = folder / name;
+    fs::rename(child, shorter, error);
+    if (!error && fs::is_directory(shorter, error)) shorten_names(shorter);
+  }
+}
+
+}  // namespace
+
 TempFolder::~TempFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  std::error_code error;
+  fs::remove_all(path_, error);
+  if (error) {
+    // Windows cannot remove a file whose path is longer than MAX_PATH (tests make such paths on
+    // purpose), but it can rename the folders on the way to it.
+    shorten_names(path_);
+    fs::remove_all(path_, error);
+  }
 }
 
 fs::path TempFolder::make_folder(std::string_view relative) const {

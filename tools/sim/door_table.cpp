@@ -21,7 +21,7 @@ constexpr std::array<bool, column_count> right_aligned = {false, false, false, t
 
 std::string seconds(double value) { return cat(fixed(value, 2), " s"); }
 
-Row row_of(const EntityVerdict& judged, const config::Settings& settings) {
+Row row_of(const EntityVerdict& judged, bool run_judged, const config::Settings& settings) {
   const EntityRecord& record = *judged.record;
   const WorldEntity& entity = *record.entity;
   const bool is_door = entity.door.has_value();
@@ -31,7 +31,7 @@ Row row_of(const EntityVerdict& judged, const config::Settings& settings) {
     open_after = seconds(*record.fully_open_at - *record.first_seen_at);
   }
   const char* result = judged.problem.empty() ? "ok" : "WRONG";
-  if (judged.expected.expectation == Expectation::not_a_door) result = "-";
+  if (judged.expected.expectation == Expectation::not_a_door || !run_judged) result = "-";
   return {std::string(1, entity.label),
           entity.place,
           describe_entity(entity, settings),
@@ -48,7 +48,9 @@ Row row_of(const EntityVerdict& judged, const config::Settings& settings) {
 std::string door_table(const Verdict& verdict, const config::Settings& settings) {
   std::vector<Row> rows = {{"door", "where", "kind", "ratio", "attempts", "first seen",
                             "open after", "expected", "result"}};
-  for (const EntityVerdict& judged : verdict.entities) rows.push_back(row_of(judged, settings));
+  for (const EntityVerdict& judged : verdict.entities) {
+    rows.push_back(row_of(judged, !verdict.interrupted_at.has_value(), settings));
+  }
 
   std::array<std::size_t, column_count> widths{};
   for (const Row& row : rows) {

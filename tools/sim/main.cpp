@@ -11,6 +11,9 @@
 
 int main(int argc, char** argv) {
   using namespace ravelhatch;
+  // Before the first line: Ctrl+C and a closed output (piped into `head`) then end the run in
+  // order, with the plug-in shut down and the temporary folder removed.
+  platform::catch_interrupts();
   const sim::ParsedOptions parsed = sim::parse_options(platform::program_arguments(argc, argv));
   if (!parsed.options.has_value()) {
     sim::Console(false).error("ravelhatch-sim: " + parsed.error + "\n\n" + sim::usage_text());

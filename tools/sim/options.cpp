@@ -88,7 +88,8 @@ std::string usage_text() {
 
 Runs the ravelhatch plug-in in a stand-in QUOR host against a living stand-in game world, shows
 its log as it runs, then a map of the level and a table of the doors. The exit status is 0 when
-every door is as the world expects at the end, 1 when not, 2 when the run could not start.
+every door is as the world expects at the end, 1 when not, 2 when the run could not start, and
+130 when it was cut short (Ctrl+C, or nobody reads its output any more).
 
   --world NAME      the world to run (default: default); --list-worlds names them
   --list-worlds     lists the built-in worlds and exits

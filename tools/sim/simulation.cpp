@@ -1,9 +1,13 @@
 #include "simulation.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,6 +27,7 @@
 namespace ravelhatch::sim {
 namespace {
 
+namespace fs = std::filesystem;
 using host::cat;
 using host::fixed;
 
@@ -58,14 +63,36 @@ std::string map_block(const World& world, const RunRecord& record,
              draw_map(world, record, settings.radius, settings.full_open), "\n");
 }
 
+// Why the picture cannot be written to `path`, or none when it can. Checked before the run, so
+// that a wrong path costs no run; a file that was not there before is not left behind.
+std::optional<std::string> picture_target_problem(const std::string& path) {
+  const fs::path target = testing::path_of_utf8(path);
+  std::error_code ignored;
+  if (fs::is_directory(target, ignored)) return "it is a folder";
+  const bool existed = fs::exists(target, ignored);
+  errno = 0;
+  const bool opened = std::ofstream(target, std::ios::binary | std::ios::app).is_open();
+  const int error = errno;
+  if (opened) {
+    if (!existed) fs::remove(target, ignored);
+    return std::nullopt;
+  }
+  const fs::path folder = target.parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ignored)) {
+    return "the folder " + testing::utf8_of(folder) + " does not exist";
+  }
+  if (error != 0) return std::generic_category().message(error);
+  return "it cannot be opened for writing";
+}
+
 // Waits on the calling thread while the script thread runs, until the run's length of game time
-// has passed or Ctrl+C; prints the map on the way when asked to. Returns whether it was
-// interrupted.
+// has passed, Ctrl+C, or nobody reads the output any more; prints the map on the way when asked
+// to. Returns whether the run was cut short.
 bool watch_run(const World& world, const LivingWorld& living, const config::Settings& settings,
                double seconds, double map_every, Console& console) {
   double next_map = map_every;
   for (;;) {
-    if (platform::interrupt_requested()) return true;
+    if (platform::interrupt_requested() || console.output_lost()) return true;
     const double now = living.game_seconds();
     if (now >= seconds) return false;
     if (map_every > 0 && now >= next_map) {
@@ -92,6 +119,13 @@ std::string plugin_errors(const std::vector<testing::LoggedLine>& lines) {
 int run_simulation(const World& world, const Options& options, Console& console) {
   const std::optional<IniChoice> ini = choose_ini(options, console);
   if (!ini.has_value()) return 2;
+  if (options.svg_path.has_value()) {
+    if (const std::optional<std::string> problem = picture_target_problem(*options.svg_path)) {
+      console.error(cat("ravelhatch-sim: cannot write the picture ", *options.svg_path, ": ",
+                        *problem, "\n"));
+      return 2;
+    }
+  }
   const config::Settings settings = settings_for_run(ini->text);
   const double seconds = options.seconds.value_or(world.default_seconds);
   const std::string library =
@@ -101,15 +135,23 @@ int run_simulation(const World& world, const Options& options, Console& console)
     // Declared in this order so that the host unloads the library before its folder goes, and
     // the world outlives the plug-in's last call.
     const PluginFolder folder(library, ini->text);
-    LivingWorld living(world, settings.full_open);
-    testing::StandInHost host(folder.plugin_path());
-    host.options.target_image_base = living.image_base();
-    host.on_line([&console](const testing::LoggedLine& line) { console.log_line(line); });
-
     console.block(cat("ravelhatch-sim: world '", world.name, "' for ", fixed(seconds, 1), " s at ",
                       fixed(frames_per_second, 0), " ticks a second\n", "  plug-in ", library,
                       "\n  copied to ", folder.plugin_path(), "\n  ini ", ini->origin, "\n\n"));
-    platform::catch_interrupts();
+    LivingWorld living(world, settings.full_open);
+    std::optional<testing::StandInHost> loaded;
+    try {
+      loaded.emplace(folder.plugin_path());
+    } catch (const testing::PluginLoadError& failure) {
+      // Named as the player gave it, not as the copy in the plug-in folder.
+      console.error(
+          cat("ravelhatch-sim: cannot load the plug-in ", library, ": ", failure.reason(), "\n"));
+      return 2;
+    }
+    testing::StandInHost& host = *loaded;
+    host.options.target_image_base = living.image_base();
+    host.on_line([&console](const testing::LoggedLine& line) { console.log_line(line); });
+
     const host::HostStatus status = host.init();
     console.block(cat("host: quor_plugin_init returned ", host::decimal(status), "\n"));
     host.start_script_thread(frames_per_second, [&living](double step) { living.advance(step); });
@@ -124,7 +166,8 @@ int run_simulation(const World& world, const Options& options, Console& console)
     host.shutdown();
 
     const RunRecord record = living.record();
-    const Verdict verdict = judge_run(world, record, settings, host.texts());
+    Verdict verdict = judge_run(world, record, settings, host.texts());
+    if (interrupted) verdict.interrupted_at = living.game_seconds();
     console.block(map_block(world, record, settings));
     console.summary(door_table(verdict, settings));
     console.summary(plugin_errors(host.lines()));
@@ -134,6 +177,7 @@ int run_simulation(const World& world, const Options& options, Console& console)
                            svg_chart(world, record, verdict, settings));
       console.summary("picture of the run: " + *options.svg_path + "\n");
     }
+    console.flush();
     return verdict.exit_status();
   } catch (const std::exception& failure) {
     console.error(cat("ravelhatch-sim: ", failure.what(), "\n"));

@@ -70,7 +70,7 @@ class Chart {
 };
 
 void draw_lane(std::string& svg, const Chart& chart, std::size_t lane, const EntityVerdict& judged,
-               const config::Settings& settings) {
+               bool run_judged, const config::Settings& settings) {
   const EntityRecord& record = *judged.record;
   const WorldEntity& entity = *record.entity;
   const double lane_top = Chart::lane_top(lane);
@@ -91,6 +91,7 @@ void draw_lane(std::string& svg, const Chart& chart, std::size_t lane, const Ent
     expected = "not a door";
     result.clear();
   }
+  if (!run_judged) result.clear();
   svg += cat("<text x=\"", number(plot_right + 10), "\" y=\"", number(lane_top + 18),
              "\" class=\"small\" fill=\"", colour, "\">", xml_escaped(expected), "</text>\n");
   if (!result.empty()) {
@@ -191,6 +192,20 @@ std::string xml_escaped(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The line under the title.
+std::string run_summary(const Verdict& verdict) {
+  if (verdict.interrupted_at.has_value()) {
+    return cat("interrupted at ", fixed(*verdict.interrupted_at, 1),
+               " s; the doors are not judged");
+  }
+  if (verdict.problems.empty()) return "every door as the world expects";
+  return cat(decimal(verdict.problems.size()), " problem(s): ", verdict.problems.front());
+}
+
+}  // namespace
+
 std::string svg_chart(const World& world, const RunRecord& record, const Verdict& verdict,
                       const config::Settings& settings) {
   const std::size_t lanes = verdict.entities.size();
@@ -198,20 +213,20 @@ std::string svg_chart(const World& world, const RunRecord& record, const Verdict
   std::string svg = cat("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", number(width),
                         "\" height=\"", number(chart.height()), "\" viewBox=\"0 0 ", number(width),
                         " ", number(chart.height()), "\">\n");
+  // No fill in the style sheet: a style rule would override the fill attribute that gives each
+  // status its colour. The default colour of the text comes from the group around everything.
   svg +=
-      "<style>text{font-family:sans-serif;fill:#24292f}.title{font-size:18px;font-weight:bold}"
+      "<style>text{font-family:sans-serif}.title{font-size:18px;font-weight:bold}"
       ".label{font-size:14px}.small{font-size:12px}</style>\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n<g fill=\"#24292f\">\n";
   svg += cat("<text x=\"12\" y=\"28\" class=\"title\">ravelhatch-sim: world '",
              xml_escaped(world.name), "', ", fixed(record.game_seconds, 1), " s</text>\n");
-  svg += cat("<text x=\"12\" y=\"50\" class=\"small\">",
-             xml_escaped(verdict.passed() ? "every door as the world expects"
-                                          : cat(decimal(verdict.problems.size()),
-                                                " problem(s): ", verdict.problems.front())),
+  svg += cat("<text x=\"12\" y=\"50\" class=\"small\">", xml_escaped(run_summary(verdict)),
              "</text>\n");
 
   for (std::size_t lane = 0; lane < lanes; ++lane) {
-    draw_lane(svg, chart, lane, verdict.entities[lane], settings);
+    draw_lane(svg, chart, lane, verdict.entities[lane], !verdict.interrupted_at.has_value(),
+              settings);
   }
   // Over the lanes, so that the lanes' backgrounds do not hide it.
   const double lanes_bottom = Chart::lane_top(lanes) - lane_gap;
@@ -225,7 +240,7 @@ std::string svg_chart(const World& world, const RunRecord& record, const Verdict
   }
   draw_axis(svg, chart, lanes);
   draw_legend(svg, chart);
-  svg += "</svg>\n";
+  svg += "</g>\n</svg>\n";
   return svg;
 }
 

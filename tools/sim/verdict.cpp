@@ -87,6 +87,10 @@ Verdict judge_run(const World& world, const RunRecord& record, const config::Set
 }
 
 std::string describe_verdict(const Verdict& verdict) {
+  if (verdict.interrupted_at.has_value()) {
+    return cat("result: interrupted at ", fixed(*verdict.interrupted_at, 1),
+               " s, before the end of the run; the doors are not judged\n");
+  }
   if (verdict.passed()) {
     int opened = 0;
     int stayed_shut = 0;

@@ -5,6 +5,7 @@
 // left alone was named in a game call that changes doors, and the plug-in told in its log how it
 // took the game build. Anything else is a problem, named in words.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,22 +23,34 @@ struct EntityVerdict {
   std::string problem;
 };
 
+// The exit status of a run that Ctrl+C or a request to end the program cut short: its doors are
+// not judged, since the run never reached the point at which the world says how they end.
+inline constexpr int interrupted_exit_status = 130;
+
 struct Verdict {
   // In the world's order of entities.
   std::vector<EntityVerdict> entities;
   // Every problem: those of the entities, then those of the run as a whole.
   std::vector<std::string> problems;
 
-  bool passed() const { return problems.empty(); }
-  // The simulator's exit status: 0 when the run passed, 1 when not.
-  int exit_status() const { return passed() ? 0 : 1; }
+  // Set when the run was cut short: the game time at which it stopped.
+  std::optional<double> interrupted_at;
+
+  bool passed() const { return problems.empty() && !interrupted_at.has_value(); }
+  // The simulator's exit status: 0 when the run passed, 1 when not, interrupted_exit_status when
+  // it was cut short.
+  int exit_status() const {
+    if (interrupted_at.has_value()) return interrupted_exit_status;
+    return passed() ? 0 : 1;
+  }
 };
 
 // `log_texts` are the plug-in's log lines as the host received them.
 Verdict judge_run(const World& world, const RunRecord& record, const config::Settings& settings,
                   const std::vector<std::string>& log_texts);
 
-// "result: ok (...)" or "result: N problems" followed by one line for each.
+// "result: ok (...)", "result: N problems" followed by one line for each, or "result:
+// interrupted at N s ..." for a run that was cut short.
 std::string describe_verdict(const Verdict& verdict);
 
 }  // namespace ravelhatch::sim
