@@ -112,6 +112,7 @@ TEST(SettingsTable, ShowsAllTwelveWithTheirSource) {
   for (const std::string expected :
        {"enabled true default", "radius 30 line 4", "force_flag true line 3",
         "interval_ms 1000 default",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one expected text in two pieces
         "models 0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000000001,"
         "0x0000000000000002 default and lines 2, 5",
         "the plug-in warns in its log:\n unknown ini key 'mystery'\n"}) {

@@ -16,7 +16,7 @@ namespace {
 // pipe that nobody reads for a while.
 class HeldOutput {
  public:
-  OutputWriter writer(std::string name) {
+  OutputWriter writer(const std::string& name) {
     return [this, name](std::string_view text) {
       std::unique_lock lock(mutex_);
       released_.wait(lock, [&] { return !held_; });

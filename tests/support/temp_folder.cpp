@@ -49,22 +49,27 @@ TempFolder::TempFolder(std::string_view name_prefix) {
 
 namespace {
 
-// Gives everything in `folder` a short name, from the top down, so that the paths of all that it
+// Gives everything in `top` a short name, from the top down, so that the paths of all that it
 // holds become short too.
-void shorten_names(const fs::path& folder) {
-  std::error_code error;
-  std::vector<fs::path> children;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    children.push_back(entry->path());
-  }
-  int number = 0;
-  for (const fs::path& child : children) {
-    std::string name(1, '~');
-    name.append(std::to_string(number++));
-    const fs::path shorter = folder / name;
-    fs::rename(child, shorter, error);
-    if (!error && fs::is_directory(shorter, error)) shorten_names(shorter);
+void shorten_names(const fs::path& top) {
+  std::vector<fs::path> folders{top};
+  while (!folders.empty()) {
+    const fs::path folder = std::move(folders.back());
+    folders.pop_back();
+    std::error_code error;
+    std::vector<fs::path> children;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      children.push_back(entry->path());
+    }
+    int number = 0;
+    for (const fs::path& child : children) {
+      std::string name(1, '~');
+      name.append(std::to_string(number++));
+      fs::path shorter = folder / name;
+      fs::rename(child, shorter, error);
+      if (!error && fs::is_directory(shorter, error)) folders.push_back(std::move(shorter));
+    }
   }
 }
 

@@ -23,6 +23,7 @@ using Searcher = std::boyer_moore_horspool_searcher<const std::uint8_t*>;
 const std::vector<Searcher>& searchers() {
   static const std::vector<Searcher> all = [] {
     std::vector<Searcher> made;
+    made.reserve(game::game_function_table.size());
     for (const game::GameFunctionRow& row : game::game_function_table) {
       made.emplace_back(row.expected_bytes.data(),
                         row.expected_bytes.data() + row.expected_bytes.size());
