@@ -33,7 +33,8 @@ TEST(TickCost, AnIntervalTickComesWhenTheStepsReachTheInterval) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   // Four quarters make an interval; a bad step counts as nothing and a long one as 1 s.
   const std::vector<double> steps = {0.25, 0.25, 0.25, 0.25, nan, -1.0, 0.5, 7.0, 0.25};
-  for (std::size_t n = 0; n < steps.size(); ++n) cost.add_tick(steps[n], 1e-3 * static_cast<double>(n + 1));
+  for (std::size_t n = 0; n < steps.size(); ++n)
+    cost.add_tick(steps[n], 1e-3 * static_cast<double>(n + 1));
   EXPECT_EQ(cost.interval_ticks().count, 2u);
   EXPECT_DOUBLE_EQ(cost.interval_ticks().max_seconds, 8e-3);
   EXPECT_DOUBLE_EQ(cost.interval_ticks().median_seconds, 4e-3);
