@@ -9,6 +9,7 @@ ravelhatch_packages=(
   "clang:/usr/bin/clang++"
   "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
   "googletest:/usr/src/googletest/CMakeLists.txt"
+  "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
   "g++-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-g++-posix"
   "mingw-w64-tools:/usr/bin/x86_64-w64-mingw32-widl"
   "binutils-mingw-w64-x86-64:/usr/bin/x86_64-w64-mingw32-objdump"
