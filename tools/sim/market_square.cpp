@@ -44,7 +44,10 @@ DoorSpec not_hinged() {
 std::vector<WorldEntity> shop_doors() {
   const std::uint64_t hall = house::hall_door_model;
   const std::uint64_t corridor = house::corridor_door_model;
+  // The stuck doors come first in the pool: they need a second pass to open.
   return {
+      {'s', "stall, south-west", {20, 8}, hall, stuck_once()},
+      {'t', "stall, north-east", {28, 16}, corridor, stuck_once()},
       {'a', "square, west", {16, 12}, hall, shut()},
       {'b', "square, east", {32, 12}, corridor, shut()},
       {'c', "square, south", {24, 4}, hall, shut()},
@@ -53,8 +56,6 @@ std::vector<WorldEntity> shop_doors() {
       {'f', "square, south-east", {30, 6}, corridor, shut()},
       {'g', "square, north-west", {18, 18}, hall, shut()},
       {'h', "square, north-east", {30, 18}, corridor, shut()},
-      {'s', "stall, south-west", {20, 8}, hall, stuck_once()},
-      {'t', "stall, north-east", {28, 16}, corridor, stuck_once()},
       {'o', "stall, north-west", {20, 16}, hall, open_already()},
       {'p', "stall, south-east", {28, 8}, corridor, open_already()},
       {'n', "gate, west", {16, 8}, hall, not_hinged()},
@@ -89,8 +90,8 @@ World crowded_world() {
   world.name = "crowded";
   world.summary =
       "a market square: 14 doors around the focus object, 240 people walking about, a pool of "
-      "16384 slots (30 s)";
-  world.default_seconds = 30;
+      "16384 slots (40 s)";
+  world.default_seconds = 40;
   world.width = 48;
   world.height = 24;
   world.walls = square_walls();
