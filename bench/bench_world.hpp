@@ -76,16 +76,16 @@ class BenchWorld {
     const std::uint32_t wanted_people = scene == Scene::crowded ? 200 : 0;
     in_range = std::min(live, wanted_doors + wanted_people);
     doors = std::min(in_range, wanted_doors);
-    const std::uint32_t people = in_range - doors;
 
-    // The slots in range are spread evenly among the live ones; the doors come last.
-    const std::uint32_t range_every = in_range > 0 ? live / in_range : 0;
+    // The scene takes the first live slots, the doors first: the stand-in game finds a door by
+    // going through its entities in slot order, and so its own part of a door's cost stays
+    // small, as in the game.
     std::uint32_t placed_in_range = 0;
     std::uint32_t model_id = 100;
     for (std::uint32_t n = 0; n < live; ++n) {
       const auto slot = static_cast<std::uint32_t>(std::uint64_t{n} * slots / live);
       testing::EntitySpec spec;
-      const bool near = placed_in_range < in_range && n % std::max(range_every, 1u) == 0;
+      const bool near = placed_in_range < in_range;
       if (!near) {
         spec.position = testing::CellPosition::at(500.0f + static_cast<float>(n % 100), 0, 0);
         spec.model_id = 1;
@@ -96,7 +96,7 @@ class BenchWorld {
       const float x = static_cast<float>(placed_in_range % 7);
       spec.position = testing::CellPosition::at(x, static_cast<float>(placed_in_range % 5), 0);
       spec.model_id = model_id++;
-      if (placed_in_range < people) {
+      if (placed_in_range >= doors) {
         spec.model_hash = 0x5eed000000000000 + placed_in_range % 8;
       } else {
         spec.model_hash = config::builtin_model_hashes[0];

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "game/function_table.hpp"
 #include "game/game_signatures.hpp"
@@ -162,6 +163,16 @@ TEST(LivingWorld, PassersByFillThePoolAndWalkButAreNotRecorded) {
   for (int frame = 0; frame < 10; ++frame) living.advance(0.1);  // a quarter of its round
   EXPECT_NEAR(x_of(107), 5.0f, 1e-3);
   EXPECT_EQ(living.record().entities.size(), world.entities.size());
+}
+
+TEST(LivingWorld, AWorldWhoseEntitiesDoNotFitItsPoolIsRefused) {
+  World world = small_world();
+  world.pool_slots = 64;
+  world.slot_spacing = 20;
+  world.passers_by.push_back(PasserBy{{5, 5}, 2, 4, 0, 0x1234});
+  EXPECT_THROW(LivingWorld(world, 0.97f), std::runtime_error);  // slot 67 is past the end
+  world.slot_spacing = 18;
+  EXPECT_NO_THROW(LivingWorld(world, 0.97f));  // slot 61
 }
 
 TEST(World, APasserByWalksRoundItsCircleOncePerPeriod) {

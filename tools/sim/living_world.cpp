@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <variant>
 
 namespace ravelhatch::sim {
@@ -25,16 +26,20 @@ CellPosition cell_position(Point point) { return CellPosition::at(point.x, point
 
 float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+std::uint32_t slot_at(const World& world, std::size_t place) {
+  return first_slot + static_cast<std::uint32_t>(place) * world.slot_spacing;
+}
+
 testing::GameOptions game_options(const World& world) {
+  const std::size_t all = world.entities.size() + world.passers_by.size();
+  if (all > 0 && slot_at(world, all - 1) >= world.pool_slots) {
+    throw std::runtime_error("the world's entities do not fit in its object pool");
+  }
   testing::GameOptions options;
   options.pool = {world.pool_slots, 0x100, 1};
   options.gate = world_ready(world, 0) ? GateValues{} : GateValues::loading();
   options.focus = cell_position(focus_position(world, 0));
   return options;
-}
-
-std::uint32_t slot_at(const World& world, std::size_t place) {
-  return first_slot + static_cast<std::uint32_t>(place) * world.slot_spacing;
 }
 
 // For each of the world's entities, its place among all entities and passers-by in slot order.
