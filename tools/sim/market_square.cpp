@@ -99,8 +99,10 @@ World crowded_world() {
   world.focus_path = {{0, middle}};
   world.entities = shop_doors();
   world.passers_by = crowd();
+  // The crowd came into the square at once: its entities lie close together in a pool that is
+  // mostly free, about 85 of them in each part of 256 slots that the scan reads.
   world.pool_slots = 16384;
-  world.slot_spacing = 64;
+  world.slot_spacing = 3;
   return world;
 }
 
