@@ -1,95 +1,98 @@
-// What one scan costs over the largest object pool the walk accepts (32768 slots), in the own
-// process with the stand-in game: a whole pass at a time, and calls bounded by the walk's time
-// budget on the system clock. Nothing is logged (no host is attached).
+// What one pass of the door scan costs over pools of 1024, 8192 and 32768 slots, of elements of
+// 160, 512 and 4096 bytes, with 1 %, 50 % and 100 % of the slots live, and with no door, eight
+// doors or the crowded scene within the radius: in the own process with the stand-in game, on a
+// clock that never moves, so that only max_doors ends a call and a pass is every call until it
+// is complete. Next to it, the same pools copied with memcpy and with guarded block reads, chunk
+// by chunk. Each benchmark reports what it read, so that its name can be checked against its
+// work. Nothing is logged (no host is attached).
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <optional>
-#include <stdexcept>
+#include <cstring>
+#include <vector>
 
-#include "config/settings.hpp"
-#include "doors/pool_walk.hpp"
-#include "game/binding.hpp"
-#include "platform/platform.hpp"
-#include "support/stand_in_game.hpp"
+#include "bench_world.hpp"
 
-namespace ravelhatch {
+namespace ravelhatch::bench {
 namespace {
 
-using testing::CellPosition;
-using testing::DoorBehaviour;
-using testing::DoorSpec;
-using testing::EntitySpec;
-using testing::StandInGame;
+using benchmark::Counter;
 
-constexpr std::uint32_t pool_slots = 32768;
-constexpr std::uint32_t doors_in_range = 8;
+void ScanPass(benchmark::State& state) {
+  const auto slots = static_cast<std::uint32_t>(state.range(0));
+  const auto elem = static_cast<std::uint32_t>(state.range(1));
+  const auto live_percent = static_cast<std::uint32_t>(state.range(2));
+  const auto scene = static_cast<Scene>(state.range(3));
+  BenchWorld world(slots, elem, live_percent, scene);
+  world.pass();  // the first attempts on the doors, and the buffers sized
+  world.memory.forget();
+  const std::uint64_t calls = world.pass();
+  const std::uint64_t reads = world.memory.reads;
+  const std::uint64_t chunks = world.memory.chunks;
+  const std::uint64_t bytes = world.memory.bytes;
 
-// A clock that never moves: the time budget never runs out, so every call walks a whole pass.
-class StoppedClock final : public platform::MonotonicClock {
- public:
-  platform::Instant now() const override { return {1000, 0}; }
-};
+  for (auto _ : state) world.pass();
 
-// A pool whose first `live_slots` slots hold entities, all out of range but the first few,
-// which are doors that stay shut and wait for their next attempt.
-class BenchWorld {
- public:
-  explicit BenchWorld(std::uint32_t live_slots)
-      : game(testing::GameOptions{.pool = {pool_slots, 0x100, 1}}) {
-    const std::uint32_t spacing = live_slots > 0 ? pool_slots / live_slots : 1;
-    for (std::uint32_t n = 0; n < live_slots; ++n) {
-      EntitySpec spec;
-      spec.model_id = 1;
-      spec.model_hash = config::builtin_model_hashes[0];
-      if (n < doors_in_range) {
-        spec.position = CellPosition::at(1.0f, 0, 0);
-        spec.door = DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1 << 30}};
-      } else {
-        spec.position = CellPosition::at(500.0f + static_cast<float>(n % 100), 0, 0);
-      }
-      game.place_entity(n * spacing, spec);
+  state.SetLabel(scene_name(scene));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["calls"] = static_cast<double>(calls);
+  state.counters["reads"] = static_cast<double>(reads);
+  state.counters["chunks"] = static_cast<double>(chunks);
+  state.counters["live"] = world.live;
+  state.counters["in_range"] = world.in_range;
+  state.counters["doors"] = world.doors;
+  state.counters["per_live_slot"] =
+      Counter(world.live, Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+BENCHMARK(ScanPass)
+    ->ArgNames({"slots", "elem", "live%", "scene"})
+    ->ArgsProduct({{1024, 8192, 32768}, {160, 512, 4096}, {1, 50, 100}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The pool's element array, chunk by chunk as the scan reads it.
+template <typename Copy>
+void copy_pool(benchmark::State& state, Copy copy) {
+  const auto slots = static_cast<std::uint32_t>(state.range(0));
+  const auto elem = static_cast<std::uint32_t>(state.range(1));
+  const std::size_t chunk = std::size_t{elem} * doors::chunk_slots;
+  std::vector<std::byte> pool(std::size_t{slots} * elem, std::byte{1});
+  std::vector<std::byte> buffer(chunk);
+  std::uint64_t copies = 0;
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < pool.size(); at += chunk) {
+      copy(buffer.data(), pool.data() + at, std::min(chunk, pool.size() - at));
+      ++copies;
     }
-    game.record_calls(false);
-    const std::uint64_t base = game.image_base();
-    binding = game::bind_game_image([base] {
-      return std::optional<host::TargetImageAnswer>({0, base});
-    });
-    if (!binding) throw std::runtime_error("the stand-in image does not bind");
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
   }
-
-  void scan(const platform::MonotonicClock& clock) {
-    const doors::DoorContext door_context{settings, binding->functions, door_records, door_events,
-                                          0.0};
-    doors::scan_doors(doors::ScanContext{door_context, binding->image_base, walk, clock});
-  }
-
-  StandInGame game;
-  std::optional<game::GameBinding> binding;
-  config::Settings settings = config::default_settings();
-  doors::PoolWalkState walk;
-  doors::DoorRecords door_records;
-  doors::DoorEvents door_events;
-};
-
-void WholePass(benchmark::State& state) {
-  BenchWorld world(static_cast<std::uint32_t>(state.range(0)));
-  const StoppedClock clock;
-  world.scan(clock);  // the first attempts on the doors, and the buffers sized
-  for (auto _ : state) world.scan(clock);
-  state.SetItemsProcessed(state.iterations() * pool_slots);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pool.size()));
+  state.counters["chunks"] =
+      static_cast<double>(copies) /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
-BENCHMARK(WholePass)->Arg(0)->Arg(1024)->Arg(pool_slots)->Unit(benchmark::kMicrosecond);
 
-void BudgetedCall(benchmark::State& state) {
-  BenchWorld world(pool_slots);
-  world.scan(platform::system_clock());
-  for (auto _ : state) world.scan(platform::system_clock());
+void MemcpyPool(benchmark::State& state) {
+  copy_pool(state, [](std::byte* to, const std::byte* from, std::size_t count) {
+    std::memcpy(to, from, count);
+  });
 }
-BENCHMARK(BudgetedCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemcpyPool)
+    ->ArgNames({"slots", "elem"})
+    ->ArgsProduct({{1024, 8192, 32768}, {160, 512, 4096}})
+    ->Unit(benchmark::kMicrosecond);
+
+void GuardedBlockReadPool(benchmark::State& state) {
+  copy_pool(state, [&state](std::byte* to, const std::byte* from, std::size_t count) {
+    if (!game::guarded_read_bytes(reinterpret_cast<std::uint64_t>(from), to, count)) {
+      state.SkipWithError("a guarded read of the pool failed");
+    }
+  });
+}
+BENCHMARK(GuardedBlockReadPool)
+    ->ArgNames({"slots", "elem"})
+    ->ArgsProduct({{1024, 8192, 32768}, {160, 512, 4096}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace ravelhatch
-
-BENCHMARK_MAIN();
+}  // namespace ravelhatch::bench

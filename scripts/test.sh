@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test of the project from a fresh clone: installs the toolchain when missing, builds
 # the Windows DLL twice (mingw-w64 GCC, and clang with lld) and its release zip, the native build
-# (ASan + UBSan) and the fuzz targets (clang's libFuzzer), runs both Windows builds' tests under
-# Wine, the native tests and a bounded fuzz run, and ends with one summary line.
+# (ASan + UBSan), the fuzz targets (clang's libFuzzer) and the benchmarks (Google Benchmark), runs
+# both Windows builds' tests under Wine, the native tests, a bounded fuzz run and a short smoke run
+# of each benchmark (which asserts nothing about time), and ends with one summary line.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -15,7 +16,7 @@ results="$root/build/test-results"
 rm -rf "$results"
 mkdir -p "$results"
 
-for preset in windows windows-clang native fuzz; do
+for preset in windows windows-clang native fuzz bench; do
   echo "== build: $preset"
   cmake --preset "$preset" -DRAVELHATCH_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
@@ -33,6 +34,29 @@ for preset in windows windows-clang native fuzz; do
   echo "== test: $preset"
   ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml" || status=1
 done
+
+# Each benchmark program once, briefly, on the small pools: it must run its benchmarks to the
+# end without an error. Counted like a test, one entry per program.
+echo "== smoke run: bench"
+smoke_xml="$results/bench.xml"
+echo '<testsuite name="bench">' >"$smoke_xml"
+small_pools='^[A-Za-z]+$|/slots:1024/|^[A-Za-z0-9]+$'
+for entry in "scan_doors_bench:$small_pools" "tick_bench:$small_pools" \
+  "startup_bench:$small_pools" "find_functions_bench:."; do
+  program=${entry%%:*}
+  if "build/bench/$program" --benchmark_filter="${entry#*:}" \
+    --benchmark_min_time=0.001 >"$results/$program.txt" 2>&1 &&
+    ! grep -q "ERROR OCCURRED" "$results/$program.txt"; then
+    echo "  $program: ok"
+    echo "  <testcase name=\"$program\" status=\"run\"/>" >>"$smoke_xml"
+  else
+    echo "  $program: failed"
+    cat "$results/$program.txt"
+    echo "  <testcase name=\"$program\" status=\"fail\"/>" >>"$smoke_xml"
+    status=1
+  fi
+done
+echo '</testsuite>' >>"$smoke_xml"
 
 # One line over all suites: the ctest entries that ran, failed and were skipped.
 count() { cat "$results"/*.xml 2>/dev/null | { grep -o "$1" || true; } | wc -l; }

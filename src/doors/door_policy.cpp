@@ -1,6 +1,7 @@
 #include "doors/door_policy.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "doors/game_layout.hpp"
@@ -8,9 +9,12 @@
 #include "host/log_format.hpp"
 
 namespace ravelhatch::doors {
+
+static_assert(sizeof(DoorComponentBytes) == layout::door_component::readable_bytes);
+static_assert(sizeof(LockObjectBytes) == layout::lock_object::readable_bytes);
+
 namespace {
 
-using game::guarded_read;
 using host::cat;
 using host::decimal;
 using host::fixed;
@@ -34,57 +38,48 @@ struct Door {
   std::uint8_t type;
 };
 
-bool usable_door_component(std::uint64_t component, const game::MemoryReader& memory) {
-  return layout::at_least_low_address(component) &&
-         game::range_readable(component, layout::door_component::readable_bytes, memory);
-}
-
-bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory) {
-  return layout::above_low_address(lock) &&
-         game::range_readable(lock, layout::lock_object::readable_bytes, memory);
+template <typename T>
+T field_of(const DoorComponentBytes& bytes, std::uint64_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
 }
 
 // The entity's door component, its lock object and its type, when the entity is a door the
-// plug-in may open. A check that fails reports itself once per door; an unreadable field
-// returns without a word.
-std::optional<Door> find_door(const DoorContext& context, std::uint64_t entity,
-                              std::uint64_t hash) {
-  const auto component_id =
-      guarded_read<std::uint32_t>(entity + layout::entity::door_component_id, context.memory);
-  if (!component_id) return std::nullopt;
-
-  const std::uint64_t component = context.functions.get_door_comp(*component_id);
-  if (!usable_door_component(component, context.memory)) {
+// plug-in may open. A check that fails reports itself once per door.
+std::optional<Door> find_door(const DoorContext& context, const DoorSighting& sighting) {
+  const std::uint64_t entity = sighting.entity;
+  const std::uint64_t component = context.functions.get_door_comp(sighting.component_id);
+  const std::optional<DoorComponentBytes> component_bytes =
+      usable_door_component(component, context.memory);
+  if (!component_bytes) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_component, context.now)) {
-      host::log_warn(cat("entity ", hex(entity), " model ", model_hash(hash),
-                         " has no door component (id ", hex(*component_id), ")"));
+      host::log_warn(cat("entity ", hex(entity), " model ", model_hash(sighting.model_hash),
+                         " has no door component (id ", hex(sighting.component_id), ")"));
     }
     return std::nullopt;
   }
 
-  const auto lock =
-      guarded_read<std::uint64_t>(component + layout::door_component::lock_object, context.memory);
-  if (!lock) return std::nullopt;
-  if (!usable_lock_object(*lock, context.memory)) {
+  const auto lock = field_of<std::uint64_t>(*component_bytes, layout::door_component::lock_object);
+  if (!usable_lock_object(lock, context.memory)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
       host::log_warn(
-          cat("door component ", hex(component), " has no usable lock object (", hex(*lock), ")"));
+          cat("door component ", hex(component), " has no usable lock object (", hex(lock), ")"));
     }
     return std::nullopt;
   }
 
-  const auto type = guarded_read<std::uint8_t>(component + layout::door_component::component_type,
-                                               context.memory);
-  if (!type) return std::nullopt;
-  if (*type != layout::door_component::hinged_type && context.settings.require_hinged) {
+  const auto type =
+      field_of<std::uint8_t>(*component_bytes, layout::door_component::component_type);
+  if (type != layout::door_component::hinged_type && context.settings.require_hinged) {
     if (context.door_events.gate_once(entity, DoorEvent::not_hinged, context.now)) {
-      host::log_warn(cat("door entity ", hex(entity), " model ", model_hash(hash),
-                         " has component type ", decimal(*type),
+      host::log_warn(cat("door entity ", hex(entity), " model ", model_hash(sighting.model_hash),
+                         " has component type ", decimal(type),
                          " (not hinged); skipped, set require_hinged = 0 to force"));
     }
     return std::nullopt;
   }
-  return Door{component, *lock, *type};
+  return Door{component, lock, type};
 }
 
 void report_found_once(const DoorContext& context, std::uint64_t entity, std::uint64_t hash,
@@ -138,11 +133,25 @@ void open_door(const DoorContext& context, const Door& door, float ratio, float 
 
 }  // namespace
 
-void handle_door(const DoorContext& context, std::uint64_t entity, float distance,
-                 std::uint64_t hash) {
-  const std::optional<Door> door = find_door(context, entity, hash);
+std::optional<DoorComponentBytes> usable_door_component(std::uint64_t component,
+                                                        const game::MemoryReader& memory) {
+  if (!layout::at_least_low_address(component)) return std::nullopt;
+  DoorComponentBytes bytes;
+  if (!game::guarded_read_bytes(component, bytes.data(), bytes.size(), memory)) return std::nullopt;
+  return bytes;
+}
+
+bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory) {
+  if (!layout::above_low_address(lock)) return false;
+  LockObjectBytes bytes;
+  return game::guarded_read_bytes(lock, bytes.data(), bytes.size(), memory);
+}
+
+void handle_door(const DoorContext& context, const DoorSighting& sighting) {
+  const std::uint64_t entity = sighting.entity;
+  const std::optional<Door> door = find_door(context, sighting);
   if (!door) return;
-  report_found_once(context, entity, hash, *door, distance);
+  report_found_once(context, entity, sighting.model_hash, *door, sighting.distance);
 
   const float ratio = context.functions.door_comp_get_open_ratio(door->component);
   // A ratio that is not finite counts as a shut door.

@@ -5,7 +5,10 @@
 // door functions. Doors that are fully open are left alone; attempts on a door that stays shut
 // are spaced, more widely after six of them.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "config/settings.hpp"
 #include "doors/door_records.hpp"
@@ -25,9 +28,28 @@ struct DoorContext {
   const game::MemoryReader& memory = game::process_reader();
 };
 
-// One entity at `entity` in game memory, `distance` from the focus object, of model
-// `model_hash`; the distance and the hash serve only the log lines.
-void handle_door(const DoorContext& context, std::uint64_t entity, float distance,
-                 std::uint64_t model_hash);
+// One entity that the walk selected: its address in game memory, the door component id it
+// holds (taken from the walk's copy of the entity), its distance from the focus object and its
+// model hash; the distance and the hash serve only the log lines.
+struct DoorSighting {
+  std::uint64_t entity;
+  std::uint32_t component_id;
+  float distance;
+  std::uint64_t model_hash;
+};
+
+void handle_door(const DoorContext& context, const DoorSighting& sighting);
+
+// The bytes of a door component or of a lock object, copied with one guarded read.
+using DoorComponentBytes = std::array<std::byte, 0x100>;
+using LockObjectBytes = std::array<std::byte, 0x110>;
+
+// The one place that decides whether an address holds a usable door component: the copy of its
+// bytes when it does. The whole object is read at once; within at most two pages, that read
+// succeeds exactly when its first and its last byte can be read.
+[[nodiscard]] std::optional<DoorComponentBytes> usable_door_component(
+    std::uint64_t component, const game::MemoryReader& memory);
+// The same for a lock object; its bytes are not needed beyond the check.
+[[nodiscard]] bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory);
 
 }  // namespace ravelhatch::doors

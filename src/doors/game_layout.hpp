@@ -33,6 +33,8 @@ inline constexpr std::uint64_t elem = 0x08;   // u32: bytes per element
 inline constexpr std::uint64_t count = 0x0C;  // u32: slots
 inline constexpr std::uint64_t flags = 0x28;  // u64: `count` u32 flag words
 inline constexpr std::uint64_t mask = 0x30;   // u32: bits a live slot's flag word has
+// The descriptor's bytes from `data` to the end of `mask`.
+inline constexpr std::uint64_t size = 0x34;
 }  // namespace object_pool
 
 namespace entity {
@@ -45,6 +47,8 @@ inline constexpr std::uint64_t door_component_id = 0x9C;  // u32
 namespace model_record {
 inline constexpr std::uint64_t model_id = 0x5C;     // u32
 inline constexpr std::uint64_t direct_hash = 0x60;  // u64
+// The model id and the direct hash together, from the model id on.
+inline constexpr std::uint64_t identity_size = 12;
 }  // namespace model_record
 
 namespace model_info {
@@ -55,12 +59,12 @@ namespace door_component {
 inline constexpr std::uint64_t lock_object = 0x40;     // u64
 inline constexpr std::uint64_t component_type = 0x7E;  // u8
 inline constexpr std::uint8_t hinged_type = 3;
-// A usable component has this many readable bytes.
+// A usable component has this many readable bytes; they are read as one.
 inline constexpr std::uint64_t readable_bytes = 0x100;
 }  // namespace door_component
 
 namespace lock_object {
-// A usable lock object has this many readable bytes.
+// A usable lock object has this many readable bytes; they are read as one.
 inline constexpr std::uint64_t readable_bytes = 0x110;
 }  // namespace lock_object
 
@@ -82,6 +86,9 @@ static_assert(entity::door_component_id + 4 <= limits::min_elem);
 // The fields of a door component lie within the bytes that make it usable.
 static_assert(door_component::lock_object + 8 <= door_component::readable_bytes);
 static_assert(door_component::component_type + 1 <= door_component::readable_bytes);
+static_assert(model_record::direct_hash + 8 ==
+              model_record::model_id + model_record::identity_size);
+static_assert(object_pool::mask + 4 == object_pool::size);
 // A field offset added to an address from the game cannot wrap around into readable memory:
 // the sum lands below the lowest address any guarded read accepts.
 static_assert(entity::door_component_id < limits::low_address);

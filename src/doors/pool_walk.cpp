@@ -1,6 +1,7 @@
 #include "doors/pool_walk.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -52,13 +53,24 @@ std::optional<WorldPosition> read_focus_position(const ScanContext& context) {
   return usable_world_position(*position);
 }
 
-// The descriptor's fields, each 0 when it cannot be read; none without a descriptor.
+// The descriptor's fields, each 0 when it cannot be read; none without a descriptor. All of
+// them come from one read of the descriptor; only when that fails is each field read alone.
 std::optional<PoolDescriptor> read_pool_descriptor(const ScanContext& context) {
   const game::MemoryReader& memory = context.doors.memory;
   const auto pool =
       guarded_read<std::uint64_t>(context.image_base + layout::rva::object_pool, memory);
   if (!pool || !layout::above_low_address(*pool)) return std::nullopt;
   namespace at = layout::object_pool;
+  std::array<std::byte, at::size> whole;
+  if (game::guarded_read_bytes(*pool, whole.data(), whole.size(), memory)) {
+    return PoolDescriptor{
+        field_of<std::uint64_t>(whole.data(), at::data),
+        field_of<std::uint32_t>(whole.data(), at::elem),
+        field_of<std::uint32_t>(whole.data(), at::count),
+        field_of<std::uint64_t>(whole.data(), at::flags),
+        field_of<std::uint32_t>(whole.data(), at::mask),
+    };
+  }
   return PoolDescriptor{
       guarded_read<std::uint64_t>(*pool + at::data, memory).value_or(0),
       guarded_read<std::uint32_t>(*pool + at::elem, memory).value_or(0),
@@ -109,21 +121,52 @@ bool in_list(const std::vector<std::uint64_t>& list, std::uint64_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-std::optional<EntityModel> read_entity_model(const DoorContext& context, std::uint64_t entity) {
-  const game::MemoryReader& memory = context.memory;
-  const auto record = guarded_read<std::uint64_t>(entity + layout::entity::model_record, memory);
-  if (!record || !layout::at_least_low_address(*record)) return std::nullopt;
-  const auto model_id =
-      guarded_read<std::uint32_t>(*record + layout::model_record::model_id, memory);
+struct ModelIdentity {
+  std::uint32_t model_id;
+  std::uint64_t direct_hash;
+};
+
+// The model id and the direct hash of a model record, adjacent in it, with one read; only when
+// that fails each alone, as without the other. None when the model id cannot be read.
+std::optional<ModelIdentity> read_model_identity(std::uint64_t record,
+                                                 const game::MemoryReader& memory) {
+  namespace at = layout::model_record;
+  std::array<std::byte, at::identity_size> both;
+  if (game::guarded_read_bytes(record + at::model_id, both.data(), both.size(), memory)) {
+    return ModelIdentity{field_of<std::uint32_t>(both.data(), 0),
+                         field_of<std::uint64_t>(both.data(), at::direct_hash - at::model_id)};
+  }
+  const auto model_id = guarded_read<std::uint32_t>(record + at::model_id, memory);
   if (!model_id) return std::nullopt;
-  const std::uint64_t direct_hash =
-      guarded_read<std::uint64_t>(*record + layout::model_record::direct_hash, memory).value_or(0);
-  const std::uint64_t info = context.functions.get_model_info_by_id(*model_id);
-  if (!layout::at_least_low_address(info)) return std::nullopt;
-  const auto hash = guarded_read<std::uint64_t>(info + layout::model_info::model_hash, memory);
-  if (!hash) return std::nullopt;
-  return EntityModel{*hash, direct_hash};
+  return ModelIdentity{*model_id,
+                       guarded_read<std::uint64_t>(record + at::direct_hash, memory).value_or(0)};
 }
+
+// Model hashes read during one call of the walk, by model info address: entities of one model
+// share its model info, and a crowd holds few models. A full table forgets its oldest entry.
+class ModelHashes {
+ public:
+  std::optional<std::uint64_t> hash_of(std::uint64_t info, const game::MemoryReader& memory) {
+    for (std::size_t n = 0; n < used_; ++n) {
+      if (entries_[n].info == info) return entries_[n].hash;
+    }
+    const auto hash = guarded_read<std::uint64_t>(info + layout::model_info::model_hash, memory);
+    if (!hash) return std::nullopt;
+    entries_[next_] = {info, *hash};
+    next_ = (next_ + 1) % entries_.size();
+    used_ = std::min(used_ + 1, entries_.size());
+    return hash;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t info = 0;
+    std::uint64_t hash = 0;
+  };
+  std::array<Entry, 16> entries_{};
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;
+};
 
 // One pass, or the part of it that one scan gets through.
 class PassWalk {
@@ -135,22 +178,35 @@ class PassWalk {
         focus_(focus),
         radius_squared_(context.doors.settings.radius * context.doors.settings.radius) {}
 
+  // The budget is tested before each chunk and again before each slot within the radius, so a
+  // call runs at most the budget plus one slot's work, and a chunk may be left part-way: the
+  // next call reads it again from the slot where this one stopped.
   void run() {
-    const platform::Instant started = context_.clock.now();
+    started_ = context_.clock.now();
     walk_.chunk_buffer.resize(std::size_t{pool_.elem} * chunk_slots);
     std::uint64_t pos = walk_.scan_cursor < pool_.count ? walk_.scan_cursor : 0;
     walk_.scan_cursor = 0;
 
     while (pos < pool_.count) {
-      // Tested only here: a chunk that has been read is always finished.
-      if (budget_spent(started, context_.clock.now())) {
+      if (budget_spent(started_, context_.clock.now())) {
         walk_.scan_cursor = pos;
         return;
       }
       const std::uint64_t next = pos + std::min<std::uint64_t>(pool_.count - pos, chunk_slots);
       if (any_live(pos, next) && read_chunk(pos, next)) {
         for (std::uint64_t slot = pos; slot < next; ++slot) {
-          if (examine_slot(slot, pos) == Outcome::end_of_scan) return;
+          switch (examine_slot(slot, pos)) {
+            case Outcome::go_on:
+              break;
+            case Outcome::out_of_time:
+              walk_.scan_cursor = slot;
+              return;
+            case Outcome::enough_doors:
+              // The next call goes on after this slot in the same pass; after the last slot
+              // the pass is complete.
+              walk_.scan_cursor = slot + 1 < pool_.count ? slot + 1 : 0;
+              return;
+          }
         }
       }
       pos = next;
@@ -158,7 +214,7 @@ class PassWalk {
   }
 
  private:
-  enum class Outcome { go_on, end_of_scan };
+  enum class Outcome { go_on, out_of_time, enough_doors };
 
   bool live(std::uint64_t slot) const {
     return (walk_.flag_snapshot[slot] & pool_.mask) == pool_.mask;
@@ -191,29 +247,44 @@ class PassWalk {
     const float distance_squared = squared_distance(focus_, *position);
     // A NaN fails this test too.
     if (!(distance_squared <= radius_squared_)) return Outcome::go_on;
+    // Before any read beyond the chunk.
+    if (budget_spent(started_, context_.clock.now())) return Outcome::out_of_time;
 
     const std::uint64_t entity = pool_.data + slot * pool_.elem;
-    const std::optional<EntityModel> model = read_entity_model(context_.doors, entity);
+    const std::optional<EntityModel> model =
+        read_entity_model(field_of<std::uint64_t>(element, layout::entity::model_record));
     if (!model) return Outcome::go_on;
     const float distance = std::sqrt(distance_squared);
-    probe_once(entity, *model, distance);
+    const auto component_id = field_of<std::uint32_t>(element, layout::entity::door_component_id);
+    probe_once(entity, component_id, *model, distance);
 
     if (!in_list(context_.doors.settings.models, model->hash)) return Outcome::go_on;
-    handle_door(context_.doors, entity, distance, model->hash);
+    handle_door(context_.doors, DoorSighting{entity, component_id, distance, model->hash});
     ++handled_;
-    // The next scan starts a new pass at slot 0.
-    return handled_ >= context_.doors.settings.max_doors ? Outcome::end_of_scan : Outcome::go_on;
+    return handled_ >= context_.doors.settings.max_doors ? Outcome::enough_doors : Outcome::go_on;
   }
 
-  void probe_once(std::uint64_t entity, const EntityModel& model, float distance) {
+  // The model of the entity whose model-record field holds `record`.
+  std::optional<EntityModel> read_entity_model(std::uint64_t record) {
+    if (!layout::at_least_low_address(record)) return std::nullopt;
+    const game::MemoryReader& memory = context_.doors.memory;
+    const std::optional<ModelIdentity> identity = read_model_identity(record, memory);
+    if (!identity) return std::nullopt;
+    const std::uint64_t info = context_.doors.functions.get_model_info_by_id(identity->model_id);
+    if (!layout::at_least_low_address(info)) return std::nullopt;
+    const std::optional<std::uint64_t> hash = model_hashes_.hash_of(info, memory);
+    if (!hash) return std::nullopt;
+    return EntityModel{*hash, identity->direct_hash};
+  }
+
+  void probe_once(std::uint64_t entity, std::uint32_t component_id, const EntityModel& model,
+                  float distance) {
     if (!context_.doors.settings.probe || in_list(walk_.probed_models, model.hash) ||
         walk_.probed_models.size() >= most_probed_models) {
       return;
     }
     walk_.probed_models.push_back(model.hash);
     const game::MemoryReader& memory = context_.doors.memory;
-    const std::uint32_t component_id =
-        guarded_read<std::uint32_t>(entity + layout::entity::door_component_id, memory).value_or(0);
     const std::uint64_t component = context_.doors.functions.get_door_comp(component_id);
     int type = -1;
     if (layout::above_low_address(component)) {
@@ -232,6 +303,8 @@ class PassWalk {
   const PoolDescriptor pool_;
   const WorldPosition focus_;
   const float radius_squared_;
+  platform::Instant started_{};
+  ModelHashes model_hashes_;
   std::uint64_t handled_ = 0;
 };
 

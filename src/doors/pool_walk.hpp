@@ -3,8 +3,9 @@
 // The object pool walk: one scan reads the focus object's position and the game's object pool,
 // walks the pool's live slots in chunks, and hands each entity within the radius whose model is
 // configured to the door policy. In probe mode it also logs each new model met within the
-// radius. A scan is bounded in time and in doors handled; a pass over the pool that runs out of
-// time is resumed by the next scan. The walk never writes game memory.
+// radius. A scan is bounded in time and in doors handled; a pass over the pool that a scan cuts
+// short, for either reason, is resumed by the next scan where it stopped, so that every door in
+// range gets its turn. The walk never writes game memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,8 @@ namespace ravelhatch::doors {
 // What the walk keeps between scans. Empty, zero and false to begin with; only the walk changes
 // it. The two buffers keep their memory from scan to scan.
 struct PoolWalkState {
-  // The slot at which the next scan resumes a pass that ran out of time; 0 starts a new pass.
+  // The slot at which the next scan resumes a pass: the slot that ran out of time, or the slot
+  // after the one that reached max_doors. 0 starts a new pass.
   std::uint64_t scan_cursor = 0;
   // The pool's flag words as they were when the current pass began, one per slot.
   std::vector<std::uint32_t> flag_snapshot;
@@ -41,7 +43,8 @@ struct ScanContext {
 
 // Slots per chunk: each chunk of the pool is read with one guarded read.
 inline constexpr std::uint64_t chunk_slots = 256;
-// A scan starts no new chunk after this long.
+// After this long a scan starts no new chunk and looks at no further slot within the radius; a
+// chunk it has read is no longer always finished.
 inline constexpr std::uint64_t walk_budget_microseconds = 3000;
 inline constexpr std::size_t most_probed_models = 256;
 

@@ -1,5 +1,7 @@
 #include "tick/gate_values.hpp"
 
+#include <array>
+
 #include "game/guarded_read.hpp"
 #include "host/log_format.hpp"
 
@@ -8,18 +10,20 @@ namespace ravelhatch::tick {
 using host::cat;
 using host::decimal;
 
-std::optional<GateValues> read_gate_values(std::uint64_t image_base) {
-  const auto word = game::guarded_read<std::uint32_t>(image_base + gate_rvas.gate_word);
+std::optional<GateValues> read_gate_values(std::uint64_t image_base,
+                                           const game::MemoryReader& memory) {
+  const auto word = game::guarded_read<std::uint32_t>(image_base + gate_rvas.gate_word, memory);
   if (!word) return std::nullopt;
-  const auto byte_1 = game::guarded_read<std::uint8_t>(image_base + gate_rvas.gate_byte_1);
+  const auto byte_1 = game::guarded_read<std::uint8_t>(image_base + gate_rvas.gate_byte_1, memory);
   if (!byte_1) return std::nullopt;
-  const auto byte_2 = game::guarded_read<std::uint8_t>(image_base + gate_rvas.gate_byte_2);
+  const auto byte_2 = game::guarded_read<std::uint8_t>(image_base + gate_rvas.gate_byte_2, memory);
   if (!byte_2) return std::nullopt;
-  const auto byte_3 = game::guarded_read<std::uint8_t>(image_base + gate_rvas.gate_byte_3);
-  if (!byte_3) return std::nullopt;
-  const auto byte_4 = game::guarded_read<std::uint8_t>(image_base + gate_rvas.gate_byte_4);
-  if (!byte_4) return std::nullopt;
-  return GateValues{*word, *byte_1, *byte_2, *byte_3, *byte_4};
+  std::array<std::uint8_t, 2> bytes_3_and_4;
+  if (!game::guarded_read_bytes(image_base + gate_rvas.gate_byte_3, bytes_3_and_4.data(),
+                                bytes_3_and_4.size(), memory)) {
+    return std::nullopt;
+  }
+  return GateValues{*word, *byte_1, *byte_2, bytes_3_and_4[0], bytes_3_and_4[1]};
 }
 
 bool world_is_ready(const std::optional<GateValues>& values) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "game/guarded_read.hpp"
+
 namespace ravelhatch::tick {
 
 struct GateValues {
@@ -27,13 +29,16 @@ struct GateRvas {
   std::uint64_t gate_byte_3 = 0xABBE2E0;
   std::uint64_t gate_byte_4 = 0xABBE2E1;
 };
+static_assert(GateRvas{}.gate_byte_4 == GateRvas{}.gate_byte_3 + 1);
 inline constexpr GateRvas gate_rvas{};
 
 // What the values read once the world is ready.
 inline constexpr GateValues ready_gate_values{0, 1, 0, 0, 0};
 
-// Five guarded reads in order; absent when any of them fails.
-std::optional<GateValues> read_gate_values(std::uint64_t image_base);
+// Four guarded reads in order, the last two bytes (adjacent in the image) with one; absent when
+// any of them fails.
+std::optional<GateValues> read_gate_values(
+    std::uint64_t image_base, const game::MemoryReader& memory = game::process_reader());
 
 // Ready only when the values were read and all five hold their ready value.
 bool world_is_ready(const std::optional<GateValues>& values);

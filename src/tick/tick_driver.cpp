@@ -22,21 +22,23 @@ constexpr std::uint64_t wait_message_spacing_seconds = 30;
 constexpr std::uint64_t scan_budget_ms = 15;
 constexpr std::uint32_t slow_scans_allowed = 3;
 
-void report_waiting(PluginState& state, std::uint64_t image_base, platform::Instant now) {
+// The lines about the world gate show the values the gate was just judged by.
+void report_waiting(PluginState& state, const std::optional<GateValues>& gate,
+                    platform::Instant now) {
   if (platform::elapsed_between(state.last_wait_message_at, now).whole_seconds() <
       wait_message_spacing_seconds) {
     return;
   }
   state.last_wait_message_at = now;
-  host::log_info(cat("waiting for the world to finish loading (gate values ",
-                     gate_values_text(read_gate_values(image_base)), ")"));
+  host::log_info(
+      cat("waiting for the world to finish loading (gate values ", gate_values_text(gate), ")"));
 }
 
-void report_world_ready_once(PluginState& state, std::uint64_t image_base) {
+void report_world_ready_once(PluginState& state, const std::optional<GateValues>& gate) {
   if (state.world_ready_logged) return;
   state.world_ready_logged = true;
-  host::log_info(cat("world ready (gate values ", gate_values_text(read_gate_values(image_base)),
-                     "); tick thread id ", decimal(platform::current_thread_id())));
+  host::log_info(cat("world ready (gate values ", gate_values_text(gate), "); tick thread id ",
+                     decimal(platform::current_thread_id())));
 }
 
 TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
@@ -58,18 +60,18 @@ TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
 // An interval tick in the Bound phase: the world gate, the start delay, then the scan.
 TickResult run_bound(PluginState& state, const game::GameBinding& binding,
                      const TickEnvironment& environment) {
-  const std::uint64_t image_base = binding.image_base;
   const platform::Instant now = environment.clock.now();
-  if (!world_is_ready(read_gate_values(image_base))) {
+  const std::optional<GateValues> gate = read_gate_values(binding.image_base, environment.memory);
+  if (!world_is_ready(gate)) {
     state.world_ready_since.reset();
-    report_waiting(state, image_base, now);
+    report_waiting(state, gate, now);
     return TickResult::keep_running;
   }
   if (!state.world_ready_since) state.world_ready_since = now;
   const double ready_for = platform::elapsed_between(*state.world_ready_since, now).in_seconds();
   if (state.settings.start_delay_s > ready_for) return TickResult::keep_running;
 
-  report_world_ready_once(state, image_base);
+  report_world_ready_once(state, gate);
   return timed_scan(state, binding, environment);
 }
 

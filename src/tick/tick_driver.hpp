@@ -5,6 +5,7 @@
 // times one door scan.
 
 #include "game/binding.hpp"
+#include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
 #include "tick/plugin_state.hpp"
 
@@ -24,6 +25,8 @@ struct TickEnvironment {
   // The host's report of the game image, for binding.
   const game::TargetImageQuery& target_image;
   const DoorScan& scan;
+  // Where the world gate is read.
+  const game::MemoryReader& memory = game::process_reader();
 };
 
 enum class TickResult {

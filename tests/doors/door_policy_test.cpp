@@ -345,38 +345,51 @@ TEST(DoorPolicy, WithRequireHingedOffADoorOfAnyTypeIsOpened) {
   EXPECT_NE(world.messages()[0].find(" type 2 dist 1.00"), std::string::npos);
 }
 
-// An unreadable field of the entity or its door component ends the call without a word and
-// without a record.
-struct UnreadableCase {
+// The door component and the lock object are each read whole: one byte of either that cannot be
+// read makes it unusable, as a probe of its first and last byte finds in the process's memory.
+struct PartlyReadableCase {
   const char* what;
-  // The address that cannot be read, given the entity's and its component's addresses.
-  std::uint64_t (*address)(std::uint64_t entity, std::uint64_t component);
-  bool door_comp_called;
+  // The address that cannot be read, given the component's and the lock object's addresses.
+  std::uint64_t (*address)(std::uint64_t component, std::uint64_t lock);
+  bool lock_is_unusable;
 };
-void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const PartlyReadableCase& c, std::ostream* out) { *out << c.what; }
 
-class DoorPolicyUnreadable : public ::testing::TestWithParam<UnreadableCase> {};
+class DoorPolicyPartlyReadable : public ::testing::TestWithParam<PartlyReadableCase> {};
 
-TEST_P(DoorPolicyUnreadable, EndsTheCallQuietly) {
-  const UnreadableCase& c = GetParam();
+TEST_P(DoorPolicyPartlyReadable, CountsAsUnusableAndIsWarnedAbout) {
+  const PartlyReadableCase& c = GetParam();
   DoorWorld world;
   const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
-  world.memory.refuse(
-      c.address(world.game.entity_address(slot), world.game.door_component_address(slot)));
+  const std::uint64_t component = world.game.door_component_address(slot);
+  const std::uint64_t lock = world.game.lock_object_address(slot);
+  world.memory.refuse(c.address(component, lock));
   world.handle(slot);
-  EXPECT_TRUE(world.messages().empty());
-  EXPECT_EQ(world.game.calls().size(), c.door_comp_called ? 1u : 0u);
-  EXPECT_EQ(world.door_events.size(), 0u);
+  const std::string warning =
+      c.lock_is_unusable
+          ? no_lock(0, 0, component, lock)
+          : no_component(world.game.entity_address(slot), world.game.door_component_id(slot), 0, 0);
+  EXPECT_EQ(world.messages(), (std::vector<std::string>{warning}));
+  EXPECT_TRUE(door_changes(world.game.calls()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DoorPolicyUnreadable,
+    Cases, DoorPolicyPartlyReadable,
     ::testing::Values(
-        UnreadableCase{"component_id", [](std::uint64_t e, std::uint64_t) { return e + 0x9C; },
-                       false},
-        UnreadableCase{"lock_field", [](std::uint64_t, std::uint64_t c) { return c + 0x40; }, true},
-        UnreadableCase{"component_type", [](std::uint64_t, std::uint64_t c) { return c + 0x7E; },
-                       true}),
+        PartlyReadableCase{"component_first_byte", [](std::uint64_t c, std::uint64_t) { return c; },
+                           false},
+        PartlyReadableCase{"component_lock_field",
+                           [](std::uint64_t c, std::uint64_t) { return c + 0x40; }, false},
+        PartlyReadableCase{"component_type",
+                           [](std::uint64_t c, std::uint64_t) { return c + 0x7E; }, false},
+        PartlyReadableCase{"component_last_byte",
+                           [](std::uint64_t c, std::uint64_t) { return c + 0xFF; }, false},
+        PartlyReadableCase{"lock_first_byte", [](std::uint64_t, std::uint64_t l) { return l; },
+                           true},
+        PartlyReadableCase{"lock_middle", [](std::uint64_t, std::uint64_t l) { return l + 0x88; },
+                           true},
+        PartlyReadableCase{"lock_last_byte",
+                           [](std::uint64_t, std::uint64_t l) { return l + 0x10F; }, true}),
     [](const auto& test) { return std::string(test.param.what); });
 
 }  // namespace

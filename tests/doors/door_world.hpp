@@ -118,9 +118,12 @@ class DoorWorld {
   void scan() {
     doors::scan_doors(doors::ScanContext{door_context(), binding_->image_base, walk, clock});
   }
-  // handle_door for the entity in `slot`, as the walk would call it for a configured model.
+  // handle_door for the entity in `slot`, as the walk would call it for a configured model: with
+  // the door component id the entity holds, read here outside the recording reader.
   void handle(std::uint32_t slot, float distance = 1.0f, std::uint64_t hash = door_model) {
-    doors::handle_door(door_context(), game.entity_address(slot), distance, hash);
+    const std::uint64_t entity = game.entity_address(slot);
+    const std::uint32_t component_id = game::guarded_read<std::uint32_t>(entity + 0x9C).value();
+    doors::handle_door(door_context(), doors::DoorSighting{entity, component_id, distance, hash});
   }
 
   std::vector<std::string> messages() const { return log.messages(); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -375,21 +376,44 @@ TEST(PoolWalk, WithoutProbeNoComponentIsAskedForAnUnconfiguredModel) {
   EXPECT_EQ(world.messages().size(), 1u);
 }
 
-TEST(PoolWalk, MaxDoorsEndsTheScanAndTheNextScanStartsAgainAtSlotZero) {
+// With max_doors 1 and two doors in range: the first, then the second, then the rest of the
+// pass, then the first again. Only the pass's start takes the flag words.
+TEST(PoolWalk, MaxDoorsEndsTheCallAndTheNextGoesOnAfterTheLastSlotHandled) {
   DoorWorld world;
   world.settings.max_doors = 1;
   const DoorSpec stuck{.behaviour = DoorBehaviour{.stuck_attempts = 1000}};
   world.game.place_entity(5, door_entity(1.0f, 0, 0, stuck));
   world.game.place_entity(2, door_entity(2.0f, 0, 0, stuck));
-  for (double at : {0.0, 3.0, 6.0}) {
+  const std::uint32_t first = world.game.door_component_id(2);
+  const std::uint32_t second = world.game.door_component_id(5);
+  struct Call {
+    std::vector<std::uint32_t> handled;
+    std::uint64_t cursor;
+  };
+  const std::vector<Call> expected{{{first}, 3}, {{second}, 6}, {{}, 0}, {{first}, 3}};
+  double at = 0;
+  for (const Call& call : expected) {
     world.now = at;
+    at += 3;
+    world.game.clear_calls();
     world.scan();
-    EXPECT_EQ(world.walk.scan_cursor, 0u);
+    EXPECT_EQ(door_comp_ids(world.game.calls()), call.handled);
+    EXPECT_EQ(world.walk.scan_cursor, call.cursor);
   }
-  EXPECT_EQ(world.door_records.attempts(world.game.entity_address(2)), 3u);
-  EXPECT_EQ(world.game.open_requests(5), 0);
-  EXPECT_EQ(door_comp_ids(world.game.calls()),
-            std::vector<std::uint32_t>(3, world.game.door_component_id(2)));
+  const RecordingReader::Request flag_words{flags_address(world.game), 64 * 4};
+  EXPECT_EQ(std::count(world.memory.requests().begin(), world.memory.requests().end(), flag_words),
+            2);
+  EXPECT_EQ(world.game.open_requests(2), 2);
+  EXPECT_EQ(world.game.open_requests(5), 1);
+}
+
+TEST(PoolWalk, MaxDoorsReachedAtTheLastSlotCompletesThePass) {
+  DoorWorld world;
+  world.settings.max_doors = 1;
+  world.game.place_entity(63, door_entity(1.0f));
+  world.scan();
+  EXPECT_EQ(world.game.open_requests(63), 1);
+  EXPECT_EQ(world.walk.scan_cursor, 0u);
 }
 
 TEST(PoolWalk, MaxDoorsCountsEntitiesThePolicyRejects) {
@@ -400,9 +424,12 @@ TEST(PoolWalk, MaxDoorsCountsEntitiesThePolicyRejects) {
   world.game.place_entity(0, not_a_door);
   world.game.place_entity(1, door_entity(1.0f));
   world.scan();
-  world.scan();
   EXPECT_EQ(world.messages().size(), 2u);  // the pool line and one warning
   EXPECT_EQ(world.game.open_requests(1), 0);
+  // The door after it gets the next call.
+  world.scan();
+  EXPECT_EQ(world.messages().size(), 4u);
+  EXPECT_EQ(world.game.open_requests(1), 1);
 }
 
 // Four chunks of 256 slots with a door in each.
@@ -429,10 +456,10 @@ class PoolWalkPass : public ::testing::Test {
   DoorWorld world;
 };
 
-TEST_F(PoolWalkPass, RunsOutOfTimeOnlyAtAChunksStartAndResumesThere) {
-  // Each reading of the clock is 1001 µs after the one before: the chunk at slot 512 starts
-  // 3003 µs into the scan.
-  world.clock.step_every_reading(1'001'000);
+TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
+  // Each reading of the clock is 700 µs after the one before: one at the scan's start, one before
+  // each chunk and one before each slot in range. The chunk at slot 512 starts 3500 µs in.
+  world.clock.step_every_reading(700'000);
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   EXPECT_EQ(world.walk.scan_cursor, 512u);
   EXPECT_EQ(flag_reads(), 1u);
@@ -447,21 +474,61 @@ TEST_F(PoolWalkPass, RunsOutOfTimeOnlyAtAChunksStartAndResumesThere) {
   world.now = 10;
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   EXPECT_EQ(flag_reads(), 2u);
-  EXPECT_EQ(scan_and_take_handled(), ids_of({600, 700, 900}));
 }
 
-TEST_F(PoolWalkPass, ExactlyTheBudgetStillStartsAChunk) {
-  world.clock.step_every_reading(1'000'000);
-  EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300, 600}));
-  EXPECT_EQ(world.walk.scan_cursor, 768u);
+TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
+  world.clock.step_every_reading(751'000);  // slot 300 would start 3004 µs in
+  EXPECT_EQ(scan_and_take_handled(), ids_of({0}));
+  EXPECT_EQ(world.walk.scan_cursor, 300u);
+
+  // Its chunk is read again from that slot, with the flag words of the pass's start.
+  world.memory.forget_requests();
+  world.clock.step_every_reading(0);
+  EXPECT_EQ(scan_and_take_handled(), ids_of({300, 600, 900}));
+  const std::uint64_t data = world.game.entity_address(0);
+  EXPECT_EQ(world.memory.requests_of(256 * 0x100),
+            (std::vector<RecordingReader::Request>{{data + 300 * 0x100, 256 * 0x100},
+                                                   {data + 556 * 0x100, 256 * 0x100}}));
+  EXPECT_EQ(world.memory.requests_of(212 * 0x100),
+            (std::vector<RecordingReader::Request>{{data + 812 * 0x100, 212 * 0x100}}));
+  EXPECT_EQ(flag_reads(), 0u);
+  EXPECT_EQ(world.walk.scan_cursor, 0u);
 }
+
+struct BudgetCase {
+  const char* what;
+  std::uint64_t step_ns;
+  std::vector<std::uint32_t> handled_slots;
+  std::uint64_t cursor;
+};
+void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkBudget : public PoolWalkPass, public ::testing::WithParamInterface<BudgetCase> {};
+
+// The readings: the start, chunk 0, slot 0, chunk 256, slot 300, chunk 512, ...
+TEST_P(PoolWalkBudget, IsTestedBeforeEachChunkAndEachSlotInRange) {
+  const BudgetCase& c = GetParam();
+  world.clock.step_every_reading(c.step_ns);
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t slot : c.handled_slots) ids.push_back(world.game.door_component_id(slot));
+  EXPECT_EQ(scan_and_take_handled(), ids);
+  EXPECT_EQ(world.walk.scan_cursor, c.cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolWalkBudget,
+    ::testing::Values(BudgetCase{"exactly_the_budget_at_a_slot_goes_on", 750'000, {0, 300}, 512},
+                      BudgetCase{"over_the_budget_at_a_slot_stops_there", 751'000, {0}, 300},
+                      BudgetCase{"exactly_the_budget_at_a_chunk_goes_on", 1'000'000, {0}, 300},
+                      BudgetCase{"over_the_budget_at_a_chunk_stops_there", 1'001'000, {0}, 256},
+                      BudgetCase{"a_stopped_clock_walks_the_whole_pass", 0, {0, 300, 600, 900}, 0}),
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(PoolWalkPass, ACursorBeyondASmallerNewCountRestartsThePassAtSlotZero) {
-  world.clock.step_every_reading(1'000'000);
+  world.settings.max_doors = 3;
   scan_and_take_handled();
-  ASSERT_EQ(world.walk.scan_cursor, 768u);
+  ASSERT_EQ(world.walk.scan_cursor, 601u);
 
-  world.clock.step_every_reading(0);
   world.game.set_pool_shape({512, 0x100, 1});
   world.memory.forget_requests();
   world.now = 10;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "door_world.hpp"
 
@@ -93,17 +94,34 @@ TEST_F(SteadyScan, AScanThatLogsNothingAllocatesNothing) {
 }
 
 TEST_F(SteadyScan, PassesCutByTheTimeBudgetAndResumedAllocateNothing) {
-  world.clock.step_every_reading(1'001'000);  // each scan gets through two chunks
-  counted_scan();
-  counted_scan();
+  world.clock.step_every_reading(1'001'000);  // each scan gets through one chunk
+  std::vector<std::uint64_t> cursors;
+  for (int n = 0; n < 4; ++n) {
+    counted_scan();
+    cursors.push_back(world.walk.scan_cursor);
+  }
+  ASSERT_EQ(cursors, (std::vector<std::uint64_t>{256, 512, 768, 0}));
+  const std::size_t logged = world.messages().size();
+
+  world.now = 1.0;
+  for (const std::uint64_t cursor : cursors) {
+    EXPECT_EQ(counted_scan(), 0);
+    EXPECT_EQ(world.walk.scan_cursor, cursor);
+  }
+  EXPECT_EQ(world.messages().size(), logged);
+}
+
+TEST_F(SteadyScan, CallsCutByMaxDoorsAndResumedAllocateNothing) {
+  world.settings.max_doors = 1;
+  for (int n = 0; n < 4; ++n) counted_scan();
   ASSERT_EQ(world.walk.scan_cursor, 0u);
   const std::size_t logged = world.messages().size();
 
   world.now = 1.0;
-  EXPECT_EQ(counted_scan(), 0);
-  EXPECT_EQ(world.walk.scan_cursor, 512u);
-  EXPECT_EQ(counted_scan(), 0);
-  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  for (const std::uint64_t cursor : {1u, 301u, 601u, 0u}) {
+    EXPECT_EQ(counted_scan(), 0);
+    EXPECT_EQ(world.walk.scan_cursor, cursor);
+  }
   EXPECT_EQ(world.messages().size(), logged);
 }
 

@@ -149,8 +149,10 @@ TEST_F(DoorsEndToEnd, ADoorThatStaysShutIsTriedAgainAfterRetrySecsOfHostSteps) {
 }
 
 // The shipped library itself, in a plug-in folder of its own whose ravelhatch.ini drops the start
-// delay and turns probing on: its first interval tick binds the game and scans.
-TEST(DoorsEndToEndShipped, TheFirstScanProbesAndOpensTheShutDoorsOnly) {
+// delay and turns probing on: its first interval tick binds the game and scans. A scan stops
+// after 3 ms of real time, which under Wine on a busy machine may come after the first door; the
+// next interval's scan goes on from there, so three intervals see the whole pass.
+TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
   namespace fs = std::filesystem;
   TempFolder temp;
   const fs::path folder = temp.make_folder("game/mods");
@@ -167,12 +169,12 @@ TEST(DoorsEndToEndShipped, TheFirstScanProbesAndOpensTheShutDoorsOnly) {
     StandInHost host(utf8_of(library));
     host.options.target_image_base = game.image_base();
     ASSERT_EQ(host.init(), 0);
-    host.tick_steps({0.25, 0.25, 0.25, 0.25});
+    host.tick_steps(std::vector<double>(12, 0.25));
     host.shutdown();
 
     const std::vector<std::string> texts = host.texts();
     const auto logged = [&texts](const std::string& line) {
-      return std::find(texts.begin(), texts.end(), line) != texts.end();
+      return std::count(texts.begin(), texts.end(), line) == 1;
     };
     const std::string component = hex(game.door_component_address(shut));
     EXPECT_TRUE(

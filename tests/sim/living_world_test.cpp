@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "game/function_table.hpp"
 #include "game/game_signatures.hpp"
@@ -123,6 +124,65 @@ TEST(LivingWorld, CallsThatNameADoorLandInItsRecordAtTheTimeOfTheirTick) {
   EXPECT_FALSE(record.entities[1].ratio_ever_changed());
   EXPECT_TRUE(record.entities[1].attempts.empty());
   EXPECT_FALSE(record.entities[2].first_seen_at.has_value());
+}
+
+}  // namespace
+}  // namespace ravelhatch::sim
+
+namespace ravelhatch::sim {
+namespace {
+
+// Passers-by live in the pool among the world's entities, walk frame by frame, and stay out of
+// the run's record.
+TEST(LivingWorld, PassersByFillThePoolAndWalkButAreNotRecorded) {
+  World world = small_world();
+  world.pool_slots = 1024;
+  world.slot_spacing = 100;
+  for (int n = 0; n < 6; ++n) {
+    world.passers_by.push_back(PasserBy{{5, 5}, 2, 4, n / 6.0, 0x1234});
+  }
+  LivingWorld living(world, 0.97f);
+  const auto pool = read_at<std::uint64_t>(living.image_base() + layout::object_pool_pointer_rva);
+  ASSERT_EQ(read_at<std::uint32_t>(pool + layout::object_pool::count), 1024u);
+  const auto data = read_at<std::uint64_t>(pool + layout::object_pool::data);
+  const auto flags = read_at<std::uint64_t>(pool + layout::object_pool::flags);
+  const auto x_of = [&](std::uint32_t slot) {
+    const auto position =
+        read_at<testing::CellPosition>(data + slot * 0x100 + layout::entity::position);
+    return position.cell_x * 32.0f + position.local_x;
+  };
+  // Nine in all, 100 slots apart from slot 7; the three entities spread among them.
+  std::vector<std::uint32_t> live;
+  for (std::uint32_t slot = 0; slot < 1024; ++slot) {
+    if (read_at<std::uint32_t>(flags + slot * 4) != 0) live.push_back(slot);
+  }
+  EXPECT_EQ(live, (std::vector<std::uint32_t>{7, 107, 207, 307, 407, 507, 607, 707, 807}));
+  EXPECT_NEAR(x_of(7), 12.0f, 1e-3) << "entity a";
+  EXPECT_NEAR(x_of(107), 7.0f, 1e-3) << "the first passer-by, at phase 0";
+
+  for (int frame = 0; frame < 10; ++frame) living.advance(0.1);  // a quarter of its round
+  EXPECT_NEAR(x_of(107), 5.0f, 1e-3);
+  EXPECT_EQ(living.record().entities.size(), world.entities.size());
+}
+
+TEST(LivingWorld, AWorldWhoseEntitiesDoNotFitItsPoolIsRefused) {
+  World world = small_world();
+  world.pool_slots = 64;
+  world.slot_spacing = 20;
+  world.passers_by.push_back(PasserBy{{5, 5}, 2, 4, 0, 0x1234});
+  EXPECT_THROW(LivingWorld(world, 0.97f), std::runtime_error);  // slot 67 is past the end
+  world.slot_spacing = 18;
+  EXPECT_NO_THROW(LivingWorld(world, 0.97f));  // slot 61
+}
+
+TEST(World, APasserByWalksRoundItsCircleOncePerPeriod) {
+  const PasserBy walker{{10, 20}, 3, 8, 0.25, 0};
+  const auto at = [&](double seconds) { return passer_by_position(walker, seconds); };
+  EXPECT_NEAR(at(0).x, 10.0f, 1e-4);
+  EXPECT_NEAR(at(0).y, 23.0f, 1e-4);
+  EXPECT_NEAR(at(2).x, 7.0f, 1e-4);
+  EXPECT_NEAR(at(8).y, 23.0f, 1e-4);
+  EXPECT_NEAR(at(1000.5).x, at(0.5).x, 1e-3);
 }
 
 }  // namespace

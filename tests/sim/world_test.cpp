@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <string>
 
 #include "example_ini.hpp"
@@ -74,6 +76,46 @@ TEST(Worlds, TheDefaultWorldHoldsEveryPathAPlayerMeets) {
   }));
   EXPECT_FALSE(world_ready(world, 0.5)) << "the first second is a loading screen";
   EXPECT_TRUE(world_ready(world, 1.0));
+}
+
+// The crowded world: a large pool, a crowd of a dozen models within the radius, and more doors
+// of the listed models in range than one scan may handle, of every kind.
+TEST(Worlds, TheCrowdedWorldHasMoreDoorsInRangeThanMaxDoorsAndACrowd) {
+  const World& world = *find_world("crowded");
+  const config::Settings settings = config::default_settings();
+  EXPECT_GE(world.pool_slots, 16384u);
+  const std::size_t all = world.entities.size() + world.passers_by.size();
+  EXPECT_LT(7 + (all - 1) * world.slot_spacing, world.pool_slots) << "every one has a slot";
+
+  const Point focus = focus_position(world, 0);
+  const auto in_range = [&](Point p) {
+    return std::hypot(p.x - focus.x, p.y - focus.y) <= settings.radius;
+  };
+  EXPECT_GT(std::count_if(world.entities.begin(), world.entities.end(),
+                          [&](const WorldEntity& e) { return in_range(e.position); }),
+            static_cast<long>(settings.max_doors));
+  const auto count = [&](Expectation expectation, const std::string& reason) {
+    return std::count_if(world.entities.begin(), world.entities.end(), [&](const WorldEntity& e) {
+      const ExpectedOutcome outcome = expected_outcome(world, e, settings);
+      return outcome.expectation == expectation && outcome.reason == reason;
+    });
+  };
+  EXPECT_GT(count(Expectation::opens, ""), static_cast<long>(settings.max_doors));
+  EXPECT_GE(count(Expectation::left_alone, "already open"), 1);
+  EXPECT_GE(count(Expectation::left_alone, "not hinged"), 1);
+  EXPECT_TRUE(std::any_of(world.entities.begin(), world.entities.end(), [](const WorldEntity& e) {
+    return e.door.has_value() && e.door->behaviour.stuck_attempts > 0;
+  }));
+
+  std::set<std::uint64_t> models;
+  long walking_in_range = 0;
+  for (const PasserBy& walker : world.passers_by) {
+    models.insert(walker.model_hash);
+    if (in_range(passer_by_position(walker, 10))) ++walking_in_range;
+    EXPECT_FALSE(std::count(settings.models.begin(), settings.models.end(), walker.model_hash));
+  }
+  EXPECT_EQ(models.size(), 12u);
+  EXPECT_GE(walking_in_range, 100);
 }
 
 struct ExpectationCase {

@@ -19,6 +19,18 @@ bool same_handle(const TickHandle& a, const TickHandle& b) {
   return a.words[0] == b.words[0] && a.words[1] == b.words[1];
 }
 
+// Seconds the log service spent on this thread since the tick in progress began.
+thread_local double seconds_logging_on_this_thread = 0;
+
+// Adds the log service's time to the thread's sum when the service returns.
+struct LogTimer {
+  std::chrono::steady_clock::time_point started;
+  ~LogTimer() {
+    seconds_logging_on_this_thread +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+};
+
 }  // namespace
 
 void PrintTo(const LoggedLine& line, std::ostream* out) {
@@ -104,11 +116,24 @@ void StandInHost::shutdown_raw(const HostApi* api) { shutdown_(api); }
 
 void StandInHost::tick(double step) {
   std::vector<Registration> live;
+  std::function<void(double, double)> timed;
   {
     std::lock_guard guard(mutex_);
     live = registrations_;
+    timed = tick_hook_;
   }
-  for (const Registration& registration : live) registration.callback(registration.user, step);
+  for (const Registration& registration : live) {
+    if (!timed) {
+      registration.callback(registration.user, step);
+      continue;
+    }
+    seconds_logging_on_this_thread = 0;
+    const auto started = std::chrono::steady_clock::now();
+    registration.callback(registration.user, step);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    timed(step, std::max(0.0, took - seconds_logging_on_this_thread));
+  }
 }
 
 void StandInHost::tick_steps(const std::vector<double>& steps) {
@@ -176,6 +201,11 @@ void StandInHost::on_line(std::function<void(const LoggedLine&)> hook) {
   line_hook_ = std::move(hook);
 }
 
+void StandInHost::on_tick_timed(std::function<void(double, double)> hook) {
+  std::lock_guard guard(mutex_);
+  tick_hook_ = std::move(hook);
+}
+
 int StandInHost::register_calls() const {
   std::lock_guard guard(mutex_);
   return register_calls_;
@@ -201,6 +231,7 @@ void* StandInHost::find_export(const char* name) const {
 }
 
 void StandInHost::log_service(void* ctx, std::int32_t level, const host::TextView* line) {
+  const LogTimer timer{std::chrono::steady_clock::now()};
   auto* self = static_cast<StandInHost*>(ctx);
   LoggedLine logged{level, std::string(line->data, static_cast<std::size_t>(line->size)),
                     self->clock_seconds()};

@@ -116,6 +116,10 @@ class StandInHost {
   void clear_lines();
   // Called for every line as it arrives, on the thread that logs it, after it was recorded.
   void on_line(std::function<void(const LoggedLine&)> hook);
+  // Called after each call of a tick registration, on the ticking thread, with the step and the
+  // seconds spent inside the plug-in's tick: the call's duration less the time the host's log
+  // service took during it.
+  void on_tick_timed(std::function<void(double step, double plugin_seconds)> hook);
 
   int register_calls() const;
   std::size_t live_registrations() const;
@@ -156,6 +160,7 @@ class StandInHost {
   mutable std::mutex mutex_;
   std::vector<LoggedLine> lines_;
   std::function<void(const LoggedLine&)> line_hook_;
+  std::function<void(double, double)> tick_hook_;
   std::vector<Registration> registrations_;
   std::vector<host::TickHandle> unregistered_;
   int register_calls_ = 0;

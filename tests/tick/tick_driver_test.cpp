@@ -51,6 +51,20 @@ class TimedScan final : public DoorScan {
   ManualClock& clock_;
 };
 
+// The own process's memory, with each request counted; a request that touches the refused
+// address fails.
+class GateReader final : public game::MemoryReader {
+ public:
+  bool copy(std::uint64_t address, void* destination, std::size_t count,
+            std::size_t& copied) const override {
+    ++requests;
+    if (refused && address <= *refused && *refused < address + count) return false;
+    return game::process_reader().copy(address, destination, count, copied);
+  }
+  mutable int requests = 0;
+  std::optional<std::uint64_t> refused;
+};
+
 class TickDriver : public ::testing::Test {
  protected:
   TickDriver() { use_settings(config::default_settings()); }
@@ -58,7 +72,9 @@ class TickDriver : public ::testing::Test {
   void use_settings(const config::Settings& settings) {
     state_ = std::make_unique<PluginState>(settings, clock_.now());
   }
-  TickResult tick(double step) { return run_tick(*state_, step, {clock_, ask_host_, scan_}); }
+  TickResult tick(double step) {
+    return run_tick(*state_, step, {clock_, ask_host_, scan_, gate_reader_});
+  }
   // One interval tick of the default 1 s interval, in four steps of 0.25 s, each a quarter of a
   // second of monotonic time.
   TickResult interval_tick() {
@@ -79,6 +95,7 @@ class TickDriver : public ::testing::Test {
   StandInGame game_;
   ManualClock clock_;
   TimedScan scan_{clock_};
+  GateReader gate_reader_;
   int host_asked_ = 0;
   game::TargetImageQuery ask_host_ = [this] {
     ++host_asked_;
@@ -171,6 +188,45 @@ TEST_F(TickDriver, WithoutStartDelayTheBindingTickAlreadyScans) {
                             "world ready (gate values Some((0, 1, 0, 0, 0))); tick thread id " +
                                 host::decimal(platform::current_thread_id())}));
 }
+
+// The gate is read with four guarded reads per interval tick, ready or not, and the world-ready
+// and waiting lines show the values just read without reading them again.
+TEST_F(TickDriver, EachIntervalTickReadsTheGateWithFourReads) {
+  config::Settings now = config::default_settings();
+  now.start_delay_s = 0.0;
+  use_settings(now);
+  interval_tick();  // binds, the world-ready line, a scan
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_EQ(gate_reader_.requests, 4);
+  interval_tick();
+  EXPECT_EQ(gate_reader_.requests, 8);
+
+  game_.set_gate_values(testing::GateValues::loading());
+  state().last_wait_message_at = clock_.now();
+  clock_.advance_seconds(60);
+  interval_tick();  // the waiting line
+  EXPECT_EQ(messages().back(),
+            "waiting for the world to finish loading (gate values Some((1, 0, 0, 0, 0)))");
+  EXPECT_EQ(gate_reader_.requests, 12);
+  EXPECT_EQ(scan_.scans, 2);
+}
+
+class TickDriverGateRead : public TickDriver,
+                           public ::testing::WithParamInterface<std::uint64_t GateRvas::*> {};
+
+// Each value that cannot be read makes the reading absent, and the world waits.
+TEST_P(TickDriverGateRead, OneUnreadableValueMakesTheReadingAbsent) {
+  gate_reader_.refused = game_.image_base() + gate_rvas.*GetParam();
+  state().last_wait_message_at = Instant{0, 0};
+  interval_tick();
+  EXPECT_EQ(scan_.scans, 0);
+  EXPECT_EQ(messages().back(), "waiting for the world to finish loading (gate values None)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TickDriverGateRead,
+                         ::testing::Values(&GateRvas::gate_word, &GateRvas::gate_byte_1,
+                                           &GateRvas::gate_byte_2, &GateRvas::gate_byte_3,
+                                           &GateRvas::gate_byte_4));
 
 TEST_F(TickDriver, TheStartDelayIsServedOnTheMonotonicClock) {
   interval_tick();  // binds; the gate reads ready from here on

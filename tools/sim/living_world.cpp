@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <variant>
 
 namespace ravelhatch::sim {
@@ -12,10 +13,10 @@ using testing::CellPosition;
 using testing::GameCall;
 using testing::GateValues;
 
-// The entities lie in scattered pool slots among free ones, as in a game that has been running.
-constexpr std::uint32_t pool_slots = 256;
+// The entities lie in scattered pool slots among free ones, as in a game that has been running:
+// from this slot on, the world's slot spacing apart, the world's entities spread evenly among
+// its passers-by.
 constexpr std::uint32_t first_slot = 7;
-constexpr std::uint32_t slot_spacing = 13;
 // Model ids of the world's model hashes, one for each hash, from this one on.
 constexpr std::uint32_t first_model_id = 40;
 // Door component ids of the entities without a door component: ids that name none.
@@ -25,12 +26,29 @@ CellPosition cell_position(Point point) { return CellPosition::at(point.x, point
 
 float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+std::uint32_t slot_at(const World& world, std::size_t place) {
+  return first_slot + static_cast<std::uint32_t>(place) * world.slot_spacing;
+}
+
 testing::GameOptions game_options(const World& world) {
+  const std::size_t all = world.entities.size() + world.passers_by.size();
+  if (all > 0 && slot_at(world, all - 1) >= world.pool_slots) {
+    throw std::runtime_error("the world's entities do not fit in its object pool");
+  }
   testing::GameOptions options;
-  options.pool = {pool_slots, 0x100, 1};
+  options.pool = {world.pool_slots, 0x100, 1};
   options.gate = world_ready(world, 0) ? GateValues{} : GateValues::loading();
   options.focus = cell_position(focus_position(world, 0));
   return options;
+}
+
+// For each of the world's entities, its place among all entities and passers-by in slot order.
+std::vector<std::size_t> entity_places(const World& world) {
+  const std::size_t entities = world.entities.size();
+  const std::size_t all = entities + world.passers_by.size();
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < entities; ++i) places.push_back(i * all / entities);
+  return places;
 }
 
 template <typename T>
@@ -56,6 +74,7 @@ LivingWorld::LivingWorld(const World& world, float full_open)
   loading_ = !world_ready(world, 0);
 
   std::map<std::uint64_t, std::uint32_t> model_ids;
+  const std::vector<std::size_t> places = entity_places(world);
   for (std::size_t i = 0; i < world.entities.size(); ++i) {
     const WorldEntity& entity = world.entities[i];
     const auto index = static_cast<std::uint32_t>(i);
@@ -70,7 +89,7 @@ LivingWorld::LivingWorld(const World& world, float full_open)
     if (!entity.door.has_value()) spec.door_component_id = first_missing_component_id + index;
 
     Tracked tracked;
-    tracked.slot = first_slot + index * slot_spacing;
+    tracked.slot = slot_at(world, places[i]);
     game_.place_entity(tracked.slot, spec);
     tracked.record.entity = &entity;
     tracked.record.closest_distance = distance(focus_, entity.position);
@@ -85,6 +104,25 @@ LivingWorld::LivingWorld(const World& world, float full_open)
     }
     tracked_.push_back(std::move(tracked));
   }
+
+  std::size_t place = 0;
+  std::size_t next_entity = 0;
+  for (const PasserBy& passer_by : world.passers_by) {
+    while (next_entity < places.size() && places[next_entity] == place) {
+      ++next_entity;
+      ++place;
+    }
+    const auto model = model_ids.try_emplace(
+        passer_by.model_hash, first_model_id + static_cast<std::uint32_t>(model_ids.size()));
+    testing::EntitySpec spec;
+    spec.position = cell_position(passer_by_position(passer_by, 0));
+    spec.model_id = model.first->second;
+    spec.direct_hash = passer_by.model_hash;
+    spec.model_hash = passer_by.model_hash;
+    passer_by_slots_.push_back(slot_at(world, place));
+    game_.place_entity(passer_by_slots_.back(), spec);
+    ++place;
+  }
 }
 
 void LivingWorld::advance(double step) {
@@ -92,6 +130,7 @@ void LivingWorld::advance(double step) {
   std::lock_guard guard(mutex_);
   game_seconds_ += step;
   follow_world();
+  walk_passers_by();
   game_.advance(step);
   for (Tracked& tracked : tracked_) sample(tracked);
 }
@@ -146,6 +185,13 @@ void LivingWorld::follow_world() {
   if (loading != loading_) {
     loading_ = loading;
     game_.set_gate_values(loading ? GateValues::loading() : GateValues{});
+  }
+}
+
+void LivingWorld::walk_passers_by() {
+  for (std::size_t i = 0; i < passer_by_slots_.size(); ++i) {
+    game_.move_entity(passer_by_slots_[i],
+                      cell_position(passer_by_position(world_.passers_by[i], game_seconds_)));
   }
 }
 

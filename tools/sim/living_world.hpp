@@ -50,6 +50,7 @@ class LivingWorld {
   void take_in(const testing::GameCall& call);
   void follow_world();
   void sample(Tracked& tracked);
+  void walk_passers_by();
 
   const World& world_;
   const float full_open_;
@@ -61,6 +62,8 @@ class LivingWorld {
   Point focus_;
   bool loading_ = false;
   std::vector<Tracked> tracked_;
+  // The pool slot of each of the world's passers-by, in their order.
+  std::vector<std::uint32_t> passer_by_slots_;
 };
 
 }  // namespace ravelhatch::sim

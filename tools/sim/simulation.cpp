@@ -22,6 +22,7 @@
 #include "support/temp_folder.hpp"
 #include "svg_chart.hpp"
 #include "terminal_map.hpp"
+#include "tick_cost.hpp"
 #include "verdict.hpp"
 
 namespace ravelhatch::sim {
@@ -151,6 +152,11 @@ int run_simulation(const World& world, const Options& options, Console& console)
     testing::StandInHost& host = *loaded;
     host.options.target_image_base = living.image_base();
     host.on_line([&console](const testing::LoggedLine& line) { console.log_line(line); });
+    TickCost tick_cost(settings.interval_s,
+                       static_cast<std::size_t>(seconds * frames_per_second * 1.25) + 64);
+    host.on_tick_timed([&tick_cost](double step, double plugin_seconds) {
+      tick_cost.add_tick(step, plugin_seconds);
+    });
 
     const host::HostStatus status = host.init();
     console.block(cat("host: quor_plugin_init returned ", host::decimal(status), "\n"));
@@ -171,6 +177,7 @@ int run_simulation(const World& world, const Options& options, Console& console)
     console.block(map_block(world, record, settings));
     console.summary(door_table(verdict, settings));
     console.summary(plugin_errors(host.lines()));
+    console.summary(tick_cost_text(tick_cost, measure_guarded_read_seconds()));
     console.summary(cat("\n", describe_verdict(verdict)));
     if (options.svg_path.has_value()) {
       testing::write_bytes(testing::path_of_utf8(*options.svg_path),

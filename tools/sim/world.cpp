@@ -1,5 +1,7 @@
 #include "world.hpp"
 
+#include <cmath>
+
 namespace ravelhatch::sim {
 
 Point focus_position(const World& world, double seconds) {
@@ -16,6 +18,15 @@ Point focus_position(const World& world, double seconds) {
                  from.position.y + (to.position.y - from.position.y) * share};
   }
   return path.back().position;
+}
+
+Point passer_by_position(const PasserBy& passer_by, double seconds) {
+  constexpr double full_round = 6.283185307179586;
+  const double rounds =
+      passer_by.phase + (passer_by.period_seconds > 0 ? seconds / passer_by.period_seconds : 0);
+  const double angle = full_round * (rounds - std::floor(rounds));
+  return Point{passer_by.centre.x + passer_by.radius * static_cast<float>(std::cos(angle)),
+               passer_by.centre.y + passer_by.radius * static_cast<float>(std::sin(angle))};
 }
 
 bool world_ready(const World& world, double seconds) {

@@ -50,6 +50,18 @@ struct WorldEntity {
   std::optional<testing::DoorSpec> door;
 };
 
+// A person walking round a circle at an even pace: an entity in the pool like any other, of a
+// model that is on no list and without a door. Passers-by fill the pool and the search radius,
+// and are left out of the run's record.
+struct PasserBy {
+  Point centre;
+  float radius = 1;
+  double period_seconds = 10;
+  // Where on the circle it starts, as a share of a round.
+  double phase = 0;
+  std::uint64_t model_hash = 0;
+};
+
 struct World {
   std::string name;
   // One line for --list-worlds.
@@ -63,6 +75,10 @@ struct World {
   std::vector<Waypoint> focus_path;
   std::vector<LoadingScreen> loading_screens;
   std::vector<WorldEntity> entities;
+  std::vector<PasserBy> passers_by;
+  // The object pool: its slots, and the slots between one entity and the next.
+  std::uint32_t pool_slots = 256;
+  std::uint32_t slot_spacing = 13;
   // A TimeDateStamp for the game image in place of the supported build's: a build the plug-in
   // must refuse.
   std::optional<std::uint32_t> time_date_stamp;
@@ -73,6 +89,8 @@ struct World {
 
 // The focus object's position at `seconds` of game time.
 Point focus_position(const World& world, double seconds);
+// Where a passer-by is at `seconds` of game time.
+Point passer_by_position(const PasserBy& passer_by, double seconds);
 // Whether the world-ready gate reads ready at `seconds` of game time.
 bool world_ready(const World& world, double seconds);
 

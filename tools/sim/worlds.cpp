@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "house.hpp"
+#include "market_square.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -48,7 +49,7 @@ World long_loading_world() {
 
 const std::vector<World>& built_in_worlds() {
   static const std::vector<World> worlds = {default_world(), wrong_build_world(),
-                                            long_loading_world()};
+                                            long_loading_world(), crowded_world()};
   return worlds;
 }
 

@@ -1,0 +1,88 @@
+// The whole-object reads that decide whether a door component or a lock object is usable, on a
+// real page boundary: a readable page followed by one that cannot be read. Each succeeds exactly
+// where a probe of the object's first and last byte succeeds.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "doors/door_policy.hpp"
+#include "game/guarded_read.hpp"
+#include "game/test_pages.hpp"
+#include "platform/host_os.hpp"
+
+namespace ravelhatch::doors {
+namespace {
+
+using game::fakes::page;
+using game::fakes::TestPages;
+
+class DoorObjectPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (platform::running_under_wine()) GTEST_SKIP() << game::fakes::wine_reads_protected_pages;
+    pages_.commit(0);
+    pages_.commit(1);
+    pages_.protect(1, platform::PageAccess::none);
+  }
+  // The first address of the page that cannot be read.
+  std::uint64_t boundary() const { return pages_.address(1); }
+
+  TestPages pages_{2};
+};
+
+TEST_F(DoorObjectPages, AComponentIsUsableExactlyWhenItsFirstAndLastByteAreReadable) {
+  for (std::uint64_t back = 0; back <= 0x102; ++back) {
+    const std::uint64_t component = boundary() - back;
+    const bool probe = game::range_readable(component, 0x100);
+    EXPECT_EQ(usable_door_component(component, game::process_reader()).has_value(), probe)
+        << back << " bytes before the boundary";
+    EXPECT_EQ(probe, back >= 0x100);
+  }
+  // Starting on the readable page before it, far from the boundary.
+  EXPECT_TRUE(usable_door_component(pages_.address(0), game::process_reader()).has_value());
+}
+
+TEST_F(DoorObjectPages, ALockObjectIsUsableExactlyWhenItsFirstAndLastByteAreReadable) {
+  for (std::uint64_t back = 0; back <= 0x112; ++back) {
+    const std::uint64_t lock = boundary() - back;
+    const bool probe = game::range_readable(lock, 0x110);
+    EXPECT_EQ(usable_lock_object(lock, game::process_reader()), probe)
+        << back << " bytes before the boundary";
+    EXPECT_EQ(probe, back >= 0x110);
+  }
+}
+
+TEST_F(DoorObjectPages, TheComponentsBytesAreTheOnesInMemory) {
+  const std::uint64_t component = boundary() - 0x100;
+  for (std::uint64_t n = 0; n < 0x100; ++n) {
+    *reinterpret_cast<std::uint8_t*>(component + n) = static_cast<std::uint8_t>(n * 7);
+  }
+  const auto bytes = usable_door_component(component, game::process_reader());
+  ASSERT_TRUE(bytes.has_value());
+  for (std::uint64_t n = 0; n < 0x100; ++n) {
+    EXPECT_EQ(static_cast<std::uint8_t>((*bytes)[n]), static_cast<std::uint8_t>(n * 7));
+  }
+}
+
+// The address tests that come before any read.
+TEST(DoorObjectAddresses, LowAddressesAreRefusedWithoutARead) {
+  struct Counting final : game::MemoryReader {
+    bool copy(std::uint64_t, void*, std::size_t, std::size_t&) const override {
+      ++reads;
+      return false;
+    }
+    mutable int reads = 0;
+  } memory;
+  EXPECT_FALSE(usable_door_component(0, memory).has_value());
+  EXPECT_FALSE(usable_door_component(0xFFFF, memory).has_value());
+  EXPECT_FALSE(usable_lock_object(0, memory));
+  EXPECT_FALSE(usable_lock_object(0x10000, memory));
+  EXPECT_EQ(memory.reads, 0);
+  EXPECT_FALSE(usable_door_component(0x10000, memory).has_value());
+  EXPECT_FALSE(usable_lock_object(0x10001, memory));
+  EXPECT_EQ(memory.reads, 2);
+}
+
+}  // namespace
+}  // namespace ravelhatch::doors

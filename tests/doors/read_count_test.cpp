@@ -1,0 +1,163 @@
+// The guarded reads one call of the door scan makes, counted through the memory-reader seam and
+// pinned exactly: per call five fixed reads (the focus pointer, the focus position, the pool
+// pointer, the whole pool descriptor and the flag words), one per chunk read, two per entity in
+// range with a model record and model info of its own (the model id with the direct hash, and
+// the model hash) and two more per door handled (the whole door component and the whole lock
+// object). A change that adds a read fails here.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "door_world.hpp"
+
+namespace ravelhatch::testing {
+namespace {
+
+constexpr std::size_t fixed_reads = 5;
+
+struct Scene {
+  std::uint32_t in_range = 0;
+  std::uint32_t doors = 0;
+  std::uint32_t chunks = 0;
+};
+
+// `others` entities of eight unlisted models in range, then `doors` shut doors of a listed model,
+// each with a model id (and so a model info) of its own, one slot apart; and `far` entities out
+// of range, `far_spacing` slots apart from slot `far_from` on.
+Scene place_crowd(StandInGame& game, std::uint32_t others, std::uint32_t doors,
+                  std::uint32_t far = 0, std::uint32_t far_from = 0,
+                  std::uint32_t far_spacing = 1) {
+  std::uint32_t model_id = 100;
+  for (std::uint32_t n = 0; n < others; ++n) {
+    EntitySpec person = door_entity(static_cast<float>(n % 6), static_cast<float>(n % 5), 0, {},
+                                    unlisted_model + n % 8, model_id++);
+    person.door.reset();
+    game.add_entity(person);
+  }
+  for (std::uint32_t n = 0; n < doors; ++n) {
+    game.add_entity(door_entity(static_cast<float>(n), 1.0f, 0, {}, door_model, model_id++));
+  }
+  for (std::uint32_t n = 0; n < far; ++n) {
+    game.place_entity(far_from + n * far_spacing,
+                      door_entity(500.0f, 0, 0, {}, door_model, model_id++));
+  }
+  return {others + doors, doors, 0};
+}
+
+std::size_t reads_for(const Scene& scene) {
+  return fixed_reads + scene.chunks + 2 * scene.in_range + 2 * scene.doors;
+}
+
+// The eighth door reaches max_doors: the next call finishes the pass without a chunk to read,
+// and the one after starts a new pass.
+TEST(ReadCount, TheCrowdedSceneCostsTwoReadsPerEntityAndTwoPerDoor) {
+  DoorWorld world(GameOptions{.pool = {256, 0x100, 1}});
+  Scene scene = place_crowd(world.game, 200, 8);
+  scene.chunks = 1;
+  ASSERT_EQ(reads_for(scene), 438u);
+  struct Call {
+    double at;
+    std::size_t reads;
+    std::uint64_t cursor;
+  };
+  for (const Call& call : {Call{0.0, 438, 208}, Call{0.0, 4, 0}, Call{1.0, 438, 208}}) {
+    world.now = call.at;
+    world.memory.forget_requests();
+    world.scan();
+    EXPECT_EQ(world.memory.requests().size(), call.reads);
+    EXPECT_EQ(world.walk.scan_cursor, call.cursor);
+  }
+  EXPECT_EQ(calls_of(world.game.calls(), game::GameFunction::door_set_open_ratio).size(), 8u);
+}
+
+TEST(ReadCount, ASparseLargePoolReadsOnlyTheChunksWithALiveSlot) {
+  DoorWorld world(GameOptions{.pool = {32768, 0xA0, 1}});
+  Scene scene = place_crowd(world.game, 0, 1, 15, 2048, 2048);
+  scene.chunks = 16;
+  world.memory.forget_requests();
+  world.scan();
+  EXPECT_EQ(world.memory.requests().size(), reads_for(scene));
+  EXPECT_EQ(reads_for(scene), 25u);
+  EXPECT_EQ(world.game.open_requests(0), 1);
+}
+
+TEST(ReadCount, ASingleDoorCostsTenReads) {
+  DoorWorld world;
+  const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
+  world.memory.forget_requests();
+  world.scan();
+  EXPECT_EQ(world.memory.requests().size(), 10u);
+  EXPECT_EQ(world.game.open_requests(slot), 1);
+
+  // A door left fully open costs the same: its component and lock are read whole all the same.
+  world.game.set_open_ratio(slot, 1.0f);
+  world.now = 10;
+  world.memory.forget_requests();
+  world.scan();
+  EXPECT_EQ(world.memory.requests().size(), 10u);
+}
+
+TEST(ReadCount, EntitiesOfOneModelInfoReadItsHashOncePerCall) {
+  DoorWorld world;
+  for (std::uint32_t n = 0; n < 20; ++n) {
+    EntitySpec person = door_entity(static_cast<float>(n % 5), 0, 0, {}, unlisted_model, 7);
+    person.door.reset();
+    world.game.add_entity(person);
+  }
+  for (int call = 0; call < 2; ++call) {
+    world.memory.forget_requests();
+    world.scan();
+    // Five fixed reads, one chunk, a model identity per entity and one model hash.
+    EXPECT_EQ(world.memory.requests().size(), 5u + 1u + 20u + 1u);
+  }
+  EXPECT_EQ(calls_of(world.game.calls(), game::GameFunction::get_model_info_by_id).size(), 40u);
+}
+
+// Only the first read of each kind fails; what follows is read field by field, as a failed
+// combined read asks for, and costs the reads it names.
+struct FallbackCase {
+  const char* what;
+  // The address refused, given the pool descriptor and the entity's model record.
+  std::uint64_t (*refused)(std::uint64_t descriptor, std::uint64_t record);
+  std::size_t reads;
+};
+void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.what; }
+
+class ReadCountFallback : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(ReadCountFallback, ACombinedReadThatFailsIsFollowedByOneReadPerField) {
+  const FallbackCase& c = GetParam();
+  DoorWorld world;
+  world.settings.probe = true;
+  const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
+  const std::uint64_t record =
+      *game::guarded_read<std::uint64_t>(world.game.entity_address(slot) + 0x20);
+  world.memory.refuse(c.refused(world.game.pool_descriptor_address(), record));
+  world.memory.forget_requests();
+  world.scan();
+  EXPECT_EQ(world.memory.requests().size(), c.reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadCountFallback,
+    ::testing::Values(
+        // Probing reads the component's type byte once more.
+        FallbackCase{"nothing_refused",
+                     [](std::uint64_t, std::uint64_t) { return std::uint64_t{0}; }, 11},
+        // The descriptor's five fields alone; the pool looks invalid and is not walked.
+        FallbackCase{"descriptor_count", [](std::uint64_t d, std::uint64_t) { return d + 0x0C; },
+                     3 + 1 + 5},
+        // The model id alone, then the direct hash alone (which fails and shows as 0).
+        FallbackCase{"direct_hash", [](std::uint64_t, std::uint64_t r) { return r + 0x64; },
+                     11 + 2},
+        // The model id alone fails: the entity is skipped.
+        FallbackCase{"model_id", [](std::uint64_t, std::uint64_t r) { return r + 0x5C; },
+                     5 + 1 + 2}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+}  // namespace
+}  // namespace ravelhatch::testing

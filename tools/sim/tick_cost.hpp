@@ -1,0 +1,52 @@
+#pragma once
+
+// What the plug-in costs the host: the time spent inside each call of its tick, split into the
+// interval ticks (those on which the plug-in's interval comes round and it does its work) and
+// the other ticks, next to the time of one guarded read of 8 bytes measured in the same run.
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ravelhatch::sim {
+
+struct TickFigures {
+  std::size_t count = 0;
+  double median_seconds = 0;
+  double p99_seconds = 0;
+  double max_seconds = 0;
+};
+
+// The count, median, 99th percentile (nearest rank) and maximum of `samples`.
+TickFigures figures_of(std::vector<double> samples);
+
+class TickCost {
+ public:
+  // `interval_seconds`: the plug-in's interval, by which it tells its interval ticks.
+  TickCost(double interval_seconds, std::size_t expected_ticks);
+
+  // One tick: its step, as the host gave it, and the seconds spent inside the plug-in's tick.
+  // Counts interval ticks as the plug-in does: steps are summed (each capped at 1 s, bad ones
+  // as 0) until the sum reaches the interval.
+  void add_tick(double step, double plugin_seconds);
+
+  TickFigures interval_ticks() const;
+  TickFigures other_ticks() const;
+
+ private:
+  const double interval_seconds_;
+  mutable std::mutex mutex_;
+  double accumulated_ = 0;
+  std::vector<double> interval_;
+  std::vector<double> other_;
+};
+
+// The median time of one guarded read of 8 bytes of the own process, over `reads` reads.
+inline constexpr int guarded_read_samples = 1000;
+double measure_guarded_read_seconds(int reads = guarded_read_samples);
+
+// The lines printed at the end of a run.
+std::string tick_cost_text(const TickCost& cost, double guarded_read_seconds);
+
+}  // namespace ravelhatch::sim
