@@ -24,6 +24,7 @@
 namespace ravelhatch::tick {
 namespace {
 
+using platform::Instant;
 using testing::CapturedLog;
 using testing::ManualClock;
 using testing::StandInGame;
