@@ -14,7 +14,6 @@
 namespace ravelhatch::doors {
 namespace {
 
-using game::fakes::page;
 using game::fakes::TestPages;
 
 class DoorObjectPages : public ::testing::Test {

@@ -149,7 +149,7 @@ TEST(LivingWorld, PassersByFillThePoolAndWalkButAreNotRecorded) {
   const auto x_of = [&](std::uint32_t slot) {
     const auto position =
         read_at<testing::CellPosition>(data + slot * 0x100 + layout::entity::position);
-    return position.cell_x * 32.0f + position.local_x;
+    return static_cast<float>(position.cell_x) * 32.0f + position.local_x;
   };
   // Nine in all, 100 slots apart from slot 7; the three entities spread among them.
   std::vector<std::uint32_t> live;
