@@ -34,14 +34,20 @@ struct Door {
   std::uint8_t type;
 };
 
-bool usable_door_component(std::uint64_t component, const game::MemoryReader& memory) {
+// The game's door functions write to the component and the lock object: both must lie on pages
+// that may be written, which the region query tells without writing.
+bool usable_door_component(std::uint64_t component, const game::MemoryReader& memory,
+                           const game::RegionQuery& regions) {
   return layout::at_least_low_address(component) &&
-         game::range_readable(component, layout::door_component::readable_bytes, memory);
+         game::range_readable(component, layout::door_component::readable_bytes, memory) &&
+         game::range_writable(component, layout::door_component::readable_bytes, regions);
 }
 
-bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory) {
+bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory,
+                        const game::RegionQuery& regions) {
   return layout::above_low_address(lock) &&
-         game::range_readable(lock, layout::lock_object::readable_bytes, memory);
+         game::range_readable(lock, layout::lock_object::readable_bytes, memory) &&
+         game::range_writable(lock, layout::lock_object::readable_bytes, regions);
 }
 
 // The entity's door component, its lock object and its type, when the entity is a door the
@@ -54,7 +60,7 @@ std::optional<Door> find_door(const DoorContext& context, std::uint64_t entity,
   if (!component_id) return std::nullopt;
 
   const std::uint64_t component = context.functions.get_door_comp(*component_id);
-  if (!usable_door_component(component, context.memory)) {
+  if (!usable_door_component(component, context.memory, context.regions)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_component, context.now)) {
       host::log_warn(cat("entity ", hex(entity), " model ", model_hash(hash),
                          " has no door component (id ", hex(*component_id), ")"));
@@ -65,7 +71,7 @@ std::optional<Door> find_door(const DoorContext& context, std::uint64_t entity,
   const auto lock =
       guarded_read<std::uint64_t>(component + layout::door_component::lock_object, context.memory);
   if (!lock) return std::nullopt;
-  if (!usable_lock_object(*lock, context.memory)) {
+  if (!usable_lock_object(*lock, context.memory, context.regions)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
       host::log_warn(
           cat("door component ", hex(component), " has no usable lock object (", hex(*lock), ")"));

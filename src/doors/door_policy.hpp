@@ -11,6 +11,7 @@
 #include "doors/door_records.hpp"
 #include "game/bound_functions.hpp"
 #include "game/guarded_read.hpp"
+#include "game/region_query.hpp"
 
 namespace ravelhatch::doors {
 
@@ -23,6 +24,8 @@ struct DoorContext {
   // The plug-in's clock in seconds: the time against which door events are gated.
   double now;
   const game::MemoryReader& memory = game::process_reader();
+  // What the pages of a door's objects allow: the game's door functions write to them.
+  const game::RegionQuery& regions = game::process_regions();
 };
 
 // One entity at `entity` in game memory, `distance` from the focus object, of model

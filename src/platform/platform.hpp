@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/instant.hpp"
@@ -42,6 +43,12 @@ struct MemoryRegion {
   std::uint64_t size = 0;
   // True when the pages are committed (have storage and some access).
   bool committed = false;
+  // What the pages allow, all false unless committed. Windows: from Protect, where guard and
+  // no-access pages allow nothing and copy-on-write pages count as writable (a write to them
+  // succeeds: the process gets a private copy). Linux: from the mapping's permissions.
+  bool readable = false;
+  bool writable = false;
+  bool executable = false;
 };
 
 // The region that holds `address`, or none where the system has no answer (above the user
@@ -50,6 +57,12 @@ struct MemoryRegion {
 // allocation unless it continues the mapping right before it (the same file at the following
 // offset, or anonymous memory after anonymous memory of the same name).
 std::optional<MemoryRegion> query_memory_region(std::uint64_t address);
+
+// The regions from the one that holds `address` upwards, as many as fit in `regions` or as there
+// are below the end of the user address space; returns the count written. Each is the region
+// query_memory_region would give for its base, but the whole batch costs one pass over the
+// system's list (Linux reads /proc/self/maps once, not once per region).
+std::size_t query_memory_regions(std::uint64_t address, std::span<MemoryRegion> regions);
 // The path rules of this operating system.
 PathStyle native_path_style();
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,16 +32,41 @@ class SteadyClock final : public MonotonicClock {
 constexpr std::uint64_t user_space_end = 0x800000000000;
 constexpr std::uint64_t page_size = 4096;
 
-// One line of /proc/self/maps: "start-end perms offset major:minor inode   name".
+// Closes a file descriptor when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+  ~FileDescriptor() {
+    if (valid()) close(descriptor_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  bool valid() const { return descriptor_ >= 0; }
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// One line of /proc/self/maps: "start-end perms offset major:minor inode   name". The device and
+// the name are kept as hashes, so that a mapping outlives the line it was read from.
 struct Mapping {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
-  bool accessible = false;
+  bool readable = false;
+  bool writable = false;
+  bool executable = false;
   std::uint64_t offset = 0;
-  std::string_view device;
+  std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::string_view name;
+  std::uint64_t name = 0;
 };
+
+std::uint64_t text_hash(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325;  // FNV-1a
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+  return hash;
+}
 
 // Takes the text up to the next blank (or the end) off the front of `rest`.
 std::string_view next_field(std::string_view& rest) {
@@ -66,7 +92,7 @@ std::optional<Mapping> parse_mapping(std::string_view line) {
   const std::string_view range = next_field(line);
   const std::string_view perms = next_field(line);
   const std::string_view offset = next_field(line);
-  mapping.device = next_field(line);
+  mapping.device = text_hash(next_field(line));
   const std::string_view inode = next_field(line);
   const std::size_t dash = range.find('-');
   if (dash == std::string_view::npos || perms.size() < 3 ||
@@ -76,10 +102,12 @@ std::optional<Mapping> parse_mapping(std::string_view line) {
       mapping.end <= mapping.start) {
     return std::nullopt;
   }
-  mapping.accessible = perms[0] != '-' || perms[1] != '-' || perms[2] != '-';
+  mapping.readable = perms[0] == 'r';
+  mapping.writable = perms[1] == 'w';
+  mapping.executable = perms[2] == 'x';
   const std::size_t name_start = line.find_first_not_of(' ');
-  mapping.name =
-      name_start == std::string_view::npos ? std::string_view{} : line.substr(name_start);
+  mapping.name = text_hash(name_start == std::string_view::npos ? std::string_view{}
+                                                                : line.substr(name_start));
   return mapping;
 }
 
@@ -95,19 +123,61 @@ bool continues(const Mapping& before, const Mapping& after) {
          after.offset == before.offset + (before.end - before.start);
 }
 
-std::string read_own_maps() {
-  std::string text;
-  const int file = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-  if (file < 0) return text;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = read(file, buffer, sizeof buffer);
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+// /proc/self/maps, read line by line through a buffer of its own: no allocation, and reading
+// stops where the caller stops asking (the kernel builds the text as it is read).
+class MapsReader {
+ public:
+  MapsReader() : file_(open("/proc/self/maps", O_RDONLY | O_CLOEXEC)) {}
+
+  // The next mapping; none at the end of the list.
+  std::optional<Mapping> next() {
+    std::string_view line;
+    while (next_line(line)) {
+      if (std::optional<Mapping> mapping = parse_mapping(line)) return mapping;
+    }
+    return std::nullopt;
   }
-  close(file);
-  return text;
-}
+
+ private:
+  bool next_line(std::string_view& line) {
+    for (;;) {
+      const std::string_view held(buffer_ + begin_, end_ - begin_);
+      const std::size_t newline = held.find('\n');
+      if (newline != std::string_view::npos) {
+        line = held.substr(0, newline);
+        begin_ += newline + 1;
+        return true;
+      }
+      if (at_end_ || !file_.valid()) {
+        line = held;
+        begin_ = end_;
+        return !held.empty();
+      }
+      if (begin_ == 0 && end_ == sizeof buffer_) {
+        // A line longer than the buffer (a very long file name): its head is all that counts.
+        line = held;
+        begin_ = end_;
+        return true;
+      }
+      std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+      const ssize_t got = read(file_.get(), buffer_ + end_, sizeof buffer_ - end_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        at_end_ = true;
+      } else {
+        end_ += static_cast<std::size_t>(got);
+      }
+    }
+  }
+
+  FileDescriptor file_;
+  char buffer_[16384];
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+};
 
 MemoryRegion free_region(std::uint64_t address, std::uint64_t next_start) {
   const std::uint64_t base = address & ~(page_size - 1);
@@ -115,21 +185,34 @@ MemoryRegion free_region(std::uint64_t address, std::uint64_t next_start) {
   return MemoryRegion{base, 0, end - base, false};
 }
 
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  ~FileDescriptor() {
-    if (valid()) close(descriptor_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  bool valid() const { return descriptor_ >= 0; }
-  int get() const { return descriptor_; }
+MemoryRegion mapped_region(const Mapping& mapping, std::uint64_t allocation_base) {
+  const bool accessible = mapping.readable || mapping.writable || mapping.executable;
+  return MemoryRegion{mapping.start,    allocation_base,  mapping.end - mapping.start, accessible,
+                      mapping.readable, mapping.writable, mapping.executable};
+}
 
- private:
-  int descriptor_;
-};
+// Hands `visit` the regions from the one holding `address` upwards, in one pass over the map,
+// until it returns false or the user address space ends. A mapping without any access counts as
+// reserved and a gap between mappings as free space.
+template <typename Visit>
+void walk_regions(std::uint64_t address, Visit visit) {
+  MapsReader maps;
+  std::optional<Mapping> previous;
+  std::uint64_t allocation_base = 0;
+  std::uint64_t cursor = address;
+  while (const std::optional<Mapping> mapping = maps.next()) {
+    if (!previous.has_value() || !continues(*previous, *mapping)) allocation_base = mapping->start;
+    previous = mapping;
+    if (cursor >= mapping->end) continue;
+    if (cursor < mapping->start) {
+      if (cursor >= user_space_end || !visit(free_region(cursor, mapping->start))) return;
+      cursor = mapping->start;
+    }
+    if (!visit(mapped_region(*mapping, allocation_base))) return;
+    cursor = mapping->end;
+  }
+  if (cursor < user_space_end) visit(free_region(cursor, user_space_end));
+}
 
 }  // namespace
 
@@ -152,29 +235,22 @@ bool copy_from_own_process(std::uint64_t address, void* destination, std::size_t
 }
 
 std::optional<MemoryRegion> query_memory_region(std::uint64_t address) {
-  const std::string maps = read_own_maps();
-  std::string_view rest = maps;
-  std::optional<Mapping> previous;
-  std::uint64_t allocation_base = 0;
-  while (!rest.empty()) {
-    const std::size_t newline = rest.find('\n');
-    const std::string_view line = rest.substr(0, newline);
-    rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-    const std::optional<Mapping> mapping = parse_mapping(line);
-    if (!mapping.has_value()) continue;
-    if (!previous.has_value() || !continues(*previous, *mapping)) allocation_base = mapping->start;
-    if (address < mapping->start) {
-      if (address >= user_space_end) return std::nullopt;
-      return free_region(address, mapping->start);
-    }
-    if (address < mapping->end) {
-      return MemoryRegion{mapping->start, allocation_base, mapping->end - mapping->start,
-                          mapping->accessible};
-    }
-    previous = mapping;
-  }
-  if (address >= user_space_end) return std::nullopt;
-  return free_region(address, user_space_end);
+  std::optional<MemoryRegion> found;
+  walk_regions(address, [&found](const MemoryRegion& region) {
+    found = region;
+    return false;
+  });
+  return found;
+}
+
+std::size_t query_memory_regions(std::uint64_t address, std::span<MemoryRegion> regions) {
+  std::size_t count = 0;
+  if (regions.empty()) return 0;
+  walk_regions(address, [&](const MemoryRegion& region) {
+    regions[count++] = region;
+    return count < regions.size();
+  });
+  return count;
 }
 
 PathStyle native_path_style() { return PathStyle::posix; }
