@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 
 #include "config/ini_text.hpp"
 #include "config/ini_values.hpp"
@@ -48,10 +49,12 @@ void apply_models(Settings& s, std::string_view value, Warnings& warnings) {
       warnings.push_back(cat("ignoring bad model hash '", token, "'"));
     }
   }
+  // A set of the hashes kept so far, so that a line of thousands of hashes costs no search per
+  // hash through the list; the list keeps its order.
+  std::unordered_set<std::uint64_t> kept(s.models.begin(), s.models.end());
+  kept.reserve(s.models.size() + collected.size());
   for (std::uint64_t hash : collected) {
-    if (std::find(s.models.begin(), s.models.end(), hash) == s.models.end()) {
-      s.models.push_back(hash);
-    }
+    if (kept.insert(hash).second) s.models.push_back(hash);
   }
 }
 
