@@ -1,7 +1,5 @@
 #include "game/image_scan.hpp"
 
-#include <array>
-#include <cstddef>
 #include <limits>
 
 #include "game/build_header.hpp"
@@ -10,9 +8,6 @@
 
 namespace ravelhatch::game {
 namespace {
-
-// Regions are asked for in batches of this many: natively a batch costs one pass over the map.
-constexpr std::size_t region_batch = 32;
 
 bool may_hold_image(const platform::MemoryRegion& region) {
   return region.committed && region.readable && region.base == region.allocation_base &&
@@ -36,27 +31,23 @@ ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::Monot
                                   std::uint64_t budget_us, const MemoryReader& reader,
                                   const RegionQuery& regions) {
   const platform::Instant started = clock.now();
-  const auto time_is_up = [&] {
-    return platform::elapsed_between(started, clock.now()).whole_microseconds() >= budget_us;
-  };
-  std::array<platform::MemoryRegion, region_batch> batch;
+  if (cursor.walk == nullptr) cursor.walk = regions.regions_upwards(cursor.next_region);
   for (bool first = true;; first = false) {
-    if (!first && time_is_up()) return {ImageScanStep::Outcome::paused};
-    const std::uint64_t address = cursor.next_region;
-    const std::size_t count = regions.regions_from(address, batch);
-    if (count == 0) return {ImageScanStep::Outcome::not_found};
-    std::uint64_t previous = address;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0 && time_is_up()) return {ImageScanStep::Outcome::paused};
-      const platform::MemoryRegion& region = batch[i];
-      if (holds_image(region, reader, regions)) return {ImageScanStep::Outcome::found, region.base};
-      const std::uint64_t next = region.base + region.size;
-      // Stops on a region that does not move the walk forward (the sum wrapped, or the system
-      // answered with a region below the address asked about).
-      if (next <= previous || next > scan_end) return {ImageScanStep::Outcome::not_found};
-      previous = next;
-      cursor.next_region = next;
+    // The clock is read between regions: the region in hand is always finished.
+    if (!first &&
+        platform::elapsed_between(started, clock.now()).whole_microseconds() >= budget_us) {
+      return {ImageScanStep::Outcome::paused};
     }
+    const std::optional<platform::MemoryRegion> region = cursor.walk->next();
+    if (!region.has_value()) return {ImageScanStep::Outcome::not_found};
+    if (holds_image(*region, reader, regions)) {
+      return {ImageScanStep::Outcome::found, region->base};
+    }
+    const std::uint64_t next = region->base + region->size;
+    // Stops on a region that does not move the walk forward (the sum wrapped, or the system
+    // answered with a region below the address asked about).
+    if (next <= cursor.next_region || next > scan_end) return {ImageScanStep::Outcome::not_found};
+    cursor.next_region = next;
   }
 }
 

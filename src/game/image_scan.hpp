@@ -4,6 +4,7 @@
 // not name it. The search runs in steps of bounded time, so that no tick waits for all of it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "game/guarded_read.hpp"
@@ -16,10 +17,11 @@ namespace ravelhatch::game {
 inline constexpr std::uint64_t scan_start = 0x10000;
 inline constexpr std::uint64_t scan_end = 0x7FFFFFFDFFFF;
 
-// Where a scan stands between its steps: the address of the next region to look at.
+// Where a scan stands between its steps: the address of the next region to look at, and the
+// walk that gives it (made by the first step).
 struct ImageScanCursor {
   std::uint64_t next_region = scan_start;
-  friend bool operator==(const ImageScanCursor&, const ImageScanCursor&) = default;
+  std::unique_ptr<RegionSequence> walk;
 };
 
 // A step of the scan: the image found, the end reached without it, or time up with the cursor

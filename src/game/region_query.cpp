@@ -3,15 +3,39 @@
 namespace ravelhatch::game {
 namespace {
 
+class ProcessWalk final : public RegionSequence {
+ public:
+  explicit ProcessWalk(std::uint64_t from) : walk_(from) {}
+  std::optional<platform::MemoryRegion> next() override { return walk_.next(); }
+
+ private:
+  platform::RegionWalk walk_;
+};
+
 class ProcessRegions final : public RegionQuery {
  public:
   std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const override {
     return platform::query_memory_region(address);
   }
-  std::size_t regions_from(std::uint64_t address,
-                           std::span<platform::MemoryRegion> regions) const override {
-    return platform::query_memory_regions(address, regions);
+  std::unique_ptr<RegionSequence> regions_upwards(std::uint64_t from) const override {
+    return std::make_unique<ProcessWalk>(from);
   }
+};
+
+// region_at for each region, at the end of the one before.
+class RegionByRegion final : public RegionSequence {
+ public:
+  RegionByRegion(const RegionQuery& regions, std::uint64_t from)
+      : regions_(regions), address_(from) {}
+  std::optional<platform::MemoryRegion> next() override {
+    std::optional<platform::MemoryRegion> region = regions_.region_at(address_);
+    if (region.has_value()) address_ = region->base + region->size;
+    return region;
+  }
+
+ private:
+  const RegionQuery& regions_;
+  std::uint64_t address_;
 };
 
 // The regions that cover the range, in order, each tested with `allows`.
@@ -34,13 +58,8 @@ bool range_allows(std::uint64_t address, std::uint64_t length, const RegionQuery
 
 }  // namespace
 
-std::size_t RegionQuery::regions_from(std::uint64_t address,
-                                      std::span<platform::MemoryRegion> regions) const {
-  if (regions.empty()) return 0;
-  const std::optional<platform::MemoryRegion> region = region_at(address);
-  if (!region.has_value()) return 0;
-  regions[0] = *region;
-  return 1;
+std::unique_ptr<RegionSequence> RegionQuery::regions_upwards(std::uint64_t from) const {
+  return std::make_unique<RegionByRegion>(*this, from);
 }
 
 const RegionQuery& process_regions() {

@@ -6,12 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <span>
 
 #include "platform/platform.hpp"
 
 namespace ravelhatch::game {
+
+// The regions from one address upwards, one at a time.
+class RegionSequence {
+ public:
+  virtual ~RegionSequence() = default;
+  // The next region; none when the system has no more answers.
+  virtual std::optional<platform::MemoryRegion> next() = 0;
+};
 
 // Where the plug-in learns the regions of the address space: the own process, or a stand-in in
 // tests.
@@ -20,11 +28,9 @@ class RegionQuery {
   virtual ~RegionQuery() = default;
   // The region that holds `address`; none when the system has no answer.
   virtual std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const = 0;
-  // The regions from the one holding `address` upwards, as many as fit in `regions`; returns
-  // how many were written (0 at the end of the address space). The default gives the one
-  // region_at answers; the process's own answers a batch in one pass over the system's list.
-  virtual std::size_t regions_from(std::uint64_t address,
-                                   std::span<platform::MemoryRegion> regions) const;
+  // The regions from the one holding `from` upwards. The default asks region_at for each, at
+  // the end of the one before; the own process's walk reads the system's list once for all.
+  virtual std::unique_ptr<RegionSequence> regions_upwards(std::uint64_t from) const;
 };
 
 // The own process's address space, through the operating system.

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "platform/instant.hpp"
@@ -58,11 +58,25 @@ struct MemoryRegion {
 // offset, or anonymous memory after anonymous memory of the same name).
 std::optional<MemoryRegion> query_memory_region(std::uint64_t address);
 
-// The regions from the one that holds `address` upwards, as many as fit in `regions` or as there
-// are below the end of the user address space; returns the count written. Each is the region
-// query_memory_region would give for its base, but the whole batch costs one pass over the
-// system's list (Linux reads /proc/self/maps once, not once per region).
-std::size_t query_memory_regions(std::uint64_t address, std::span<MemoryRegion> regions);
+// The regions of the own address space from the one that holds an address upwards, one at a
+// time, each as query_memory_region would give it. Natively it keeps /proc/self/maps open and
+// reads on where it stopped, so that a walk over the whole address space reads the map once,
+// however far apart in time its steps are; on Windows each step is a VirtualQuery.
+class RegionWalk {
+ public:
+  explicit RegionWalk(std::uint64_t from);
+  ~RegionWalk();
+  RegionWalk(RegionWalk&&) noexcept;
+  RegionWalk& operator=(RegionWalk&&) noexcept;
+  // The next region; none at the end of the user address space or where the system has no
+  // answer.
+  std::optional<MemoryRegion> next();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // The path rules of this operating system.
 PathStyle native_path_style();
 

@@ -191,28 +191,59 @@ MemoryRegion mapped_region(const Mapping& mapping, std::uint64_t allocation_base
                       mapping.readable, mapping.writable, mapping.executable};
 }
 
-// Hands `visit` the regions from the one holding `address` upwards, in one pass over the map,
-// until it returns false or the user address space ends. A mapping without any access counts as
-// reserved and a gap between mappings as free space.
-template <typename Visit>
-void walk_regions(std::uint64_t address, Visit visit) {
-  MapsReader maps;
-  std::optional<Mapping> previous;
-  std::uint64_t allocation_base = 0;
-  std::uint64_t cursor = address;
-  while (const std::optional<Mapping> mapping = maps.next()) {
-    if (!previous.has_value() || !continues(*previous, *mapping)) allocation_base = mapping->start;
-    previous = mapping;
-    if (cursor >= mapping->end) continue;
-    if (cursor < mapping->start) {
-      if (cursor >= user_space_end || !visit(free_region(cursor, mapping->start))) return;
-      cursor = mapping->start;
+// The regions from one address upwards, from one pass over the map: a mapping without any
+// access counts as reserved and a gap between mappings as free space.
+class MapsWalk {
+ public:
+  explicit MapsWalk(std::uint64_t from) : cursor_(from) {}
+
+  std::optional<MemoryRegion> next() {
+    if (after_gap_.has_value()) {
+      const Mapping mapping = *after_gap_;
+      after_gap_.reset();
+      cursor_ = mapping.end;
+      return mapped_region(mapping, gap_allocation_base_);
     }
-    if (!visit(mapped_region(*mapping, allocation_base))) return;
-    cursor = mapping->end;
+    if (finished_) return std::nullopt;
+    while (const std::optional<Mapping> mapping = maps_.next()) {
+      if (!previous_.has_value() || !continues(*previous_, *mapping)) {
+        allocation_base_ = mapping->start;
+      }
+      previous_ = mapping;
+      if (cursor_ >= mapping->end) continue;
+      if (cursor_ < mapping->start) {
+        if (cursor_ >= user_space_end) break;
+        // The gap first, the mapping at the next call; nothing above the user address space
+        // (the vsyscall page) follows a gap.
+        if (mapping->start < user_space_end) {
+          after_gap_ = mapping;
+        } else {
+          finished_ = true;
+        }
+        gap_allocation_base_ = allocation_base_;
+        const MemoryRegion gap = free_region(cursor_, mapping->start);
+        cursor_ = mapping->start;
+        return gap;
+      }
+      cursor_ = mapping->end;
+      return mapped_region(*mapping, allocation_base_);
+    }
+    finished_ = true;
+    if (cursor_ >= user_space_end) return std::nullopt;
+    const MemoryRegion rest = free_region(cursor_, user_space_end);
+    cursor_ = user_space_end;
+    return rest;
   }
-  if (cursor < user_space_end) visit(free_region(cursor, user_space_end));
-}
+
+ private:
+  MapsReader maps_;
+  std::optional<Mapping> previous_;
+  std::uint64_t allocation_base_ = 0;
+  std::optional<Mapping> after_gap_;
+  std::uint64_t gap_allocation_base_ = 0;
+  std::uint64_t cursor_;
+  bool finished_ = false;
+};
 
 }  // namespace
 
@@ -235,23 +266,20 @@ bool copy_from_own_process(std::uint64_t address, void* destination, std::size_t
 }
 
 std::optional<MemoryRegion> query_memory_region(std::uint64_t address) {
-  std::optional<MemoryRegion> found;
-  walk_regions(address, [&found](const MemoryRegion& region) {
-    found = region;
-    return false;
-  });
-  return found;
+  return MapsWalk(address).next();
 }
 
-std::size_t query_memory_regions(std::uint64_t address, std::span<MemoryRegion> regions) {
-  std::size_t count = 0;
-  if (regions.empty()) return 0;
-  walk_regions(address, [&](const MemoryRegion& region) {
-    regions[count++] = region;
-    return count < regions.size();
-  });
-  return count;
-}
+struct RegionWalk::State {
+  explicit State(std::uint64_t from) : walk(from) {}
+  MapsWalk walk;
+};
+
+RegionWalk::RegionWalk(std::uint64_t from) : state_(std::make_unique<State>(from)) {}
+RegionWalk::~RegionWalk() = default;
+RegionWalk::RegionWalk(RegionWalk&&) noexcept = default;
+RegionWalk& RegionWalk::operator=(RegionWalk&&) noexcept = default;
+
+std::optional<MemoryRegion> RegionWalk::next() { return state_->walk.next(); }
 
 PathStyle native_path_style() { return PathStyle::posix; }
 

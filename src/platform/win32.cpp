@@ -104,17 +104,28 @@ std::optional<MemoryRegion> query_memory_region(std::uint64_t address) {
   return region_from(info);
 }
 
-std::size_t query_memory_regions(std::uint64_t address, std::span<MemoryRegion> regions) {
-  std::size_t count = 0;
-  while (count < regions.size()) {
-    const std::optional<MemoryRegion> region = query_memory_region(address);
-    if (!region.has_value()) break;
-    regions[count++] = *region;
-    const std::uint64_t next = region->base + region->size;
-    if (next <= address) break;
-    address = next;
+struct RegionWalk::State {
+  std::uint64_t address;
+  bool finished = false;
+};
+
+RegionWalk::RegionWalk(std::uint64_t from) : state_(std::make_unique<State>(State{from})) {}
+RegionWalk::~RegionWalk() = default;
+RegionWalk::RegionWalk(RegionWalk&&) noexcept = default;
+RegionWalk& RegionWalk::operator=(RegionWalk&&) noexcept = default;
+
+std::optional<MemoryRegion> RegionWalk::next() {
+  if (state_->finished) return std::nullopt;
+  const std::optional<MemoryRegion> region = query_memory_region(state_->address);
+  if (!region.has_value()) {
+    state_->finished = true;
+    return std::nullopt;
   }
-  return count;
+  const std::uint64_t next = region->base + region->size;
+  // A region that does not move the walk forward ends it after this answer.
+  if (next <= state_->address) state_->finished = true;
+  state_->address = next;
+  return region;
 }
 
 PathStyle native_path_style() { return PathStyle::windows; }

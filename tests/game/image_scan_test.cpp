@@ -335,23 +335,36 @@ TEST(ProcessRegions, ARangeOverTwoWritableRegionsIsWritable) {
   EXPECT_FALSE(range_writable(~std::uint64_t{0} - 0x10, 0x100));
 }
 
-TEST(ProcessRegions, ABatchAnswersAsTheSingleQueryDoes) {
+// The walk reads the map once from where it stands; each region it gives is the one the single
+// query gives for its base, and each begins where the one before ends.
+TEST(ProcessRegions, AWalkAnswersAsTheSingleQueryDoes) {
   testing::StandInGame game;
-  std::array<MemoryRegion, 64> batch{};
-  const std::size_t count = platform::query_memory_regions(scan_start, batch);
-  ASSERT_GT(count, 1u);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::optional<MemoryRegion> single = platform::query_memory_region(batch[i].base);
+  platform::RegionWalk walk(scan_start);
+  std::vector<MemoryRegion> walked;
+  // No allocation while walking: the sanitizer's allocator maps memory of its own.
+  walked.reserve(200);
+  while (const std::optional<MemoryRegion> region = walk.next()) {
+    walked.push_back(*region);
+    if (walked.size() == 200) break;
+  }
+  ASSERT_GT(walked.size(), 1u);
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    const std::optional<MemoryRegion> single = platform::query_memory_region(walked[i].base);
     ASSERT_TRUE(single.has_value());
-    EXPECT_EQ(single->base, batch[i].base) << i;
-    EXPECT_EQ(single->size, batch[i].size) << i;
-    EXPECT_EQ(single->allocation_base, batch[i].allocation_base) << i;
-    EXPECT_EQ(single->committed, batch[i].committed) << i;
-    EXPECT_EQ(single->writable, batch[i].writable) << i;
-    EXPECT_EQ(single->executable, batch[i].executable) << i;
+    EXPECT_EQ(single->base, walked[i].base) << i;
+    EXPECT_EQ(single->size, walked[i].size) << i;
+    EXPECT_EQ(single->allocation_base, walked[i].allocation_base) << i;
+    EXPECT_EQ(single->committed, walked[i].committed) << i;
+    EXPECT_EQ(single->writable, walked[i].writable) << i;
+    EXPECT_EQ(single->executable, walked[i].executable) << i;
     if (i > 0) {
-      EXPECT_EQ(batch[i].base, batch[i - 1].base + batch[i - 1].size) << i;
+      EXPECT_EQ(walked[i].base, walked[i - 1].base + walked[i - 1].size) << i;
     }
+  }
+  // The walk goes on from where it stopped, at any later time.
+  const std::optional<MemoryRegion> later = walk.next();
+  if (later.has_value() && walked.size() == 200) {
+    EXPECT_EQ(later->base, walked.back().base + walked.back().size);
   }
 }
 
