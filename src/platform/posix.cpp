@@ -1,12 +1,14 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -245,6 +247,84 @@ class MapsWalk {
   bool finished_ = false;
 };
 
+// The kernel's direct query of one mapping (PROCMAP_QUERY, Linux 6.11 and later) on an open
+// /proc/self/maps: a lookup instead of a read of the map up to the address.
+struct ProcmapQuery {
+  std::uint64_t size;
+  std::uint64_t query_flags;
+  std::uint64_t query_addr;
+  std::uint64_t vma_start;
+  std::uint64_t vma_end;
+  std::uint64_t vma_flags;
+  std::uint64_t vma_page_size;
+  std::uint64_t vma_offset;
+  std::uint64_t inode;
+  std::uint32_t dev_major;
+  std::uint32_t dev_minor;
+  std::uint32_t vma_name_size;
+  std::uint32_t build_id_size;
+  std::uint64_t vma_name_addr;
+  std::uint64_t build_id_addr;
+};
+static_assert(sizeof(ProcmapQuery) == 104);
+constexpr unsigned long procmap_query_request = 0xC0686611;  // _IOWR('f', 17, 104 bytes)
+constexpr std::uint64_t vma_readable = 0x01;
+constexpr std::uint64_t vma_writable = 0x02;
+constexpr std::uint64_t vma_executable = 0x04;
+constexpr std::uint64_t covering_or_next_vma = 0x10;
+// A chain of mappings that continue each other longer than this ends the search for its start.
+constexpr int longest_allocation_chain = 4096;
+
+enum class Lookup { found, none, unsupported };
+
+Lookup look_up_mapping(int maps, std::uint64_t address, bool or_next, Mapping& mapping) {
+  char name[256] = {};
+  ProcmapQuery query{};
+  query.size = sizeof query;
+  query.query_flags = or_next ? covering_or_next_vma : 0;
+  query.query_addr = address;
+  query.vma_name_size = sizeof name;
+  query.vma_name_addr = reinterpret_cast<std::uint64_t>(name);
+  if (ioctl(maps, procmap_query_request, &query) != 0) {
+    return errno == ENOENT ? Lookup::none : Lookup::unsupported;
+  }
+  mapping.start = query.vma_start;
+  mapping.end = query.vma_end;
+  mapping.readable = (query.vma_flags & vma_readable) != 0;
+  mapping.writable = (query.vma_flags & vma_writable) != 0;
+  mapping.executable = (query.vma_flags & vma_executable) != 0;
+  mapping.offset = query.vma_offset;
+  mapping.device = (std::uint64_t{query.dev_major} << 32) | query.dev_minor;
+  mapping.inode = query.inode;
+  const std::size_t name_length = query.vma_name_size == 0 ? 0 : query.vma_name_size - 1;
+  mapping.name = text_hash(std::string_view(name, name_length));
+  return Lookup::found;
+}
+
+// The region at `address` by direct lookups; none when the kernel has no such query.
+std::optional<std::optional<MemoryRegion>> looked_up_region(std::uint64_t address) {
+  const FileDescriptor maps(open("/proc/self/maps", O_RDONLY | O_CLOEXEC));
+  if (!maps.valid()) return std::nullopt;
+  Mapping mapping;
+  const Lookup found = look_up_mapping(maps.get(), address, true, mapping);
+  if (found == Lookup::unsupported) return std::nullopt;
+  if (found == Lookup::none || address < mapping.start) {
+    if (address >= user_space_end) return std::optional<MemoryRegion>{};
+    return free_region(address, found == Lookup::none ? user_space_end : mapping.start);
+  }
+  // The allocation begins where the chain of mappings that continue each other begins.
+  Mapping first = mapping;
+  for (int i = 0; i < longest_allocation_chain && first.start > 0; ++i) {
+    Mapping before;
+    if (look_up_mapping(maps.get(), first.start - 1, false, before) != Lookup::found ||
+        !continues(before, first)) {
+      break;
+    }
+    first = before;
+  }
+  return mapped_region(mapping, first.start);
+}
+
 }  // namespace
 
 const MonotonicClock& system_clock() {
@@ -266,6 +346,14 @@ bool copy_from_own_process(std::uint64_t address, void* destination, std::size_t
 }
 
 std::optional<MemoryRegion> query_memory_region(std::uint64_t address) {
+  // One lookup where the kernel offers it, else the map read up to the address.
+  static std::atomic<bool> lookups_work{true};
+  if (lookups_work.load(std::memory_order_relaxed)) {
+    if (const std::optional<std::optional<MemoryRegion>> region = looked_up_region(address)) {
+      return *region;
+    }
+    lookups_work.store(false, std::memory_order_relaxed);
+  }
   return MapsWalk(address).next();
 }
 
