@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test of the project from a fresh clone: installs the toolchain when missing, builds
-# the Windows DLL (mingw-w64), the native build (ASan + UBSan) and the fuzz targets (clang's
-# libFuzzer), runs the Windows tests under Wine, the native tests and a bounded fuzz run, and
-# ends with one summary line.
+# the Windows DLL (mingw-w64), the native build (ASan + UBSan), the fuzz targets (clang's
+# libFuzzer) and the ThreadSanitizer build (clang), runs the Windows tests under Wine, the native
+# tests, bounded fuzz runs and the tests under ThreadSanitizer, and ends with one summary line.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -15,7 +15,7 @@ results="$root/build/test-results"
 rm -rf "$results"
 mkdir -p "$results"
 
-for preset in windows native fuzz; do
+for preset in windows native fuzz tsan; do
   echo "== build: $preset"
   cmake --preset "$preset" -DRAVELHATCH_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
@@ -26,7 +26,7 @@ trap 'stop_wine "$prefix"' EXIT
 start_wine "$prefix"
 
 status=0
-for preset in windows native fuzz; do
+for preset in windows native fuzz tsan; do
   echo "== test: $preset"
   ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml" || status=1
 done

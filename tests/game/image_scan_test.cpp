@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/build_header.hpp"
+#include "game/build_identity.hpp"
 #include "memory_fakes.hpp"
 #include "platform/host_os.hpp"
 #include "platform/platform.hpp"
@@ -335,35 +336,42 @@ TEST(ProcessRegions, ARangeOverTwoWritableRegionsIsWritable) {
   EXPECT_FALSE(range_writable(~std::uint64_t{0} - 0x10, 0x100));
 }
 
-// The walk reads the map once from where it stands; each region it gives is the one the single
-// query gives for its base, and each begins where the one before ends.
+// The walk reads the map once from where it stands; each region it gives begins where the one
+// before ends, and each region of the stand-in image (whose mappings nothing else changes, while
+// a sanitizer's runtime may map memory of its own at any time) is the one the single query gives.
 TEST(ProcessRegions, AWalkAnswersAsTheSingleQueryDoes) {
   testing::StandInGame game;
+  const std::uint64_t image_end = game.image_base() + supported_build.size_of_image;
   platform::RegionWalk walk(scan_start);
   std::vector<MemoryRegion> walked;
   // No allocation while walking: the sanitizer's allocator maps memory of its own.
-  walked.reserve(200);
+  walked.reserve(100'000);
   while (const std::optional<MemoryRegion> region = walk.next()) {
     walked.push_back(*region);
-    if (walked.size() == 200) break;
+    if (walked.size() == walked.capacity() || region->base >= image_end) break;
   }
   ASSERT_GT(walked.size(), 1u);
+  int image_regions = 0;
   for (std::size_t i = 0; i < walked.size(); ++i) {
+    if (i > 0) {
+      EXPECT_EQ(walked[i].base, walked[i - 1].base + walked[i - 1].size) << i;
+    }
+    if (walked[i].base < game.image_base() || walked[i].base >= image_end) continue;
+    ++image_regions;
     const std::optional<MemoryRegion> single = platform::query_memory_region(walked[i].base);
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(single->base, walked[i].base) << i;
     EXPECT_EQ(single->size, walked[i].size) << i;
-    EXPECT_EQ(single->allocation_base, walked[i].allocation_base) << i;
+    EXPECT_EQ(single->allocation_base, game.image_base()) << i;
+    EXPECT_EQ(walked[i].allocation_base, game.image_base()) << i;
     EXPECT_EQ(single->committed, walked[i].committed) << i;
     EXPECT_EQ(single->writable, walked[i].writable) << i;
     EXPECT_EQ(single->executable, walked[i].executable) << i;
-    if (i > 0) {
-      EXPECT_EQ(walked[i].base, walked[i - 1].base + walked[i - 1].size) << i;
-    }
   }
+  // The header, the reserved pages and the function pages at the least.
+  EXPECT_GE(image_regions, 3);
   // The walk goes on from where it stopped, at any later time.
-  const std::optional<MemoryRegion> later = walk.next();
-  if (later.has_value() && walked.size() == 200) {
+  if (const std::optional<MemoryRegion> later = walk.next()) {
     EXPECT_EQ(later->base, walked.back().base + walked.back().size);
   }
 }

@@ -5,6 +5,7 @@
 // test can put "game memory" where nothing is mapped and prove that only guarded reads reach it.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -32,7 +33,8 @@ class FakeMemory final : public MemoryReader {
   void put(std::uint64_t address, std::vector<std::uint8_t> bytes) {
     for (auto& [start, segment] : segments_) {
       if (address >= start && address + bytes.size() <= start + segment.size()) {
-        std::copy(bytes.begin(), bytes.end(), segment.begin() + (address - start));
+        std::copy(bytes.begin(), bytes.end(),
+                  segment.begin() + static_cast<std::ptrdiff_t>(address - start));
         return;
       }
     }

@@ -17,7 +17,7 @@ class HeldOnAnotherThread {
 
   template <typename Work>
   explicit HeldOnAnotherThread(Work work)
-      : released_(release_.get_future().share()), thread_([this, work] {
+      : release_(), released_(release_.get_future().share()), thread_([this, work] {
           work(Hold([this] {
             inside_.set_value();
             released_.wait();

@@ -269,7 +269,7 @@ TEST_F(TickDriver, TheThirdSlowScanDisablesThePlugin) {
   std::vector<TickResult> results;
   for (int n = 0; n < 6; ++n) results.push_back(interval_tick());
   EXPECT_EQ(results.back(), TickResult::disable_plugin);
-  for (int n = 0; n < 5; ++n) EXPECT_EQ(results[n], TickResult::keep_running) << n;
+  for (std::size_t n = 0; n < 5; ++n) EXPECT_EQ(results[n], TickResult::keep_running) << n;
   std::vector<std::string> lines = messages();
   lines.erase(lines.begin(), lines.begin() + 2);  // verified, world ready
   EXPECT_EQ(lines, (std::vector<std::string>{
