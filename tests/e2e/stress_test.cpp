@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host_os.hpp"
 #include "support/stand_in_game.hpp"
 #include "support/stand_in_host.hpp"
 
@@ -49,9 +50,12 @@ TEST(Stress, TicksFlatOutWhileAnotherThreadCyclesInitAndShutdown) {
     while (!done.load()) {
       world.host.tick(0.2);
       ticks.fetch_add(1);
+      // Lets the other thread at the stand-in host's own lock, which is not fair.
+      std::this_thread::yield();
     }
   });
-  constexpr int cycles = 2000;
+  // Under Wine every guarded read of a scan is a round trip to the server: fewer cycles there.
+  const int cycles = platform::running_under_wine() ? 200 : 2000;
   for (int i = 0; i < cycles; ++i) {
     ASSERT_EQ(world.host.init(), 0) << "cycle " << i;
     world.host.shutdown();
