@@ -1,6 +1,8 @@
 #include "host/state_lock.hpp"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace ravelhatch::host {
 
@@ -16,8 +18,15 @@ void StateLock::acquire() {
     throw std::logic_error("state lock taken again by the thread that holds it");
   }
   waiting_.fetch_add(1, std::memory_order_acq_rel);
-  while (held_.exchange(true, std::memory_order_acquire)) {
-    held_.wait(true, std::memory_order_relaxed);
+  // Polls rather than sleeping in atomic::wait: with ticks kept out while init waits, a wake-up
+  // that the library's wait misses (its emulation without futexes can) would never come again.
+  // Init is rare and a tick short, so the poll costs little.
+  for (int tries = 0; held_.exchange(true, std::memory_order_acquire); ++tries) {
+    if (tries < 1000) {
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
   }
   waiting_.fetch_sub(1, std::memory_order_acq_rel);
   owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
@@ -26,7 +35,6 @@ void StateLock::acquire() {
 void StateLock::release() {
   owner_.store(std::thread::id{}, std::memory_order_relaxed);
   held_.store(false, std::memory_order_release);
-  held_.notify_all();
 }
 
 }  // namespace ravelhatch::host
