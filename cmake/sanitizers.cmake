@@ -8,3 +8,13 @@ if(RAVELHATCH_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# With RAVELHATCH_THREAD_SANITIZER every native target is built with ThreadSanitizer instead, and a
+# reported race ends the program with a failure.
+if(RAVELHATCH_THREAD_SANITIZER)
+  if(WIN32 OR RAVELHATCH_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer is for the native build, without ASan")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test of the project from a fresh clone: installs the toolchain when missing, builds
 # the Windows DLL twice (mingw-w64 GCC, and clang with lld) and its release zip, the native build
-# (ASan + UBSan), the fuzz targets (clang's libFuzzer) and the benchmarks (Google Benchmark), runs
-# both Windows builds' tests under Wine, the native tests, a bounded fuzz run and a short smoke run
-# of each benchmark (which asserts nothing about time), and ends with one summary line.
+# (ASan + UBSan), the fuzz targets (clang's libFuzzer), the ThreadSanitizer build (clang) and the
+# benchmarks (Google Benchmark), runs both Windows builds' tests under Wine, the native tests,
+# bounded fuzz runs, the tests under ThreadSanitizer and a short smoke run of each benchmark
+# (which asserts nothing about time), and ends with one summary line.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -16,7 +17,7 @@ results="$root/build/test-results"
 rm -rf "$results"
 mkdir -p "$results"
 
-for preset in windows windows-clang native fuzz bench; do
+for preset in windows windows-clang native fuzz tsan bench; do
   echo "== build: $preset"
   cmake --preset "$preset" -DRAVELHATCH_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
@@ -30,7 +31,7 @@ trap 'stop_wine "$prefix"' EXIT
 start_wine "$prefix"
 
 status=0
-for preset in windows windows-clang native fuzz; do
+for preset in windows windows-clang native fuzz tsan; do
   echo "== test: $preset"
   ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml" || status=1
 done
@@ -42,7 +43,7 @@ smoke_xml="$results/bench.xml"
 echo '<testsuite name="bench">' >"$smoke_xml"
 small_pools='^[A-Za-z]+$|/slots:1024/|^[A-Za-z0-9]+$'
 for entry in "scan_doors_bench:$small_pools" "tick_bench:$small_pools" \
-  "startup_bench:$small_pools" "find_functions_bench:."; do
+  "startup_bench:$small_pools" "find_functions_bench:." "ini_apply_bench:."; do
   program=${entry%%:*}
   if "build/bench/$program" --benchmark_filter="${entry#*:}" \
     --benchmark_min_time=0.001 >"$results/$program.txt" 2>&1 &&

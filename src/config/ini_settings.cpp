@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "config/ini_text.hpp"
@@ -77,10 +78,12 @@ Outcome apply_models(Settings& s, std::string_view value, Warnings& warnings) {
       outcome.bad_model_hashes.emplace_back(token);
     }
   }
+  // A set of the hashes kept so far, so that a line of thousands of hashes costs no search per
+  // hash through the list; the list keeps its order.
+  std::unordered_set<std::uint64_t> kept(s.models.begin(), s.models.end());
+  kept.reserve(s.models.size() + collected.size());
   for (std::uint64_t hash : collected) {
-    if (std::find(s.models.begin(), s.models.end(), hash) == s.models.end()) {
-      s.models.push_back(hash);
-    }
+    if (kept.insert(hash).second) s.models.push_back(hash);
   }
   outcome.fate = collected.empty() ? LineFate::no_model_hash : LineFate::applied;
   return outcome;

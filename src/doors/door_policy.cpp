@@ -51,7 +51,7 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
   const std::uint64_t entity = sighting.entity;
   const std::uint64_t component = context.functions.get_door_comp(sighting.component_id);
   const std::optional<DoorComponentBytes> component_bytes =
-      usable_door_component(component, context.memory);
+      usable_door_component(component, context.memory, context.regions);
   if (!component_bytes) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_component, context.now)) {
       host::log_warn(cat("entity ", hex(entity), " model ", model_hash(sighting.model_hash),
@@ -61,7 +61,7 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
   }
 
   const auto lock = field_of<std::uint64_t>(*component_bytes, layout::door_component::lock_object);
-  if (!usable_lock_object(lock, context.memory)) {
+  if (!usable_lock_object(lock, context.memory, context.regions)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
       host::log_warn(
           cat("door component ", hex(component), " has no usable lock object (", hex(lock), ")"));
@@ -133,18 +133,24 @@ void open_door(const DoorContext& context, const Door& door, float ratio, float 
 
 }  // namespace
 
+// The game's door functions write to the component and the lock object: both must also lie on
+// pages that may be written, which the region query tells without writing.
 std::optional<DoorComponentBytes> usable_door_component(std::uint64_t component,
-                                                        const game::MemoryReader& memory) {
+                                                        const game::MemoryReader& memory,
+                                                        const game::RegionQuery& regions) {
   if (!layout::at_least_low_address(component)) return std::nullopt;
   DoorComponentBytes bytes;
   if (!game::guarded_read_bytes(component, bytes.data(), bytes.size(), memory)) return std::nullopt;
+  if (!game::range_writable(component, bytes.size(), regions)) return std::nullopt;
   return bytes;
 }
 
-bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory) {
+bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory,
+                        const game::RegionQuery& regions) {
   if (!layout::above_low_address(lock)) return false;
   LockObjectBytes bytes;
-  return game::guarded_read_bytes(lock, bytes.data(), bytes.size(), memory);
+  return game::guarded_read_bytes(lock, bytes.data(), bytes.size(), memory) &&
+         game::range_writable(lock, bytes.size(), regions);
 }
 
 void handle_door(const DoorContext& context, const DoorSighting& sighting) {

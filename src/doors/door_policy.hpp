@@ -14,6 +14,7 @@
 #include "doors/door_records.hpp"
 #include "game/bound_functions.hpp"
 #include "game/guarded_read.hpp"
+#include "game/region_query.hpp"
 
 namespace ravelhatch::doors {
 
@@ -26,6 +27,8 @@ struct DoorContext {
   // The plug-in's clock in seconds: the time against which door events are gated.
   double now;
   const game::MemoryReader& memory = game::process_reader();
+  // What the pages of a door's objects allow: the game's door functions write to them.
+  const game::RegionQuery& regions = game::process_regions();
 };
 
 // One entity that the walk selected: its address in game memory, the door component id it
@@ -46,10 +49,12 @@ using LockObjectBytes = std::array<std::byte, 0x110>;
 
 // The one place that decides whether an address holds a usable door component: the copy of its
 // bytes when it does. The whole object is read at once; within at most two pages, that read
-// succeeds exactly when its first and its last byte can be read.
+// succeeds exactly when its first and its last byte can be read. Its bytes must also lie on pages
+// that may be written, since the game's door functions write to it.
 [[nodiscard]] std::optional<DoorComponentBytes> usable_door_component(
-    std::uint64_t component, const game::MemoryReader& memory);
+    std::uint64_t component, const game::MemoryReader& memory, const game::RegionQuery& regions);
 // The same for a lock object; its bytes are not needed beyond the check.
-[[nodiscard]] bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory);
+[[nodiscard]] bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory,
+                                      const game::RegionQuery& regions);
 
 }  // namespace ravelhatch::doors

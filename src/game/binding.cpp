@@ -1,6 +1,7 @@
 #include "game/binding.hpp"
 
 #include <string>
+#include <utility>
 
 #include "game/build_header.hpp"
 #include "game/build_identity.hpp"
@@ -24,28 +25,74 @@ std::optional<GameBinding> stay_inactive(const std::string& reason) {
 
 }  // namespace
 
+namespace {
+
+// The host's base when it names one; none otherwise, after the warn line when it was asked.
+std::optional<std::uint64_t> base_from_host(const TargetImageQuery& ask_host) {
+  if (!ask_host) return std::nullopt;
+  const std::optional<host::TargetImageAnswer> answer = ask_host();
+  if (!answer.has_value()) return std::nullopt;
+  if (answer->status == 0 && answer->image_base != 0) return answer->image_base;
+  host::log_warn(host::cat("host target_image returned status ", host::decimal(answer->status),
+                           "; scanning for the image"));
+  return std::nullopt;
+}
+
+BindingStep bind_at(std::uint64_t base, const MemoryReader& reader, const RegionQuery& regions) {
+  const BindingStep inactive{BindingStep::Outcome::inactive, std::nullopt};
+  if (!check_build_header(base, reader)) {
+    (void)stay_inactive(not_the_expected_build(base));
+    return inactive;
+  }
+  FunctionVerification verification = verify_game_functions(base, reader, regions);
+  if (!verification.functions.has_value()) {
+    (void)stay_inactive(verification.failure);
+    return inactive;
+  }
+  host::log_info(host::cat("verified game build; image base ", host::hex(base), "; ready"));
+  return {BindingStep::Outcome::bound, GameBinding{base, *verification.functions}};
+}
+
+}  // namespace
+
 std::optional<std::uint64_t> locate_game_image(const TargetImageQuery& ask_host,
                                                const MemoryReader& reader,
                                                const RegionQuery& regions) {
-  if (ask_host) {
-    if (const std::optional<host::TargetImageAnswer> answer = ask_host()) {
-      if (answer->status == 0 && answer->image_base != 0) return answer->image_base;
-      host::log_warn(host::cat("host target_image returned status ", host::decimal(answer->status),
-                               "; scanning for the image"));
+  if (const std::optional<std::uint64_t> base = base_from_host(ask_host)) return base;
+  return scan_for_game_image(reader, regions);
+}
+
+BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_host,
+                             const platform::MonotonicClock& clock, const MemoryReader& reader,
+                             const RegionQuery& regions) {
+  if (!search.host_asked) {
+    search.host_asked = true;
+    if (const std::optional<std::uint64_t> base = base_from_host(ask_host)) {
+      return bind_at(*base, reader, regions);
     }
   }
-  return scan_for_game_image(reader, regions);
+  const ImageScanStep step =
+      continue_image_scan(search.cursor, clock, image_scan_step_budget_us, reader, regions);
+  switch (step.outcome) {
+    case ImageScanStep::Outcome::found:
+      return bind_at(step.image_base, reader, regions);
+    case ImageScanStep::Outcome::paused:
+      return {BindingStep::Outcome::searching, std::nullopt};
+    case ImageScanStep::Outcome::not_found:
+      break;
+  }
+  (void)stay_inactive("game image not found");
+  return {BindingStep::Outcome::inactive, std::nullopt};
 }
 
 std::optional<GameBinding> bind_game_image(const TargetImageQuery& ask_host,
                                            const MemoryReader& reader, const RegionQuery& regions) {
-  const std::optional<std::uint64_t> base = locate_game_image(ask_host, reader, regions);
-  if (!base.has_value()) return stay_inactive("game image not found");
-  if (!check_build_header(*base, reader)) return stay_inactive(not_the_expected_build(*base));
-  FunctionVerification verification = verify_game_functions(*base, reader);
-  if (!verification.functions.has_value()) return stay_inactive(verification.failure);
-  host::log_info(host::cat("verified game build; image base ", host::hex(*base), "; ready"));
-  return GameBinding{*base, *verification.functions};
+  BindingSearch search;
+  for (;;) {
+    BindingStep step =
+        continue_binding(search, ask_host, platform::system_clock(), reader, regions);
+    if (step.outcome != BindingStep::Outcome::searching) return std::move(step.binding);
+  }
 }
 
 }  // namespace ravelhatch::game

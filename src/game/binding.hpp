@@ -10,7 +10,9 @@
 #include "game/bound_functions.hpp"
 #include "game/guarded_read.hpp"
 #include "game/image_scan.hpp"
+#include "game/region_query.hpp"
 #include "host/host_record.hpp"
+#include "platform/platform.hpp"
 
 namespace ravelhatch::game {
 
@@ -32,9 +34,36 @@ std::optional<std::uint64_t> locate_game_image(const TargetImageQuery& ask_host,
                                                const MemoryReader& reader = process_reader(),
                                                const RegionQuery& regions = process_regions());
 
-// Locates the image, checks its header and verifies the seven functions. Logs
-// "verified game build; image base {:#x}; ready" on success and returns the binding; otherwise
-// logs one error line "{reason}; plugin stays inactive" and returns none.
+// Where binding stands between interval ticks: whether the host was asked yet, and where the
+// image scan goes on.
+struct BindingSearch {
+  bool host_asked = false;
+  ImageScanCursor cursor;
+};
+
+// The time one binding step may spend in the image scan. The clock is read between regions, so
+// a step ends at most one region's checks later: well inside a tick's 15 ms.
+inline constexpr std::uint64_t image_scan_step_budget_us = 10'000;
+
+struct BindingStep {
+  enum class Outcome { bound, inactive, searching };
+  Outcome outcome;
+  // Present when bound.
+  std::optional<GameBinding> binding;
+};
+
+// One step of binding. The first step asks the host; a base it names is checked at once. Without
+// one, each step goes on with the image scan for at most `image_scan_step_budget_us` and
+// returns `searching` while the scan has more regions to look at. Once there is a candidate
+// base, its header is checked and the seven functions verified: "verified game build; image
+// base {:#x}; ready" and `bound`, or one error line "{reason}; plugin stays inactive" and
+// `inactive`; the reason is "game image not found" when the scan ends without a candidate.
+BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_host,
+                             const platform::MonotonicClock& clock,
+                             const MemoryReader& reader = process_reader(),
+                             const RegionQuery& regions = process_regions());
+
+// All of binding at once: the steps of continue_binding on the system clock until one ends it.
 std::optional<GameBinding> bind_game_image(const TargetImageQuery& ask_host,
                                            const MemoryReader& reader = process_reader(),
                                            const RegionQuery& regions = process_regions());

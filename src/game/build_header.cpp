@@ -22,11 +22,9 @@ T field_at(HeaderPage page, std::uint32_t offset) {
 }  // namespace
 
 std::optional<HeaderTest> first_failed_header_test(std::uint64_t base, const MemoryReader& reader) {
-  if (!range_readable(base, header_layout.header_page_size, reader)) {
-    return HeaderTest::header_page_readable;
-  }
-  // The tests run on a copy: memory that the probe found readable may still fault when touched
-  // (under Wine the probe reads through page protection) or change after the probe.
+  // One guarded read of the whole page, so that a region without a header costs one read. The
+  // tests run on the copy: memory that can be copied may still fault when touched (under Wine
+  // the copy reads through page protection) or change afterwards.
   std::array<std::uint8_t, header_layout.header_page_size> page;
   if (!guarded_read_bytes(base, page.data(), page.size(), reader)) {
     return HeaderTest::header_page_readable;

@@ -29,7 +29,7 @@ using HeaderPage = std::span<const std::uint8_t, header_layout.header_page_size>
 std::optional<HeaderTest> first_failed_header_test_in(HeaderPage page);
 
 // The first header test that does not hold at `base`, or none when all hold. The header page is
-// probed with range_readable, then copied with one guarded read and tested on the copy.
+// copied with one guarded read and tested on the copy.
 std::optional<HeaderTest> first_failed_header_test(std::uint64_t base,
                                                    const MemoryReader& reader = process_reader());
 

@@ -24,9 +24,13 @@ std::string not_matching(const GameFunctionRow& row) {
   return host::cat(row.name, " at rva ", host::hex(row.rva), " does not match the expected bytes");
 }
 
+std::string not_executable(const GameFunctionRow& row) {
+  return host::cat(row.name, " at rva ", host::hex(row.rva), " is not executable");
+}
+
 // The reason why `row` fails at `address`, or none when it passes.
 std::optional<std::string> check_row(const GameFunctionRow& row, std::uint64_t address,
-                                     const MemoryReader& reader) {
+                                     const MemoryReader& reader, const RegionQuery& regions) {
   const std::size_t count = row.expected_bytes.size();
   if (!range_readable(address, count, reader)) return not_readable(row);
   // The probe decides between the two reasons; the comparison itself runs on a copy, because a
@@ -34,6 +38,8 @@ std::optional<std::string> check_row(const GameFunctionRow& row, std::uint64_t a
   std::array<std::uint8_t, longest_row> copy;
   if (!guarded_read_bytes(address, copy.data(), count, reader)) return not_readable(row);
   if (first_differing_byte(row, std::span(copy).first(count))) return not_matching(row);
+  // The same bytes in a copy of the image mapped as data would fault on the first call.
+  if (!range_executable(address, count, regions)) return not_executable(row);
   return std::nullopt;
 }
 
@@ -46,12 +52,13 @@ std::optional<std::size_t> first_differing_byte(const GameFunctionRow& row,
   return static_cast<std::size_t>(expected - row.expected_bytes.begin());
 }
 
-FunctionVerification verify_game_functions(std::uint64_t image_base, const MemoryReader& reader) {
+FunctionVerification verify_game_functions(std::uint64_t image_base, const MemoryReader& reader,
+                                           const RegionQuery& regions) {
   BoundFunctions::Addresses addresses{};
   for (std::size_t i = 0; i < game_function_table.size(); ++i) {
     const GameFunctionRow& row = game_function_table[i];
     const std::uint64_t address = image_base + row.rva;
-    if (std::optional<std::string> failure = check_row(row, address, reader)) {
+    if (std::optional<std::string> failure = check_row(row, address, reader, regions)) {
       return {std::nullopt, std::move(*failure)};
     }
     if (i < addresses.size()) addresses[i] = address;

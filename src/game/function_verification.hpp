@@ -11,6 +11,7 @@
 #include "game/bound_functions.hpp"
 #include "game/function_table.hpp"
 #include "game/guarded_read.hpp"
+#include "game/region_query.hpp"
 
 namespace ravelhatch::game {
 
@@ -28,9 +29,11 @@ std::optional<std::size_t> first_differing_byte(const GameFunctionRow& row,
                                                 std::span<const std::uint8_t> found);
 
 // Takes the rows in table order at `image_base` plus each RVA; the first row whose bytes cannot
-// be read or differ from the expected bytes ends the verification with its reason. The bytes are
-// compared on a copy taken with one guarded read, never in place.
+// be read, differ from the expected bytes or lie on pages that may not be executed (tested in
+// that order) ends the verification with its reason. The bytes are compared on a copy taken
+// with one guarded read, never in place.
 FunctionVerification verify_game_functions(std::uint64_t image_base,
-                                           const MemoryReader& reader = process_reader());
+                                           const MemoryReader& reader = process_reader(),
+                                           const RegionQuery& regions = process_regions());
 
 }  // namespace ravelhatch::game

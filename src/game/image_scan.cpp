@@ -1,43 +1,68 @@
 #include "game/image_scan.hpp"
 
+#include <limits>
+
 #include "game/build_header.hpp"
 #include "game/build_identity.hpp"
+#include "game/function_table.hpp"
 
 namespace ravelhatch::game {
 namespace {
 
-class ProcessRegions final : public RegionQuery {
- public:
-  std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const override {
-    return platform::query_memory_region(address);
-  }
-};
-
 bool may_hold_image(const platform::MemoryRegion& region) {
-  return region.committed && region.base == region.allocation_base &&
+  return region.committed && region.readable && region.base == region.allocation_base &&
          region.size >= header_layout.header_page_size;
+}
+
+bool first_function_executable(std::uint64_t base, const RegionQuery& regions) {
+  const GameFunctionRow& first = game_function_table.front();
+  return range_executable(base + first.rva, first.expected_bytes.size(), regions);
+}
+
+bool holds_image(const platform::MemoryRegion& region, const MemoryReader& reader,
+                 const RegionQuery& regions) {
+  return may_hold_image(region) && check_build_header(region.base, reader) &&
+         first_function_executable(region.base, regions);
 }
 
 }  // namespace
 
-const RegionQuery& process_regions() {
-  static const ProcessRegions regions;
-  return regions;
+ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::MonotonicClock& clock,
+                                  std::uint64_t budget_us, const MemoryReader& reader,
+                                  const RegionQuery& regions) {
+  const platform::Instant started = clock.now();
+  if (cursor.walk == nullptr) cursor.walk = regions.regions_upwards(cursor.next_region);
+  for (bool first = true;; first = false) {
+    // The clock is read between regions: the region in hand is always finished.
+    if (!first &&
+        platform::elapsed_between(started, clock.now()).whole_microseconds() >= budget_us) {
+      return {ImageScanStep::Outcome::paused};
+    }
+    const std::optional<platform::MemoryRegion> region = cursor.walk->next();
+    if (!region.has_value()) return {ImageScanStep::Outcome::not_found};
+    if (holds_image(*region, reader, regions)) {
+      return {ImageScanStep::Outcome::found, region->base};
+    }
+    const std::uint64_t next = region->base + region->size;
+    // Stops on a region that does not move the walk forward (the sum wrapped, or the system
+    // answered with a region below the address asked about).
+    if (next <= cursor.next_region || next > scan_end) return {ImageScanStep::Outcome::not_found};
+    cursor.next_region = next;
+  }
 }
 
 std::optional<std::uint64_t> scan_for_game_image(const MemoryReader& reader,
                                                  const RegionQuery& regions) {
-  std::uint64_t address = scan_start;
-  for (;;) {
-    const std::optional<platform::MemoryRegion> region = regions.region_at(address);
-    if (!region.has_value()) return std::nullopt;
-    if (may_hold_image(*region) && check_build_header(region->base, reader)) return region->base;
-    const std::uint64_t next = region->base + region->size;
-    // Stops on a region that does not move the walk forward (the sum wrapped, or the system
-    // answered with a region below the address asked about).
-    if (next <= address || next > scan_end) return std::nullopt;
-    address = next;
-  }
+  class StoppedClock final : public platform::MonotonicClock {
+   public:
+    platform::Instant now() const override { return {}; }
+  };
+  const StoppedClock stopped;
+  ImageScanCursor cursor;
+  const ImageScanStep step = continue_image_scan(
+      cursor, stopped, std::numeric_limits<std::uint64_t>::max(), reader, regions);
+  if (step.outcome == ImageScanStep::Outcome::found) return step.image_base;
+  return std::nullopt;
 }
 
 }  // namespace ravelhatch::game

@@ -1,35 +1,51 @@
 #pragma once
 
 // The search of the own address space for the image of the supported build, for hosts that do
-// not name it.
+// not name it. The search runs in steps of bounded time, so that no tick waits for all of it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "game/guarded_read.hpp"
+#include "game/region_query.hpp"
 #include "platform/platform.hpp"
 
 namespace ravelhatch::game {
-
-// Where the scan learns the regions of the address space: the own process, or a stand-in in
-// tests.
-class RegionQuery {
- public:
-  virtual ~RegionQuery() = default;
-  // The region that holds `address`; none when the system has no answer.
-  virtual std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const = 0;
-};
-
-// The own process's address space, through the operating system.
-const RegionQuery& process_regions();
 
 // The scan starts here and never looks at a region that begins above `scan_end`.
 inline constexpr std::uint64_t scan_start = 0x10000;
 inline constexpr std::uint64_t scan_end = 0x7FFFFFFDFFFF;
 
-// Walks the regions from the bottom up and returns the base of the first one that is committed,
-// starts its allocation, is at least a page long and passes check_build_header; none when the
-// walk ends without one.
+// Where a scan stands between its steps: the address of the next region to look at, and the
+// walk that gives it (made by the first step).
+struct ImageScanCursor {
+  std::uint64_t next_region = scan_start;
+  std::unique_ptr<RegionSequence> walk;
+};
+
+// A step of the scan: the image found, the end reached without it, or time up with the cursor
+// on the next region.
+struct ImageScanStep {
+  enum class Outcome { found, not_found, paused };
+  Outcome outcome;
+  // The image's base when found.
+  std::uint64_t image_base = 0;
+};
+
+// A region may hold the image when it is committed and readable, starts its allocation, is at
+// least a page long, passes check_build_header, and the first game function lies on pages that
+// may be executed (a copy of the image mapped as data has the same header and bytes).
+// One step from `cursor` upwards: it looks at one region at least, and before each further one
+// checks the clock, pausing once `budget_us` microseconds have gone by since the step began. A
+// region that is no candidate costs no guarded read, one that fails the header test one.
+ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::MonotonicClock& clock,
+                                  std::uint64_t budget_us,
+                                  const MemoryReader& reader = process_reader(),
+                                  const RegionQuery& regions = process_regions());
+
+// The whole walk at once, from the bottom up: the base of the first region that may hold the
+// image; none when the walk ends without one.
 std::optional<std::uint64_t> scan_for_game_image(const MemoryReader& reader = process_reader(),
                                                  const RegionQuery& regions = process_regions());
 

@@ -63,6 +63,18 @@ void run_tick(tick::PluginState& state, double step_seconds) {
   }
 }
 
+// Stops ticking and hands the registration back to the host, when there is one. The host is
+// called after the registration lock is released again, so that a host which calls back into the
+// plug-in from unregister_tick cannot deadlock on it.
+void withdraw_registration(const HostApi& host) {
+  disabled.store(true);
+  const std::optional<TickHandle> handle = tick_registration.take();
+  if (!handle.has_value()) return;
+  if (const UnregisterTickService unregister_tick = unregister_tick_service(host)) {
+    unregister_tick(host.ctx, *handle);
+  }
+}
+
 }  // namespace
 
 HostStatus plugin_init(const HostApi* host, PluginInfo* info) {
@@ -81,27 +93,37 @@ HostStatus plugin_init(const HostApi* host, PluginInfo* info) {
   const RegisterTickService register_tick = register_tick_service(*host);
   if (register_tick == nullptr) return missing_service;
   TickHandle handle{};
-  const HostStatus status = register_tick(host->ctx, &plugin_tick, nullptr, &handle);
+  HostStatus status = 0;
+  try {
+    status = register_tick(host->ctx, &plugin_tick, nullptr, &handle);
+  } catch (...) {
+    // Whether the host registered the tick is unknown: it must not run.
+    disabled.store(true);
+    return internal_fault;
+  }
   if (status != 0) {
     log_error(cat("register_tick failed with status ", decimal(status)));
     return status;
   }
   tick_registration.store(handle);
-  log_info("tick registered (runs on the QUOR script tick)");
+  try {
+    log_info("tick registered (runs on the QUOR script tick)");
+  } catch (...) {
+    // An init that fails must leave nothing running: the tick goes before init returns, and
+    // stays disabled even when the host throws again on the way.
+    try {
+      withdraw_registration(*host);
+    } catch (...) {
+    }
+    return internal_fault;
+  }
   return ok;
 }
 
 void plugin_shutdown(const HostApi* host) {
   disabled.store(true);
   if (host == nullptr) return;
-  // The host is called after the registration lock is released again, so that a host which
-  // calls back into the plug-in from unregister_tick cannot deadlock on it.
-  const std::optional<TickHandle> handle = tick_registration.take();
-  if (handle.has_value()) {
-    if (const UnregisterTickService unregister_tick = unregister_tick_service(*host)) {
-      unregister_tick(host->ctx, *handle);
-    }
-  }
+  withdraw_registration(*host);
   log_info("shutdown");
   host_api.store(nullptr);
 }

@@ -1,10 +1,13 @@
 #include "host/state_lock.hpp"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace ravelhatch::host {
 
 bool StateLock::try_acquire() {
+  if (waiting_.load(std::memory_order_acquire) > 0) return false;
   if (held_.exchange(true, std::memory_order_acquire)) return false;
   owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   return true;
@@ -14,16 +17,24 @@ void StateLock::acquire() {
   if (owner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
     throw std::logic_error("state lock taken again by the thread that holds it");
   }
-  while (held_.exchange(true, std::memory_order_acquire)) {
-    held_.wait(true, std::memory_order_relaxed);
+  waiting_.fetch_add(1, std::memory_order_acq_rel);
+  // Polls rather than sleeping in atomic::wait: with ticks kept out while init waits, a wake-up
+  // that the library's wait misses (its emulation without futexes can) would never come again.
+  // Init is rare and a tick short, so the poll costs little.
+  for (int tries = 0; held_.exchange(true, std::memory_order_acquire); ++tries) {
+    if (tries < 1000) {
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
   }
+  waiting_.fetch_sub(1, std::memory_order_acq_rel);
   owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 void StateLock::release() {
   owner_.store(std::thread::id{}, std::memory_order_relaxed);
   held_.store(false, std::memory_order_release);
-  held_.notify_all();
 }
 
 }  // namespace ravelhatch::host

@@ -11,7 +11,7 @@ namespace ravelhatch::host {
 // every later holder to see.
 class StateLock {
  public:
-  // Takes the lock if it is free; never waits.
+  // Takes the lock if it is free and no other thread waits for it; never waits.
   bool try_acquire();
   // Takes the lock, waiting while another thread holds it. Throws std::logic_error instead of
   // deadlocking when the calling thread holds it already.
@@ -23,6 +23,9 @@ class StateLock {
 
  private:
   std::atomic<bool> held_{false};
+  // Threads waiting in acquire(); while there are any, try_acquire() fails, so that a thread
+  // that ticks flat out cannot keep init waiting for ever.
+  std::atomic<int> waiting_{0};
   std::atomic<std::thread::id> owner_{};
   std::atomic<bool> faulted_{false};
 };

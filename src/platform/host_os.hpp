@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,17 @@ bool commit_memory(void* address, std::size_t size, PageAccess access);
 bool protect_memory(void* address, std::size_t size, PageAccess access);
 // Gives a reservation back, with everything committed in it.
 void release_memory(void* base, std::size_t size);
+
+// What a library may leave behind in its host after it is unloaded, for the tests of reloading.
+// The lowest thread-local storage slot that is free now (TlsAlloc, then TlsFree at once): it
+// rises when a library loses a slot; none natively, where there are no such slots.
+std::optional<std::uint32_t> lowest_free_tls_slot();
+// Raises an exception that only a vectored handler of this call takes, so that every vectored
+// handler installed before it runs first: one left behind by an unloaded library faults. True
+// when the call's own handler took it; none natively, where there are no vectored handlers.
+std::optional<bool> raise_through_vectored_handlers();
+// The memory the process has committed for itself (Windows: PrivateUsage), in bytes.
+std::uint64_t private_memory_bytes();
 
 // True when the program runs under Wine rather than on Windows or natively.
 bool running_under_wine();

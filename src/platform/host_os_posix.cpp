@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 
 #include "platform/host_os.hpp"
@@ -93,6 +94,21 @@ bool protect_memory(void* address, std::size_t size, PageAccess access) {
 void release_memory(void* base, std::size_t size) { munmap(base, size); }
 
 bool running_under_wine() { return false; }
+
+std::optional<std::uint32_t> lowest_free_tls_slot() { return std::nullopt; }
+
+std::optional<bool> raise_through_vectored_handlers() { return std::nullopt; }
+
+std::uint64_t private_memory_bytes() {
+  // The second field of /proc/self/statm: resident pages.
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long long size = 0;
+  unsigned long long resident = 0;
+  const int read = std::fscanf(statm, "%llu %llu", &size, &resident);
+  std::fclose(statm);
+  return read == 2 ? resident * 4096 : 0;
+}
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

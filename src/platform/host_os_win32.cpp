@@ -1,5 +1,6 @@
 #include <windows.h>
-// shellapi.h needs the types of windows.h.
+// shellapi.h and psapi.h need the types of windows.h.
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <atomic>
@@ -44,6 +45,51 @@ std::string load_failure(DWORD error) {
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> lowest_free_tls_slot() {
+  const DWORD slot = TlsAlloc();
+  if (slot == TLS_OUT_OF_INDEXES) return std::nullopt;
+  TlsFree(slot);
+  return slot;
+}
+
+namespace {
+
+constexpr DWORD probe_exception_code = 0xE0AB5E01;
+
+LONG CALLBACK take_probe_exception(EXCEPTION_POINTERS* exception) {
+  if (exception->ExceptionRecord->ExceptionCode != probe_exception_code) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  static_cast<std::atomic<bool>*>(
+      reinterpret_cast<void*>(exception->ExceptionRecord->ExceptionInformation[0]))
+      ->store(true);
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+}  // namespace
+
+std::optional<bool> raise_through_vectored_handlers() {
+  std::atomic<bool> taken{false};
+  // Last in the list: every handler installed before runs first.
+  void* handler = AddVectoredExceptionHandler(0, &take_probe_exception);
+  if (handler == nullptr) return false;
+  const ULONG_PTR argument = reinterpret_cast<ULONG_PTR>(&taken);
+  RaiseException(probe_exception_code, 0, 1, &argument);
+  RemoveVectoredExceptionHandler(handler);
+  return taken.load();
+}
+
+std::uint64_t private_memory_bytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(),
+                               reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                               sizeof counters)) {
+    return 0;
+  }
+  return counters.PrivateUsage;
+}
 
 LoadedLibrary load_library(const std::string& utf8_path) {
   HMODULE module = LoadLibraryW(widen(utf8_path).c_str());

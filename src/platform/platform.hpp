@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,12 @@ struct MemoryRegion {
   std::uint64_t size = 0;
   // True when the pages are committed (have storage and some access).
   bool committed = false;
+  // What the pages allow, all false unless committed. Windows: from Protect, where guard and
+  // no-access pages allow nothing and copy-on-write pages count as writable (a write to them
+  // succeeds: the process gets a private copy). Linux: from the mapping's permissions.
+  bool readable = false;
+  bool writable = false;
+  bool executable = false;
 };
 
 // The region that holds `address`, or none where the system has no answer (above the user
@@ -50,6 +57,26 @@ struct MemoryRegion {
 // allocation unless it continues the mapping right before it (the same file at the following
 // offset, or anonymous memory after anonymous memory of the same name).
 std::optional<MemoryRegion> query_memory_region(std::uint64_t address);
+
+// The regions of the own address space from the one that holds an address upwards, one at a
+// time, each as query_memory_region would give it. Natively it keeps /proc/self/maps open and
+// reads on where it stopped, so that a walk over the whole address space reads the map once,
+// however far apart in time its steps are; on Windows each step is a VirtualQuery.
+class RegionWalk {
+ public:
+  explicit RegionWalk(std::uint64_t from);
+  ~RegionWalk();
+  RegionWalk(RegionWalk&&) noexcept;
+  RegionWalk& operator=(RegionWalk&&) noexcept;
+  // The next region; none at the end of the user address space or where the system has no
+  // answer.
+  std::optional<MemoryRegion> next();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // The path rules of this operating system.
 PathStyle native_path_style();
 

@@ -69,14 +69,63 @@ bool copy_from_own_process(std::uint64_t address, void* destination, std::size_t
 
 static_assert(sizeof(MEMORY_BASIC_INFORMATION) == 48);
 
+namespace {
+
+constexpr DWORD readable_protections = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
+                                       PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
+                                       PAGE_EXECUTE_WRITECOPY;
+// Copy-on-write pages take writes: the first one gives the process a private copy of the page.
+constexpr DWORD writable_protections =
+    PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+constexpr DWORD executable_protections =
+    PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+MemoryRegion region_from(const MEMORY_BASIC_INFORMATION& info) {
+  MemoryRegion region{reinterpret_cast<std::uint64_t>(info.BaseAddress),
+                      reinterpret_cast<std::uint64_t>(info.AllocationBase), info.RegionSize,
+                      info.State == MEM_COMMIT};
+  // A guard page faults on its first touch and a no-access page on every one: neither counts.
+  const DWORD protect = info.Protect;
+  if (region.committed && (protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0) {
+    region.readable = (protect & readable_protections) != 0;
+    region.writable = (protect & writable_protections) != 0;
+    region.executable = (protect & executable_protections) != 0;
+  }
+  return region;
+}
+
+}  // namespace
+
 std::optional<MemoryRegion> query_memory_region(std::uint64_t address) {
   MEMORY_BASIC_INFORMATION info{};
   if (VirtualQuery(reinterpret_cast<LPCVOID>(address), &info, sizeof info) == 0) {
     return std::nullopt;
   }
-  return MemoryRegion{reinterpret_cast<std::uint64_t>(info.BaseAddress),
-                      reinterpret_cast<std::uint64_t>(info.AllocationBase), info.RegionSize,
-                      info.State == MEM_COMMIT};
+  return region_from(info);
+}
+
+struct RegionWalk::State {
+  std::uint64_t address;
+  bool finished = false;
+};
+
+RegionWalk::RegionWalk(std::uint64_t from) : state_(std::make_unique<State>(State{from})) {}
+RegionWalk::~RegionWalk() = default;
+RegionWalk::RegionWalk(RegionWalk&&) noexcept = default;
+RegionWalk& RegionWalk::operator=(RegionWalk&&) noexcept = default;
+
+std::optional<MemoryRegion> RegionWalk::next() {
+  if (state_->finished) return std::nullopt;
+  const std::optional<MemoryRegion> region = query_memory_region(state_->address);
+  if (!region.has_value()) {
+    state_->finished = true;
+    return std::nullopt;
+  }
+  const std::uint64_t next = region->base + region->size;
+  // A region that does not move the walk forward ends it after this answer.
+  if (next <= state_->address) state_->finished = true;
+  state_->address = next;
+  return region;
 }
 
 PathStyle native_path_style() { return PathStyle::windows; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "host/log.hpp"
 #include "host/log_format.hpp"
@@ -94,13 +95,19 @@ TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironme
   if (step > long_frame_seconds) return TickResult::keep_running;
 
   if (std::holds_alternative<Inactive>(state.phase)) return TickResult::keep_running;
-  if (std::holds_alternative<Locating>(state.phase)) {
-    std::optional<game::GameBinding> binding = game::bind_game_image(environment.target_image);
-    if (!binding) {
-      state.phase = Inactive{};
-      return TickResult::keep_running;
+  if (Locating* locating = std::get_if<Locating>(&state.phase)) {
+    game::BindingStep binding =
+        game::continue_binding(locating->search, environment.target_image, environment.clock);
+    switch (binding.outcome) {
+      case game::BindingStep::Outcome::searching:
+        return TickResult::keep_running;
+      case game::BindingStep::Outcome::inactive:
+        state.phase = Inactive{};
+        return TickResult::keep_running;
+      case game::BindingStep::Outcome::bound:
+        state.phase = Bound{std::move(*binding.binding)};
+        break;
     }
-    state.phase = Bound{*binding};
   }
   return run_bound(state, std::get<Bound>(state.phase).binding, environment);
 }

@@ -6,8 +6,11 @@
 
 namespace ravelhatch::tick {
 
-// The game image is not yet located and verified.
-struct Locating {};
+// The game image is not yet located and verified; the search goes on from here at the next
+// interval tick.
+struct Locating {
+  game::BindingSearch search;
+};
 // Binding succeeded: the verified image and its functions exist only in this phase.
 struct Bound {
   game::GameBinding binding;

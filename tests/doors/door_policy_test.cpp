@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "door_world.hpp"
+#include "game/test_pages.hpp"
 #include "platform/host_os.hpp"
 
 namespace ravelhatch::testing {
@@ -321,6 +323,49 @@ INSTANTIATE_TEST_SUITE_P(
                       &no_lock, true},
         RejectionCase{"not_hinged", DoorSpec{.component_type = 2}, true, &not_hinged}),
     [](const auto& test) { return std::string(test.param.what); });
+
+// The game's door functions write to the door component and the lock object: one that can be
+// read but lies on a page that cannot be written gets the same warning as a missing one, once,
+// and no game call. Under Wine too, where the pages read like any other.
+TEST(DoorPolicy, ADoorObjectOnAPageThatCannotBeWrittenIsNotUsable) {
+  struct Case {
+    const char* what;
+    bool component;  // otherwise the lock object
+    platform::PageAccess access;
+  } cases[] = {
+      {"a component on a read-only page", true, platform::PageAccess::read},
+      {"a component on a code page", true, platform::PageAccess::read_execute},
+      {"a lock object on a read-only page", false, platform::PageAccess::read},
+      {"a lock object on a code page", false, platform::PageAccess::read_execute},
+  };
+  for (const Case& c : cases) {
+    game::fakes::TestPages pages(1);
+    pages.commit(0);
+    const std::uint64_t page = pages.address(0);
+    DoorWorld world;
+    const std::uint32_t slot = world.game.add_entity(door_entity(
+        1.0f, 0, 0,
+        c.component ? DoorSpec{.reported_component = page} : DoorSpec{.lock_field = page}));
+    const std::uint64_t component = world.game.door_component_address(slot);
+    // A copy of the real component, whose lock field points at the real lock object.
+    if (c.component) std::memcpy(pages.bytes(0), reinterpret_cast<const void*>(component), 0x100);
+    pages.protect(0, c.access);
+
+    for (double at : {0.0, 1.0, 500.0}) {
+      world.now = at;
+      world.handle(slot);
+    }
+    const std::string warning = c.component
+                                    ? no_component(world.game.entity_address(slot),
+                                                   world.game.door_component_id(slot), page, 0)
+                                    : no_lock(0, 0, component, page);
+    EXPECT_EQ(world.log.lines(), (std::vector<LoggedLine>{{level_warn, "[ravelhatch] " + warning}}))
+        << c.what;
+    EXPECT_TRUE(door_changes(world.game.calls()).empty()) << c.what;
+    EXPECT_TRUE(calls_of(world.game.calls(), GameFunction::door_comp_get_open_ratio).empty())
+        << c.what;
+  }
+}
 
 TEST(DoorPolicy, AnEntityWithoutADoorIsWarnedAboutWithItsComponentId) {
   DoorWorld world;

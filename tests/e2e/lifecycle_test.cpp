@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,32 @@ TEST(Lifecycle, ARegisterTickFailureIsLoggedAndPassedThrough) {
   // Nothing was stored, so shutdown has no handle to hand back.
   host.shutdown();
   EXPECT_TRUE(host.unregistered_handles().empty());
+}
+
+// A host whose log service throws while init says the tick is registered: init returns 8 and
+// hands the registration back first, so nothing of the failed init goes on running.
+TEST(Lifecycle, AFaultAfterTheRegistrationUnregistersTheTickBeforeInitReturnsEight) {
+  StandInHost host;
+  host.options.handle_to_write = {{0xabcdef01u, 0x23456789u}};
+  host.on_line([](const LoggedLine& line) {
+    if (line.text == registered_line) throw std::runtime_error("the host's log fails");
+  });
+  EXPECT_EQ(host.init(), 8);
+  EXPECT_EQ(host.register_calls(), 1);
+  EXPECT_EQ(host.live_registrations(), 0u);
+  ASSERT_EQ(host.unregistered_handles().size(), 1u);
+  EXPECT_EQ(host.unregistered_handles()[0].words[0], 0xabcdef01u);
+  host.on_line({});
+  host.clear_lines();
+  host.tick(2.0);
+  host.shutdown();
+  // Shutdown has nothing left to hand back.
+  EXPECT_EQ(host.unregistered_handles().size(), 1u);
+  EXPECT_EQ(host.texts(), std::vector<std::string>{"[ravelhatch] shutdown"});
+
+  // The next init starts afresh.
+  ASSERT_EQ(host.init(), 0);
+  EXPECT_EQ(host.live_registrations(), 1u);
 }
 
 TEST(Lifecycle, ShutdownUnregistersTheSameHandleThenLogsThenFallsSilent) {

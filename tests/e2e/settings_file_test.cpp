@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host_os.hpp"
 #include "support/stand_in_host.hpp"
 #include "support/temp_folder.hpp"
 
@@ -252,6 +258,148 @@ TEST(SettingsFile, NothingInTheFileStopsThePluginFromStarting) {
   EXPECT_EQ(lines.back(), registered);
   EXPECT_EQ(host.live_registrations(), 1u);
 }
+
+// The hostile files of tests/data/hostile_ini (copied beside the test programs by the build):
+// each one, as ravelhatch.ini beside the plug-in, starts it with the settings it shows and the
+// warnings it earns, and init returns 0 with the tick registered.
+std::string corpus_file(const std::string& name) {
+  const fs::path path = path_of_utf8(platform::executable_directory()) / "hostile_ini" / name;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("missing corpus file " + utf8_of(path));
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+struct HostileCase {
+  const char* file;
+  // The summary line after "[ravelhatch] ", or its beginning when `summary_is_prefix`.
+  std::string summary;
+  std::vector<std::string> warnings;
+  bool summary_is_prefix = false;
+  // The file does not qualify, and init says no file was found.
+  bool passed_over = false;
+};
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.file; }
+
+class HostileIni : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileIni, StartsThePluginWithTheSettingsItShows) {
+  const HostileCase& c = GetParam();
+  PluginFolder folder;
+  write_bytes(folder.ini_beside(), corpus_file(c.file));
+  StandInHost host(folder.library());
+  ASSERT_EQ(host.init(), 0);
+  EXPECT_EQ(host.live_registrations(), 1u);
+  const std::vector<LoggedLine> lines = host.lines();
+  ASSERT_GE(lines.size(), 4u + c.warnings.size());
+  EXPECT_EQ(lines[0], loading);
+  EXPECT_EQ(lines[1], c.passed_over ? not_found : config_line(folder.ini_beside()));
+  for (std::size_t i = 0; i < c.warnings.size(); ++i) {
+    EXPECT_EQ(lines[2 + i], (LoggedLine{level_warn, "[ravelhatch] " + c.warnings[i]})) << i;
+  }
+  const LoggedLine& summary_line = lines[2 + c.warnings.size()];
+  EXPECT_EQ(summary_line.level, level_info);
+  if (c.summary_is_prefix) {
+    EXPECT_TRUE(summary_line.text.starts_with("[ravelhatch] " + c.summary)) << summary_line.text;
+  } else {
+    EXPECT_EQ(summary_line.text, "[ravelhatch] " + c.summary);
+  }
+  EXPECT_EQ(lines.back(), registered);
+  EXPECT_EQ(lines.size(), 4u + c.warnings.size());
+}
+
+// Special files named ravelhatch.ini never make init wait or fail: a FIFO without a writer
+// opens and reads as an empty file, the others are passed over in silence, and init starts on
+// the defaults. Made with Linux calls, so natively only.
+TEST(HostileIni, SpecialFilesNeverMakeInitWaitOrFail) {
+  if (platform::exports_have_ordinals()) {
+    GTEST_SKIP() << "FIFOs and symbolic links are made natively";
+  }
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& ini);
+    bool read_as_empty = false;
+  } cases[] = {
+      {"a FIFO",
+       [](const fs::path& ini) {
+         ASSERT_EQ(std::system(("mkfifo '" + utf8_of(ini) + "'").c_str()), 0);
+       },
+       true},
+      {"a symbolic link loop",
+       [](const fs::path& ini) {
+         fs::create_symlink(ini.parent_path() / "loop.ini", ini);
+         fs::create_symlink(ini, ini.parent_path() / "loop.ini");
+       }},
+      {"a file that cannot be read",
+       [](const fs::path& ini) {
+         write_bytes(ini, "radius = 20\n");
+         fs::permissions(ini, fs::perms::none);
+       }},
+  };
+  for (const Case& c : cases) {
+    PluginFolder folder;
+    c.make(folder.ini_beside());
+    if (std::string_view(c.what) == "a file that cannot be read" &&
+        std::ifstream(folder.ini_beside()).good()) {
+      continue;  // the superuser reads it anyway
+    }
+    const LoggedLine second = c.read_as_empty ? config_line(folder.ini_beside()) : not_found;
+    EXPECT_EQ(init_lines(folder),
+              (std::vector<LoggedLine>{loading, second, summary("10.0"), registered}))
+        << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, HostileIni,
+    ::testing::Values(
+        // A NUL byte is a character like any other: a key with one is unknown.
+        HostileCase{"nul_bytes.ini",
+                    "radius 12.0 interval 500 ms open_threshold 0.70 require_hinged true models "
+                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
+                    {std::string("unknown ini key 'max_doors\0'", 28)}},
+        // A file that is not UTF-8 does not qualify: it is passed over like a missing one.
+        HostileCase{"invalid_utf8.ini",
+                    "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
+                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
+                    {},
+                    false,
+                    true},
+        // A byte order mark opens a line without changing it.
+        HostileCase{"bom_every_line.ini",
+                    "radius 9.0 interval 500 ms open_threshold 0.70 require_hinged true models "
+                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
+                    {}},
+        // One line of 65536 `=`: a key line with an empty key.
+        HostileCase{"equals_65536.ini",
+                    "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
+                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
+                    {"unknown ini key ''"}},
+        // Lines of Unicode white space only are blank; white space around a key and a value
+        // is trimmed.
+        HostileCase{"unicode_whitespace.ini",
+                    "radius 7.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
+                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
+                    {}},
+        // The last line of each key wins, pulled to its limits (interval_ms 17 to 50).
+        HostileCase{"every_key_repeated.ini",
+                    "radius 17.0 interval 50 ms open_threshold 0.70 require_hinged true models "
+                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
+                    {}},
+        // 13,000 distinct hashes, each kept once, in order, after the two built in.
+        HostileCase{"models_13000_tokens.ini",
+                    "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
+                    "0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000001000,0x0000000000001001,",
+                    {},
+                    true},
+        // A CR alone ends no line: the file is one radius line whose value is not a number.
+        HostileCase{"cr_only.ini",
+                    "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
+                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
+                    {}}),
+    [](const auto& test) {
+      std::string name = test.param.file;
+      return name.substr(0, name.find('.'));
+    });
 
 }  // namespace
 }  // namespace ravelhatch::testing

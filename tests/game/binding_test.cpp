@@ -12,6 +12,7 @@
 #include "host/log_format.hpp"
 #include "memory_fakes.hpp"
 #include "platform/host_os.hpp"
+#include "support/manual_clock.hpp"
 #include "support/stand_in_game.hpp"
 #include "test_pages.hpp"
 
@@ -76,8 +77,74 @@ TEST_F(Binding, TakesTheBaseTheHostNamesWithoutAScan) {
   ASSERT_TRUE(binding.has_value());
   EXPECT_EQ(binding->image_base, game.image_base());
   EXPECT_EQ(host.asked, 1);
-  EXPECT_EQ(regions.queries, 0);
+  // No walk: one region query per function row, whose page must be executable.
+  EXPECT_EQ(regions.queries, static_cast<int>(game_function_table.size()));
   EXPECT_EQ(log.lines(), (Lines{{info, ready_line(game.image_base())}}));
+}
+
+// A copy of the image that cannot be executed (the game's file mapped as data) has the header
+// and the bytes: named by the host it leaves the plug-in inactive, found by the scan it is passed
+// over. Either way no game function is called.
+TEST_F(Binding, ACopyOfTheImageThatCannotBeExecutedIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<GameFunction> data;
+    const char* reason;
+  } cases[] = {
+      {"all of it", {}, "get_door_comp at rva 0x4fbbe70 is not executable"},
+      {"one row only",
+       {GameFunction::door_comp_get_open_ratio},
+       "door_comp_get_open_ratio at rva 0x3ae9520 is not executable"},
+      {"the row that is never called",
+       {GameFunction::object_pool_entity_lookup},
+       "object_pool_entity_lookup at rva 0x54aa3e0 is not executable"},
+  };
+  for (const Case& c : cases) {
+    testing::StandInImage& copy = game.add_image();
+    if (c.data.empty()) copy.make_all_functions_data();
+    for (const GameFunction function : c.data) copy.make_function_data(function);
+    LogCapture case_log;
+    Host host{TargetImageAnswer{0, copy.base()}};
+    EXPECT_EQ(bind(host), std::nullopt) << c.what;
+    EXPECT_EQ(case_log.texts(),
+              (std::vector<std::string>{prefix + c.reason + "; plugin stays inactive"}))
+        << c.what;
+  }
+  EXPECT_TRUE(game.calls().empty());
+}
+
+TEST_F(Binding, TheScanBindsTheRealImageAboveACopyThatCannotBeExecuted) {
+  testing::StandInImage& other = game.add_image();
+  testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
+  testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
+  lower.make_all_functions_data();
+  Host host;
+  const std::optional<GameBinding> binding = bind(host);
+  ASSERT_TRUE(binding.has_value()) << ::testing::PrintToString(log.texts());
+  EXPECT_EQ(binding->image_base, higher.base());
+}
+
+// The scan runs in steps: with a clock that moves 1 ms at every reading a step ends after ten
+// regions, and binding answers `searching` until the scan reaches the image.
+TEST_F(Binding, ScanStepsReportSearchingUntilTheImageIsFound) {
+  testing::ManualClock clock;
+  clock.step_every_reading(1'000'000);
+  BindingSearch search;
+  Host host{TargetImageAnswer{7, 0}};
+  int searching = 0;
+  BindingStep step{BindingStep::Outcome::searching, std::nullopt};
+  while (step.outcome == BindingStep::Outcome::searching && searching < 100'000) {
+    step = continue_binding(search, host.query(), clock, process_reader(), regions);
+    if (step.outcome == BindingStep::Outcome::searching) ++searching;
+  }
+  ASSERT_EQ(step.outcome, BindingStep::Outcome::bound);
+  EXPECT_EQ(step.binding->image_base, game.image_base());
+  EXPECT_GT(searching, 0);
+  EXPECT_EQ(host.asked, 1);
+  // The warning once, the ready line once.
+  EXPECT_EQ(log.lines(), (Lines{{warn, prefix + "host target_image returned status 7; scanning "
+                                                "for the image"},
+                                {info, ready_line(game.image_base())}}));
 }
 
 TEST_F(Binding, ScansWhenTheHostHasNoBase) {

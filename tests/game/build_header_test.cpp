@@ -54,9 +54,8 @@ TEST(BuildHeader, TheSupportedBuildPasses) {
   FakeMemory memory;
   memory.put(base, header_page({}));
   EXPECT_TRUE(check_build_header(base, memory));
-  // The page is probed at both ends and then copied once; nothing at `base` is touched directly.
-  EXPECT_EQ(memory.requests(),
-            (std::vector<FakeMemory::Request>{{base, 1}, {base + 4095, 1}, {base, 4096}}));
+  // The page is copied with one read; nothing at `base` is touched directly.
+  EXPECT_EQ(memory.requests(), (std::vector<FakeMemory::Request>{{base, 4096}}));
 }
 
 TEST(BuildHeader, EachTestFailsOnItsOwnField) {
@@ -101,7 +100,8 @@ TEST(BuildHeader, AHeaderPageThatCannotBeReadWholeFails) {
   FakeMemory nothing;
   EXPECT_EQ(first_failed_header_test(base, nothing), HeaderTest::header_page_readable);
   EXPECT_EQ(first_failed_header_test(0xF000, nothing), HeaderTest::header_page_readable);
-  EXPECT_EQ(nothing.requests(), (std::vector<FakeMemory::Request>{{base, 1}}));
+  // One read each: below 0x10000 none at all.
+  EXPECT_EQ(nothing.requests(), (std::vector<FakeMemory::Request>{{base, 4096}}));
 }
 
 // The probe may pass while the copy does not (memory that changed in between): no test is then

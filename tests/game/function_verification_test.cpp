@@ -30,6 +30,22 @@ FakeMemory supported_functions() {
   return memory;
 }
 
+// The pages of the rows as the region query shows them: committed, readable and executable.
+FakeRegions executable_rows() {
+  FakeRegions regions;
+  for (const GameFunctionRow& row : game_function_table) {
+    const std::uint64_t page = (base + row.rva) & ~std::uint64_t{0xFFF};
+    regions.add({page, base, 0x1000, true, true, false, true});
+  }
+  return regions;
+}
+
+// The page of `function` shows the access given instead.
+void give_page(FakeRegions& regions, GameFunction function, bool committed, bool executable) {
+  const std::uint64_t page = address_of(function) & ~std::uint64_t{0xFFF};
+  regions.add({page, base, 0x1000, committed, committed, !executable && committed, executable});
+}
+
 void change_last_byte(FakeMemory& memory, GameFunction function) {
   const GameFunctionRow& row = row_of(function);
   const std::uint64_t last = address_of(function) + row.expected_bytes.size() - 1;
@@ -38,7 +54,7 @@ void change_last_byte(FakeMemory& memory, GameFunction function) {
 
 TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
   const FakeMemory memory = supported_functions();
-  const FunctionVerification verified = verify_game_functions(base, memory);
+  const FunctionVerification verified = verify_game_functions(base, memory, executable_rows());
   ASSERT_TRUE(verified.functions.has_value()) << verified.failure;
   EXPECT_EQ(verified.failure, "");
   EXPECT_EQ(verified.functions->addresses(),
@@ -49,7 +65,7 @@ TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
 
 TEST(FunctionVerification, ComparesACopyOfEveryRowNeverTheMemoryItself) {
   const FakeMemory memory = supported_functions();
-  ASSERT_TRUE(verify_game_functions(base, memory).functions.has_value());
+  ASSERT_TRUE(verify_game_functions(base, memory, executable_rows()).functions.has_value());
   // Per row: the first and the last byte probed, then the row's bytes copied in one read.
   std::vector<FakeMemory::Request> expected;
   for (const GameFunctionRow& row : game_function_table) {
@@ -99,7 +115,48 @@ TEST(FunctionVerification, NamesTheFirstFailingRowAndItsReason) {
   for (const Case& c : cases) {
     FakeMemory memory = supported_functions();
     c.arrange(memory);
-    const FunctionVerification verified = verify_game_functions(base, memory);
+    const FunctionVerification verified = verify_game_functions(base, memory, executable_rows());
+    EXPECT_FALSE(verified.functions.has_value()) << c.what;
+    EXPECT_EQ(verified.failure, c.failure) << c.what;
+  }
+}
+
+// Matching bytes on pages that cannot be executed (a copy of the image mapped as data) fail
+// after the two byte tests of the same row, and before any test of a later row.
+TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
+  struct Case {
+    const char* what;
+    void (*arrange)(FakeMemory&, FakeRegions&);
+    const char* failure;
+  } cases[] = {
+      {"the first row on a read-write page",
+       [](FakeMemory&, FakeRegions& r) { give_page(r, GameFunction::get_door_comp, true, false); },
+       "get_door_comp at rva 0x4fbbe70 is not executable"},
+      {"the seventh row, which is never called, on a page that is only reserved",
+       [](FakeMemory&, FakeRegions& r) {
+         give_page(r, GameFunction::object_pool_entity_lookup, false, false);
+       },
+       "object_pool_entity_lookup at rva 0x54aa3e0 is not executable"},
+      {"a row with other bytes ranks before its own page test",
+       [](FakeMemory& m, FakeRegions& r) {
+         change_last_byte(m, GameFunction::door_set_flag_layer);
+         give_page(r, GameFunction::door_set_flag_layer, true, false);
+       },
+       "door_set_flag_layer at rva 0x1360120 does not match the expected bytes"},
+      {"an earlier row that cannot be executed ranks before a later one that differs",
+       [](FakeMemory& m, FakeRegions& r) {
+         give_page(r, GameFunction::door_comp_swing_away, true, false);
+         change_last_byte(m, GameFunction::get_model_info_by_id);
+       },
+       "door_comp_swing_away at rva 0x3ae8940 is not executable"},
+      {"no region known for the row", [](FakeMemory&, FakeRegions& r) { r.set_end(base); },
+       "get_door_comp at rva 0x4fbbe70 is not executable"},
+  };
+  for (const Case& c : cases) {
+    FakeMemory memory = supported_functions();
+    FakeRegions regions = executable_rows();
+    c.arrange(memory, regions);
+    const FunctionVerification verified = verify_game_functions(base, memory, regions);
     EXPECT_FALSE(verified.functions.has_value()) << c.what;
     EXPECT_EQ(verified.failure, c.failure) << c.what;
   }
@@ -108,7 +165,7 @@ TEST(FunctionVerification, NamesTheFirstFailingRowAndItsReason) {
 TEST(FunctionVerification, StopsAtTheFirstFailingRow) {
   FakeMemory memory = supported_functions();
   change_last_byte(memory, GameFunction::door_set_flag_layer);
-  (void)verify_game_functions(base, memory);
+  (void)verify_game_functions(base, memory, executable_rows());
   const std::uint64_t later = address_of(GameFunction::door_comp_swing_away);
   EXPECT_TRUE(std::ranges::none_of(memory.requests(), [&](const FakeMemory::Request& request) {
     return request.address >= later && request.address < later + 64;

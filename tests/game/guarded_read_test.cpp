@@ -141,6 +141,30 @@ TEST(RangeReadable, RefusesRangesThatWrapOrStartLow) {
   EXPECT_TRUE(range_readable(0x10000, 16, memory));
 }
 
+// The failure path of the real system call, everywhere and under Wine too, which reads every
+// page Linux maps: addresses above the user address space and non-canonical ones fail as a
+// whole, without a fault, whatever the size, as do ranges that run into them.
+TEST(GuardedRead, AddressesOutsideTheUserSpaceFailWithoutAFault) {
+  const std::uint64_t addresses[] = {
+      0x0000800000000000,  // the first address above the user space
+      0x0000800000001000,
+      0x00FF000000000000,  // non-canonical
+      0x7FFFFFFFFFFFF000,  // non-canonical
+      0xFFFF800000000000,  // the kernel's half
+      0xFFFFFFFFFFFFFFF0,
+  };
+  for (const std::uint64_t address : addresses) {
+    EXPECT_EQ(guarded_read<std::uint8_t>(address), std::nullopt) << std::hex << address;
+    EXPECT_EQ(guarded_read<std::uint64_t>(address), std::nullopt) << std::hex << address;
+    std::array<std::uint8_t, 4096> page{};
+    EXPECT_FALSE(guarded_read_bytes(address, page.data(), page.size())) << std::hex << address;
+    EXPECT_FALSE(range_readable(address, 256)) << std::hex << address;
+  }
+  // The last bytes of the user space and the first above it, in one read.
+  std::array<std::uint8_t, 32> across{};
+  EXPECT_FALSE(guarded_read_bytes(0x0000800000000000 - 16, across.data(), across.size()));
+}
+
 TEST(GuardedRead, UnreadablePagesFailWithoutAFault) {
   if (platform::running_under_wine()) GTEST_SKIP() << wine_reads_protected_pages;
   TestPages pages(2);

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "game/build_header.hpp"
+#include "game/build_identity.hpp"
 #include "memory_fakes.hpp"
 #include "platform/host_os.hpp"
 #include "platform/platform.hpp"
+#include "support/manual_clock.hpp"
 #include "support/stand_in_game.hpp"
 #include "test_pages.hpp"
 
@@ -40,14 +43,30 @@ std::vector<std::uint8_t> supported_header() {
 // An address space of fake regions, with the supported header in some of them.
 struct FakeSpace {
   void region(std::uint64_t base, std::uint64_t allocation_base, std::uint64_t size, bool committed,
-              bool with_header) {
-    regions.add(MemoryRegion{base, allocation_base, size, committed});
-    if (with_header) memory.put(base, supported_header());
+              bool with_header, bool executable_code = true) {
+    regions.add(MemoryRegion{base, allocation_base, size, committed, committed, committed, false});
+    if (with_header) {
+      memory.put(base, supported_header());
+      // The page of the first game function, as the region query shows it.
+      const std::uint64_t code = base + game_function_table.front().rva;
+      code_queries.push_back(code);
+      regions.answer(code, MemoryRegion{code & ~std::uint64_t{0xFFF}, base, 0x1000, true, true,
+                                        !executable_code, executable_code});
+    }
+  }
+  // The queries of the walk itself, without those of the first function's pages.
+  std::vector<std::uint64_t> walk_queries() const {
+    std::vector<std::uint64_t> walk;
+    for (const std::uint64_t query : regions.queries()) {
+      if (std::ranges::find(code_queries, query) == code_queries.end()) walk.push_back(query);
+    }
+    return walk;
   }
   std::optional<std::uint64_t> scan() const { return scan_for_game_image(memory, regions); }
 
   FakeMemory memory;
   FakeRegions regions;
+  std::vector<std::uint64_t> code_queries;
 };
 
 TEST(ImageScan, ChoosesTheFirstCommittedFirstRegionOfAPageOrMoreWithTheHeader) {
@@ -61,16 +80,14 @@ TEST(ImageScan, ChoosesTheFirstCommittedFirstRegionOfAPageOrMoreWithTheHeader) {
   EXPECT_EQ(space.scan(), 0x500000u);
 
   // The walk starts at 0x10000 and moves from each region to the next.
-  const std::vector<std::uint64_t>& queries = space.regions.queries();
+  const std::vector<std::uint64_t> queries = space.walk_queries();
   ASSERT_FALSE(queries.empty());
   EXPECT_EQ(queries.front(), 0x10000u);
   EXPECT_TRUE(std::ranges::is_sorted(queries));
   EXPECT_EQ(queries.back(), 0x500000u);
-  // Only the header of the other module was probed before the image was found.
-  EXPECT_EQ(std::ranges::count(space.memory.requests(), FakeMemory::Request{0x100000, 1}), 0);
-  EXPECT_EQ(std::ranges::count(space.memory.requests(), FakeMemory::Request{0x200000, 1}), 0);
-  EXPECT_EQ(std::ranges::count(space.memory.requests(), FakeMemory::Request{0x300000, 1}), 0);
-  EXPECT_EQ(std::ranges::count(space.memory.requests(), FakeMemory::Request{0x400000, 1}), 1);
+  // Only the header of the other module was read before the image was found, with one read.
+  EXPECT_EQ(space.memory.requests(),
+            (std::vector<FakeMemory::Request>{{0x400000, 4096}, {0x500000, 4096}}));
 }
 
 TEST(ImageScan, FindsNothingWhenTheWalkEnds) {
@@ -109,7 +126,7 @@ TEST(ImageScan, FindsNothingWhenTheWalkEnds) {
     FakeSpace space;
     c.arrange(space);
     EXPECT_EQ(space.scan(), std::nullopt) << c.what;
-    EXPECT_LE(space.regions.queries().size(), 3u) << c.what;
+    EXPECT_LE(space.walk_queries().size(), 3u) << c.what;
   }
 }
 
@@ -208,8 +225,155 @@ TEST(ImageScan, AProtectedImageIsFoundOnlyWhereItCanBeRead) {
   testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
   testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.make_header_unreadable();
-  const std::uint64_t expected = platform::running_under_wine() ? lower.base() : higher.base();
-  EXPECT_EQ(scan_for_game_image(), expected);
+  EXPECT_EQ(scan_for_game_image(), higher.base());
+}
+
+// A tool that maps the game's file as data lays out the same header and bytes, on pages that
+// cannot be executed: the scan passes over such a copy below the real image.
+TEST(ImageScan, PassesOverACopyOfTheImageThatCannotBeExecuted) {
+  testing::StandInGame game;
+  testing::StandInImage& other = game.add_image();
+  testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
+  testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
+  lower.make_all_functions_data();
+  EXPECT_EQ(scan_for_game_image(), higher.base());
+}
+
+TEST(ImageScan, PassesOverAFakeHeaderMatchWhoseFirstFunctionCannotBeExecuted) {
+  FakeSpace space;
+  space.region(0x400000, 0x400000, 0x10000, true, true, false);  // a copy mapped as data
+  space.region(0x500000, 0x500000, 0x1000, true, true);          // the image
+  EXPECT_EQ(space.scan(), 0x500000u);
+}
+
+// A space of 40 one-page allocations without the header, then the image, and a clock that moves
+// 1 ms at every reading: each step looks at regions until 10 ms have gone by, and the next step
+// goes on at the next region, so every region is looked at exactly once.
+TEST(ImageScan, AStepEndsWhenItsTimeIsUpAndTheNextGoesOnWhereItStopped) {
+  FakeSpace space;
+  constexpr std::uint64_t first = 0x100000;
+  constexpr int allocations = 40;
+  for (int i = 0; i < allocations; ++i) {
+    space.region(first + static_cast<std::uint64_t>(i) * 0x2000,
+                 first + static_cast<std::uint64_t>(i) * 0x2000, 0x1000, true, false);
+  }
+  const std::uint64_t image = first + allocations * 0x2000;
+  space.region(image, image, 0x1000, true, true);
+  testing::ManualClock clock;
+  clock.step_every_reading(1'000'000);
+
+  ImageScanCursor cursor;
+  std::vector<ImageScanStep::Outcome> outcomes;
+  std::vector<std::uint64_t> stops;
+  for (int step = 0; step < 100; ++step) {
+    const ImageScanStep result =
+        continue_image_scan(cursor, clock, 10'000, space.memory, space.regions);
+    outcomes.push_back(result.outcome);
+    if (result.outcome != ImageScanStep::Outcome::paused) {
+      EXPECT_EQ(result.outcome, ImageScanStep::Outcome::found);
+      EXPECT_EQ(result.image_base, image);
+      break;
+    }
+    stops.push_back(cursor.next_region);
+  }
+  // 81 regions (the 40 allocations, the gaps after them, the free space before the first), ten
+  // of them per step.
+  EXPECT_EQ(outcomes.size(), 9u);
+  EXPECT_TRUE(std::ranges::is_sorted(stops));
+  std::vector<std::uint64_t> walk = space.walk_queries();
+  EXPECT_EQ(std::ranges::adjacent_find(walk), walk.end()) << "a region was looked at twice";
+  // One guarded read per allocation without the header, one for the image.
+  EXPECT_EQ(space.memory.requests().size(), static_cast<std::size_t>(allocations + 1));
+}
+
+TEST(ImageScan, AStepThatReachesTheEndFindsNothingAndSaysSo) {
+  FakeSpace space;
+  space.region(0x400000, 0x400000, 0x10000, true, false);
+  testing::ManualClock clock;
+  ImageScanCursor cursor;
+  EXPECT_EQ(continue_image_scan(cursor, clock, 10'000, space.memory, space.regions).outcome,
+            ImageScanStep::Outcome::not_found);
+}
+
+// The region query of the own process: what each kind of page allows, and a batch that answers
+// as the single query does for every region in it.
+TEST(ProcessRegions, TellWhatThePagesAllow) {
+  struct Case {
+    platform::PageAccess access;
+    bool readable, writable, executable;
+  } cases[] = {
+      {platform::PageAccess::read, true, false, false},
+      {platform::PageAccess::read_write, true, true, false},
+      {platform::PageAccess::read_execute, true, false, true},
+  };
+  for (const Case& c : cases) {
+    TestPages pages(3);
+    pages.commit(1, c.access);
+    const std::optional<MemoryRegion> region = process_regions().region_at(pages.address(1));
+    ASSERT_TRUE(region.has_value());
+    EXPECT_TRUE(region->committed);
+    EXPECT_EQ(region->readable, c.readable);
+    EXPECT_EQ(region->writable, c.writable);
+    EXPECT_EQ(region->executable, c.executable);
+    EXPECT_EQ(range_writable(pages.address(1), 0x1000), c.writable);
+    EXPECT_EQ(range_executable(pages.address(1), 0x1000), c.executable);
+    // The reserved pages on either side allow nothing.
+    const std::optional<MemoryRegion> reserved = process_regions().region_at(pages.address(2));
+    ASSERT_TRUE(reserved.has_value());
+    EXPECT_FALSE(reserved->readable || reserved->writable || reserved->executable);
+    EXPECT_FALSE(range_writable(pages.address(1) + 0xF00, 0x200));
+    EXPECT_FALSE(range_writable(pages.address(0), 0x1001));
+  }
+}
+
+TEST(ProcessRegions, ARangeOverTwoWritableRegionsIsWritable) {
+  TestPages pages(4);
+  pages.commit(1, platform::PageAccess::read_write);
+  pages.commit(2, platform::PageAccess::read_write);
+  pages.protect(2, platform::PageAccess::read_write);
+  EXPECT_TRUE(range_writable(pages.address(1) + 0xF80, 0x100));
+  EXPECT_FALSE(range_writable(pages.address(1), 0));
+  EXPECT_FALSE(range_writable(~std::uint64_t{0} - 0x10, 0x100));
+}
+
+// The walk reads the map once from where it stands; each region it gives begins where the one
+// before ends, and each region of the stand-in image (whose mappings nothing else changes, while
+// a sanitizer's runtime may map memory of its own at any time) is the one the single query gives.
+TEST(ProcessRegions, AWalkAnswersAsTheSingleQueryDoes) {
+  testing::StandInGame game;
+  const std::uint64_t image_end = game.image_base() + supported_build.size_of_image;
+  platform::RegionWalk walk(scan_start);
+  std::vector<MemoryRegion> walked;
+  // No allocation while walking: the sanitizer's allocator maps memory of its own.
+  walked.reserve(100'000);
+  while (const std::optional<MemoryRegion> region = walk.next()) {
+    walked.push_back(*region);
+    if (walked.size() == walked.capacity() || region->base >= image_end) break;
+  }
+  ASSERT_GT(walked.size(), 1u);
+  int image_regions = 0;
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    if (i > 0) {
+      EXPECT_EQ(walked[i].base, walked[i - 1].base + walked[i - 1].size) << i;
+    }
+    if (walked[i].base < game.image_base() || walked[i].base >= image_end) continue;
+    ++image_regions;
+    const std::optional<MemoryRegion> single = platform::query_memory_region(walked[i].base);
+    ASSERT_TRUE(single.has_value());
+    EXPECT_EQ(single->base, walked[i].base) << i;
+    EXPECT_EQ(single->size, walked[i].size) << i;
+    EXPECT_EQ(single->allocation_base, game.image_base()) << i;
+    EXPECT_EQ(walked[i].allocation_base, game.image_base()) << i;
+    EXPECT_EQ(single->committed, walked[i].committed) << i;
+    EXPECT_EQ(single->writable, walked[i].writable) << i;
+    EXPECT_EQ(single->executable, walked[i].executable) << i;
+  }
+  // The header, the reserved pages and the function pages at the least.
+  EXPECT_GE(image_regions, 3);
+  // The walk goes on from where it stopped, at any later time.
+  if (const std::optional<MemoryRegion> later = walk.next()) {
+    EXPECT_EQ(later->base, walked.back().base + walked.back().size);
+  }
 }
 
 }  // namespace

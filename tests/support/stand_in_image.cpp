@@ -147,6 +147,18 @@ void StandInImage::make_function_unreadable(GameFunction function) {
   make_page_unreadable(game::row_of(function).rva);
 }
 
+void StandInImage::make_function_data(GameFunction function) {
+  require(platform::protect_memory(at(page_of(game::row_of(function).rva)), page_size,
+                                   PageAccess::read_write),
+          "making a function page data");
+}
+
+void StandInImage::make_all_functions_data() {
+  for (std::size_t i = 0; i < game::game_function_table.size(); ++i) {
+    make_function_data(static_cast<GameFunction>(i));
+  }
+}
+
 void StandInImage::make_page_unreadable(std::uint64_t rva) {
   if (!on_function_page(rva)) commit_page(page_of(rva));
   require(platform::protect_memory(at(page_of(rva)), page_size, PageAccess::none),

@@ -40,6 +40,10 @@ class StandInImage {
   // Function knobs: one changed byte among the compared ones, or a page that cannot be read.
   void change_function_byte(game::GameFunction function, std::size_t offset, std::uint8_t value);
   void make_function_unreadable(game::GameFunction function);
+  // The same bytes on a page that can be read and written but not executed, as in a copy of the
+  // game's file mapped as data.
+  void make_function_data(game::GameFunction function);
+  void make_all_functions_data();
 
   // Writes a value at `rva` on a data page; the page is committed for reading and writing when
   // it is not yet.

@@ -158,6 +158,30 @@ TEST_F(TickDriver, TheExcessOverTheIntervalIsDropped) {
   EXPECT_EQ(host_asked_, 1);
 }
 
+// Without a base from the host the image scan runs in steps of bounded time: with a clock that
+// moves 1 ms at every reading each interval tick scans for about 10 ms, the phase stays Locating
+// in between with the scan's place kept, and a later interval tick binds. The host is asked once
+// and its warning comes once.
+TEST_F(TickDriver, TheImageScanGoesOnOverIntervalTicksUntilItBinds) {
+  ask_host_ = [this] {
+    ++host_asked_;
+    return std::optional<host::TargetImageAnswer>({5, 0});
+  };
+  clock_.step_every_reading(1'000'000);
+  int ticks_locating = 0;
+  for (int n = 0; n < 100'000 && std::holds_alternative<Locating>(state().phase); ++n) {
+    interval_tick();
+    if (std::holds_alternative<Locating>(state().phase)) ++ticks_locating;
+  }
+  ASSERT_TRUE(std::holds_alternative<Bound>(state().phase)) << ::testing::PrintToString(messages());
+  EXPECT_GT(ticks_locating, 0);
+  EXPECT_EQ(host_asked_, 1);
+  const std::vector<std::string> lines = messages();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "host target_image returned status 5; scanning for the image");
+  EXPECT_EQ(lines[1], verified_line());
+}
+
 TEST_F(TickDriver, ALongFrameThatCompletesAnIntervalDoesNothing) {
   tick(0.25);
   tick(0.25);
