@@ -8,9 +8,9 @@
 
 #include "config/settings.hpp"
 #include "game/binding.hpp"
-#include "host/state_cell.hpp"
-#include "host/state_lock.hpp"
 #include "platform/platform.hpp"
+#include "plugin/state_cell.hpp"
+#include "plugin/state_lock.hpp"
 #include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
 

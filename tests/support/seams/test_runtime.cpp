@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "host/runtime.hpp"
+#include "plugin/runtime.hpp"
 #include "support/seams/test_seams.h"
 
 namespace ravelhatch::host {

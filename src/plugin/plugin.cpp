@@ -1,4 +1,4 @@
-#include "host/plugin.hpp"
+#include "plugin/plugin.hpp"
 
 #include <memory>
 #include <optional>
@@ -7,12 +7,12 @@
 
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
-#include "host/globals.hpp"
 #include "host/host_record.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
-#include "host/runtime.hpp"
 #include "host/version.hpp"
+#include "plugin/globals.hpp"
+#include "plugin/runtime.hpp"
 #include "tick/plugin_state.hpp"
 #include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"

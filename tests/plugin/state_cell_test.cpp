@@ -1,4 +1,4 @@
-#include "host/state_cell.hpp"
+#include "plugin/state_cell.hpp"
 
 #include <gtest/gtest.h>
 

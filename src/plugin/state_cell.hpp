@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "host/state_lock.hpp"
+#include "plugin/state_lock.hpp"
 
 namespace ravelhatch::host {
 
