@@ -321,6 +321,7 @@ TEST(HostileIni, SpecialFilesNeverMakeInitWaitOrFail) {
   } cases[] = {
       {"a FIFO",
        [](const fs::path& ini) {
+         // NOLINTNEXTLINE(cert-env33-c,concurrency-mt-unsafe): the shell's mkfifo, on one thread
          ASSERT_EQ(std::system(("mkfifo '" + utf8_of(ini) + "'").c_str()), 0);
        },
        true},

@@ -26,9 +26,10 @@ namespace {
 using namespace fakes;
 
 int allocation_count() {
-  const char* text = std::getenv("RAVELHATCH_SCAN_ALLOCATIONS");
+  // Read once, before any test starts a thread.
+  const char* text = std::getenv("RAVELHATCH_SCAN_ALLOCATIONS");  // NOLINT(concurrency-mt-unsafe)
   if (text == nullptr) return 2000;
-  return std::max(1, std::atoi(text));
+  return static_cast<int>(std::clamp(std::strtol(text, nullptr, 10), 1L, 1000000L));
 }
 
 // Pages committed each in an allocation of its own, below `ceiling` where the system places new
