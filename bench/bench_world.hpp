@@ -14,7 +14,7 @@
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
 
 namespace ravelhatch::bench {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "standin/stand_in_game.hpp"
+#include "standin/stand_in_host.hpp"
+#include "standin/temp_folder.hpp"
 #include "support/seamed_plugin.hpp"
-#include "support/stand_in_game.hpp"
-#include "support/stand_in_host.hpp"
-#include "support/temp_folder.hpp"
 
 namespace ravelhatch::testing {
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/host_os.hpp"
-#include "support/stand_in_host.hpp"
-#include "support/temp_folder.hpp"
+#include "standin/stand_in_host.hpp"
+#include "standin/temp_folder.hpp"
 
 namespace ravelhatch::testing {
 namespace {

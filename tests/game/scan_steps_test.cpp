@@ -17,7 +17,7 @@
 #include "game/binding.hpp"
 #include "platform/host_os.hpp"
 #include "platform/platform.hpp"
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::game {

@@ -1,7 +1,7 @@
 // The stand-in game: calls through its image reach its implementations and are recorded, its
 // world lies at the game's offsets, and its doors behave as they are told.
 
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
 
 #include <gtest/gtest.h>
 

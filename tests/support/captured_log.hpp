@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/host_record.hpp"
-#include "support/stand_in_host.hpp"
+#include "standin/stand_in_host.hpp"
 
 namespace ravelhatch::testing {
 

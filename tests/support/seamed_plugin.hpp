@@ -7,8 +7,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "standin/stand_in_host.hpp"
 #include "support/seams/test_seams.h"
-#include "support/stand_in_host.hpp"
 
 namespace ravelhatch::testing {
 

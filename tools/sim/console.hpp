@@ -13,7 +13,7 @@
 #include <string_view>
 #include <thread>
 
-#include "support/stand_in_host.hpp"
+#include "standin/stand_in_host.hpp"
 
 namespace ravelhatch::sim {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "run_record.hpp"
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
 #include "world.hpp"
 
 namespace ravelhatch::sim {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 
 namespace ravelhatch::sim {
 

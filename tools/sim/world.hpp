@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
 
 namespace ravelhatch::sim {
 

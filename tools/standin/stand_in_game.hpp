@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "game/function_table.hpp"
-#include "support/stand_in_image.hpp"
+#include "standin/stand_in_image.hpp"
 
 namespace ravelhatch::testing {
 
