@@ -19,9 +19,9 @@
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
+#include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
-#include "support/manual_clock.hpp"
 
 namespace ravelhatch::testing {
 

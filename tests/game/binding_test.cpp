@@ -12,8 +12,8 @@
 #include "host/log_format.hpp"
 #include "memory_fakes.hpp"
 #include "platform/host_os.hpp"
+#include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
-#include "support/manual_clock.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::game {

@@ -16,9 +16,9 @@
 
 #include "host/log_format.hpp"
 #include "platform/host_os.hpp"
+#include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
-#include "support/manual_clock.hpp"
 #include "tick/gate_values.hpp"
 
 namespace ravelhatch::tick {
