@@ -1,7 +1,8 @@
 #pragma once
 
 // For in-process tests of code that logs: points the plug-in's remembered host record at one
-// whose log service keeps every line, for as long as the object lives.
+// whose log service keeps every line, for as long as the object lives, and then gives the record
+// that was there before back (so that a capture can live inside another).
 
 #include <mutex>
 #include <string>
@@ -20,15 +21,21 @@ class CapturedLog {
     record_.abi_minor = 2;
     record_.ctx = this;
     record_.log = &keep;
-    host::host_api.store(&record_);
+    previous_ = host::host_api.exchange(&record_);
   }
-  ~CapturedLog() { host::host_api.store(nullptr); }
+  ~CapturedLog() { host::host_api.store(previous_); }
   CapturedLog(const CapturedLog&) = delete;
   CapturedLog& operator=(const CapturedLog&) = delete;
 
   std::vector<LoggedLine> lines() const {
     std::lock_guard guard(mutex_);
     return lines_;
+  }
+  // The lines as the host received them, prefix included.
+  std::vector<std::string> texts() const {
+    std::vector<std::string> texts;
+    for (const LoggedLine& line : lines()) texts.push_back(line.text);
+    return texts;
   }
   // The messages without the "[ravelhatch] " prefix.
   std::vector<std::string> messages() const {
@@ -49,6 +56,7 @@ class CapturedLog {
   }
 
   host::HostApi record_{};
+  const host::HostApi* previous_ = nullptr;
   mutable std::mutex mutex_;
   std::vector<LoggedLine> lines_;
 };
