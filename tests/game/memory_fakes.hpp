@@ -116,17 +116,7 @@ class FakeRegions final : public RegionQuery {
   mutable std::vector<std::uint64_t> queries_;
 };
 
-// Counts what reaches the real process memory and the real region walk.
-class CountingReader final : public MemoryReader {
- public:
-  bool copy(std::uint64_t address, void* destination, std::size_t count,
-            std::size_t& copied) const override {
-    requests.push_back({address, count});
-    return process_reader().copy(address, destination, count, copied);
-  }
-  mutable std::vector<FakeMemory::Request> requests;
-};
-
+// Counts the queries that reach the real region walk.
 class CountingRegions final : public RegionQuery {
  public:
   std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const override {

@@ -55,7 +55,3 @@ extern "C" void ravelhatch_test_set_clock(std::int64_t seconds,
   ravelhatch::host::manual_nanoseconds.store(nanoseconds);
   ravelhatch::host::manual_clock.store(true);
 }
-
-extern "C" void ravelhatch_test_use_system_clock() noexcept {
-  ravelhatch::host::manual_clock.store(false);
-}
