@@ -67,7 +67,10 @@ class PageBeforeAHole {
     probe.release();
     page_ = platform::reserve_memory(page, where_);
     if (page_ == nullptr) throw std::runtime_error("cannot place a page before a hole");
-    platform::commit_memory(page_, page, platform::PageAccess::read_write);
+    if (!platform::commit_memory(page_, page, platform::PageAccess::read_write)) {
+      platform::release_memory(page_, page);
+      throw std::runtime_error("cannot commit the page before a hole");
+    }
   }
   ~PageBeforeAHole() { platform::release_memory(page_, page); }
   PageBeforeAHole(const PageBeforeAHole&) = delete;
