@@ -27,18 +27,18 @@ class CapturedLog {
   CapturedLog(const CapturedLog&) = delete;
   CapturedLog& operator=(const CapturedLog&) = delete;
 
-  std::vector<LoggedLine> lines() const {
+  [[nodiscard]] std::vector<LoggedLine> lines() const {
     std::lock_guard guard(mutex_);
     return lines_;
   }
   // The lines as the host received them, prefix included.
-  std::vector<std::string> texts() const {
+  [[nodiscard]] std::vector<std::string> texts() const {
     std::vector<std::string> texts;
     for (const LoggedLine& line : lines()) texts.push_back(line.text);
     return texts;
   }
   // The messages without the "[ravelhatch] " prefix.
-  std::vector<std::string> messages() const {
+  [[nodiscard]] std::vector<std::string> messages() const {
     std::vector<std::string> messages;
     for (const LoggedLine& line : lines()) messages.push_back(line.text.substr(13));
     return messages;

@@ -9,7 +9,7 @@ namespace ravelhatch::testing {
 
 // Copies `library` into `folder` as ravelhatch.dll (ravelhatch.so natively) and returns the
 // copy's path. Throws std::runtime_error, with the reason, when the copy cannot be made.
-std::filesystem::path copy_plugin_into(const std::filesystem::path& folder,
-                                       const std::filesystem::path& library);
+[[nodiscard]] std::filesystem::path copy_plugin_into(const std::filesystem::path& folder,
+                                                     const std::filesystem::path& library);
 
 }  // namespace ravelhatch::testing
