@@ -30,10 +30,12 @@ class TestPages {
   TestPages(const TestPages&) = delete;
   TestPages& operator=(const TestPages&) = delete;
 
-  std::uint64_t address(std::size_t index) const {
+  [[nodiscard]] std::uint64_t address(std::size_t index) const {
     return reinterpret_cast<std::uint64_t>(base_) + index * page;
   }
-  std::byte* bytes(std::size_t index) const { return reinterpret_cast<std::byte*>(address(index)); }
+  [[nodiscard]] std::byte* bytes(std::size_t index) const {
+    return reinterpret_cast<std::byte*>(address(index));
+  }
 
   // Commits page `index` for reading and writing, then gives it `access`.
   void commit(std::size_t index, platform::PageAccess access = platform::PageAccess::read_write) {
@@ -76,8 +78,8 @@ class PageBeforeAHole {
   PageBeforeAHole(const PageBeforeAHole&) = delete;
   PageBeforeAHole& operator=(const PageBeforeAHole&) = delete;
 
-  std::uint64_t readable() const { return reinterpret_cast<std::uint64_t>(page_); }
-  std::uint64_t hole() const { return readable() + page; }
+  [[nodiscard]] std::uint64_t readable() const { return reinterpret_cast<std::uint64_t>(page_); }
+  [[nodiscard]] std::uint64_t hole() const { return readable() + page; }
 
  private:
   void* where_ = nullptr;
