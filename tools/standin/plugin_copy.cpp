@@ -11,7 +11,7 @@ namespace ravelhatch::testing {
 
 std::filesystem::path copy_plugin_into(const std::filesystem::path& folder,
                                        const std::filesystem::path& library) {
-  const std::filesystem::path copy =
+  std::filesystem::path copy =
       folder / path_of_utf8(std::string("ravelhatch") + platform::library_suffix());
   std::error_code error;
   if (!std::filesystem::copy_file(library, copy, error)) {
