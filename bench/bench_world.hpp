@@ -14,15 +14,10 @@
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
-#include "support/stand_in_game.hpp"
+#include "standin/manual_clock.hpp"
+#include "standin/stand_in_game.hpp"
 
 namespace ravelhatch::bench {
-
-// A clock that never moves: the time budget never runs out.
-class StoppedClock final : public platform::MonotonicClock {
- public:
-  platform::Instant now() const override { return {1000, 0}; }
-};
 
 // The own process, with the requests and the bytes asked for counted.
 class CountingReader final : public game::MemoryReader {
@@ -138,7 +133,8 @@ class BenchWorld {
   doors::PoolWalkState walk;
   doors::DoorRecords door_records;
   doors::DoorEvents door_events;
-  StoppedClock clock;
+  // Never advanced: the time budget never runs out.
+  testing::ManualClock clock;
   CountingReader memory;
   std::uint32_t live = 0;
   std::uint32_t in_range = 0;

@@ -8,9 +8,9 @@
 
 #include "config/settings.hpp"
 #include "game/binding.hpp"
-#include "host/state_cell.hpp"
-#include "host/state_lock.hpp"
 #include "platform/platform.hpp"
+#include "plugin/state_cell.hpp"
+#include "plugin/state_lock.hpp"
 #include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
 
@@ -29,11 +29,15 @@ void TickNotAnInterval(benchmark::State& state) {
   const tick::TickEnvironment environment{platform::system_clock(), no_image, scan};
   std::uint64_t interval_ticks = 0;
   for (auto _ : state) {
-    cell.run([&](tick::PluginState& plugin) {
+    const auto entry = cell.run([&](tick::PluginState& plugin) {
       const double before = plugin.interval_accumulator;
       benchmark::DoNotOptimize(tick::run_tick(plugin, tiny_step, environment));
       if (plugin.interval_accumulator < before) ++interval_ticks;
     });
+    if (entry != host::StateCell<tick::PluginState>::Entry::ran) {
+      state.SkipWithError("the tick body did not run");
+      break;
+    }
   }
   if (interval_ticks != 0) state.SkipWithError("an interval tick came round");
 }

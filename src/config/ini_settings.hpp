@@ -53,9 +53,9 @@ std::vector<std::string> apply_ini_text(Settings& settings, std::string_view tex
                                         std::vector<LineReport>* report = nullptr);
 
 // The twelve keys of the file, in the order of the settings.
-std::span<const std::string_view> setting_keys();
+[[nodiscard]] std::span<const std::string_view> setting_keys();
 
 // The value of the setting of `key` (one of setting_keys()) in the file's own terms.
-SettingValue setting_value(const Settings& settings, std::string_view key);
+[[nodiscard]] SettingValue setting_value(const Settings& settings, std::string_view key);
 
 }  // namespace ravelhatch::config

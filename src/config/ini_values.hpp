@@ -11,25 +11,25 @@
 namespace ravelhatch::config {
 
 // "1", "on", "yes", "true" and "0", "no", "off", "false", in any ASCII letter case.
-std::optional<bool> parse_boolean(std::string_view value);
+[[nodiscard]] std::optional<bool> parse_boolean(std::string_view value);
 
 // A decimal real: an optional sign, digits with an optional point and at least one digit
 // before or after it, then an optional exponent (`e` or `E`, an optional sign, digits), and
 // nothing else. The result is the nearest value of the type itself; a number too large for the
 // type is invalid, one too small for it becomes a zero of its sign.
-std::optional<float> parse_real32(std::string_view value);
-std::optional<double> parse_real64(std::string_view value);
+[[nodiscard]] std::optional<float> parse_real32(std::string_view value);
+[[nodiscard]] std::optional<double> parse_real64(std::string_view value);
 
 // An optional single `+` and one or more decimal digits that fit in 64 bits.
-std::optional<std::uint64_t> parse_unsigned(std::string_view value);
+[[nodiscard]] std::optional<std::uint64_t> parse_unsigned(std::string_view value);
 
 // The tokens of a `models` value: the pieces between commas and white space, empty ones left
 // out.
-std::vector<std::string_view> split_model_tokens(std::string_view value);
+[[nodiscard]] std::vector<std::string_view> split_model_tokens(std::string_view value);
 
 // One model hash: every leading "0x" removed, then every leading "0X"; what remains is 1 to 16
 // characters, an optional `+` and hexadecimal digits (hexadecimal without a prefix too), and
 // not zero.
-std::optional<std::uint64_t> parse_model_hash(std::string_view token);
+[[nodiscard]] std::optional<std::uint64_t> parse_model_hash(std::string_view token);
 
 }  // namespace ravelhatch::config

@@ -58,10 +58,10 @@ struct Settings {
 };
 
 // The built-in defaults, with the two built-in model hashes.
-Settings default_settings();
+[[nodiscard]] Settings default_settings();
 
 // The settings line logged at start-up:
 // "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models 0x...,0x..."
-std::string settings_summary(const Settings& settings);
+[[nodiscard]] std::string settings_summary(const Settings& settings);
 
 }  // namespace ravelhatch::config

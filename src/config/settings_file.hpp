@@ -20,12 +20,12 @@ inline constexpr std::uint64_t max_settings_file_bytes = 65536;
 
 // The directory that holds the plug-in's library file, found from an address inside the
 // plug-in's code; nothing when it cannot be found.
-std::optional<std::string> plugin_directory();
+[[nodiscard]] std::optional<std::string> plugin_directory();
 
 // The files to try, in order: ravelhatch.ini in the plug-in directory, then in its parent when
 // it has one (a drive's root has none). Empty without a plug-in directory.
-std::vector<std::string> candidate_paths(const std::optional<std::string>& directory,
-                                         platform::PathStyle style);
+[[nodiscard]] std::vector<std::string> candidate_paths(const std::optional<std::string>& directory,
+                                                       platform::PathStyle style);
 
 // A settings file that qualified: its path as tried and its whole text.
 struct SettingsFile {
@@ -53,17 +53,19 @@ struct CandidateOutcome {
 };
 
 // Tries one candidate as read_first_candidate does.
-CandidateOutcome examine_candidate(const std::string& path);
+[[nodiscard]] CandidateOutcome examine_candidate(const std::string& path);
 
 // The outcome of each candidate in order, up to and including the first that qualifies.
-std::vector<CandidateOutcome> examine_candidates(const std::vector<std::string>& candidates);
+[[nodiscard]] std::vector<CandidateOutcome> examine_candidates(
+    const std::vector<std::string>& candidates);
 
 // The first candidate that exists, is at most max_settings_file_bytes long, can be opened and
 // read, and holds valid UTF-8; nothing when none qualifies. Passing over a candidate is silent.
-std::optional<SettingsFile> read_first_candidate(const std::vector<std::string>& candidates);
+[[nodiscard]] std::optional<SettingsFile> read_first_candidate(
+    const std::vector<std::string>& candidates);
 
 // The settings for this load of the plug-in: the defaults, with the first qualifying candidate
 // applied. Logs "config: <path>" and the file's warnings, or that no file was found.
-Settings load_settings();
+[[nodiscard]] Settings load_settings();
 
 }  // namespace ravelhatch::config

@@ -14,11 +14,11 @@ namespace ravelhatch::host {
 // The HostApi remembered from init until the end of shutdown; null outside that span.
 extern std::atomic<const HostApi*> host_api;
 
-LogService log_service(const HostApi& host);
-RegisterTickService register_tick_service(const HostApi& host);
-UnregisterTickService unregister_tick_service(const HostApi& host);
+[[nodiscard]] LogService log_service(const HostApi& host);
+[[nodiscard]] RegisterTickService register_tick_service(const HostApi& host);
+[[nodiscard]] UnregisterTickService unregister_tick_service(const HostApi& host);
 // Offered only from ABI minor 2 on.
-TargetImageService target_image_service(const HostApi& host);
+[[nodiscard]] TargetImageService target_image_service(const HostApi& host);
 
 // What the host's target_image service answered.
 struct TargetImageAnswer {
@@ -28,8 +28,8 @@ struct TargetImageAnswer {
 
 // Calls target_image with a record of 40 zero bytes but for its `size`, and reads `image_base`
 // alone afterwards; none when `host` does not offer the service.
-std::optional<TargetImageAnswer> ask_target_image(const HostApi& host);
+[[nodiscard]] std::optional<TargetImageAnswer> ask_target_image(const HostApi& host);
 // The same for the HostApi remembered from init; none when no record is remembered.
-std::optional<TargetImageAnswer> ask_remembered_target_image();
+[[nodiscard]] std::optional<TargetImageAnswer> ask_remembered_target_image();
 
 }  // namespace ravelhatch::host

@@ -15,25 +15,25 @@
 
 namespace ravelhatch::host {
 
-std::string hex(std::uint64_t value);
-std::string model_hash(std::uint64_t value);
-std::string decimal(std::int64_t value);
-std::string decimal(std::uint64_t value);
-std::string fixed(double value, int decimals);
-std::string_view boolean(bool value);
+[[nodiscard]] std::string hex(std::uint64_t value);
+[[nodiscard]] std::string model_hash(std::uint64_t value);
+[[nodiscard]] std::string decimal(std::int64_t value);
+[[nodiscard]] std::string decimal(std::uint64_t value);
+[[nodiscard]] std::string fixed(double value, int decimals);
+[[nodiscard]] std::string_view boolean(bool value);
 
 template <std::signed_integral Int>
-std::string decimal(Int value) {
+[[nodiscard]] std::string decimal(Int value) {
   return decimal(static_cast<std::int64_t>(value));
 }
 template <std::unsigned_integral Int>
-std::string decimal(Int value) {
+[[nodiscard]] std::string decimal(Int value) {
   return decimal(static_cast<std::uint64_t>(value));
 }
 
 // Joins texts into one message: cat("scan took ", decimal(ms), " ms").
 template <typename... Parts>
-std::string cat(const Parts&... parts) {
+[[nodiscard]] std::string cat(const Parts&... parts) {
   std::string joined;
   joined.reserve((std::string_view(parts).size() + ... + 0));
   (joined.append(std::string_view(parts)), ...);

@@ -21,64 +21,64 @@ struct LoadedLibrary {
 };
 
 // Loads the library at `utf8_path` (LoadLibraryW, dlopen).
-LoadedLibrary load_library(const std::string& utf8_path);
+[[nodiscard]] LoadedLibrary load_library(const std::string& utf8_path);
 void unload_library(void* handle);
 
 // The address of an export by name, or null.
-void* find_export(void* handle, const char* name);
+[[nodiscard]] void* find_export(void* handle, const char* name);
 // The address of an export by ordinal, or null; only Windows libraries have ordinals.
-void* find_export_by_ordinal(void* handle, std::uint16_t ordinal);
-bool exports_have_ordinals();
+[[nodiscard]] void* find_export_by_ordinal(void* handle, std::uint16_t ordinal);
+[[nodiscard]] bool exports_have_ordinals();
 
 // The directory of the running program, as UTF-8, without a trailing separator.
-std::string executable_directory();
+[[nodiscard]] std::string executable_directory();
 
 // The file-name suffix of a loadable library: ".dll" or ".so".
-const char* library_suffix();
+[[nodiscard]] const char* library_suffix();
 
 // What a page of memory may be used for.
 enum class PageAccess { none, read, read_write, read_execute };
 
 // The size of a page of memory: 4096.
-std::size_t memory_page_size();
+[[nodiscard]] std::size_t memory_page_size();
 
 // Reserves `size` bytes of address space with nothing committed; null on failure. Windows:
 // VirtualAlloc with MEM_RESERVE. Linux: a mapping without any access of a memory file of its own,
 // so that the region list shows the whole reservation as one allocation that starts at its first
 // byte, apart from every other mapping. With `at`, exactly there or not at all.
-void* reserve_memory(std::size_t size, void* at = nullptr);
+[[nodiscard]] void* reserve_memory(std::size_t size, void* at = nullptr);
 // Commits whole pages of a reservation with the given access; their contents start as zeros.
-bool commit_memory(void* address, std::size_t size, PageAccess access);
+[[nodiscard]] bool commit_memory(void* address, std::size_t size, PageAccess access);
 // Changes the access of committed pages (executable code, pages that cannot be read).
-bool protect_memory(void* address, std::size_t size, PageAccess access);
+[[nodiscard]] bool protect_memory(void* address, std::size_t size, PageAccess access);
 // Gives a reservation back, with everything committed in it.
 void release_memory(void* base, std::size_t size);
 
 // What a library may leave behind in its host after it is unloaded, for the tests of reloading.
 // The lowest thread-local storage slot that is free now (TlsAlloc, then TlsFree at once): it
 // rises when a library loses a slot; none natively, where there are no such slots.
-std::optional<std::uint32_t> lowest_free_tls_slot();
+[[nodiscard]] std::optional<std::uint32_t> lowest_free_tls_slot();
 // Raises an exception that only a vectored handler of this call takes, so that every vectored
 // handler installed before it runs first: one left behind by an unloaded library faults. True
 // when the call's own handler took it; none natively, where there are no vectored handlers.
-std::optional<bool> raise_through_vectored_handlers();
+[[nodiscard]] std::optional<bool> raise_through_vectored_handlers();
 // The memory the process has committed for itself (Windows: PrivateUsage), in bytes.
-std::uint64_t private_memory_bytes();
+[[nodiscard]] std::uint64_t private_memory_bytes();
 
 // Makes a FIFO (a named pipe) at `path`; false where the system has none or it fails (Windows).
 bool make_fifo(const std::string& path);
 
 // True when the program runs under Wine rather than on Windows or natively.
-bool running_under_wine();
+[[nodiscard]] bool running_under_wine();
 
 // The program's arguments after its name, as UTF-8 (Windows: from the wide command line, so that
 // names outside the ANSI code page survive; natively: argv as given).
-std::vector<std::string> program_arguments(int argc, char** argv);
+[[nodiscard]] std::vector<std::string> program_arguments(int argc, char** argv);
 
 // From now on, Ctrl+C (and a request to end the program: SIGTERM, closing its console) sets a
 // flag instead of ending the program at once, so that it can shut down in order; and a write to
 // a closed pipe fails instead of ending it (natively: SIGPIPE is ignored).
 void catch_interrupts();
-bool interrupt_requested();
+[[nodiscard]] bool interrupt_requested();
 
 }  // namespace ravelhatch::platform

@@ -17,18 +17,22 @@ struct Elapsed {
   std::uint64_t seconds = 0;
   std::uint32_t nanoseconds = 0;
 
-  std::uint64_t whole_seconds() const { return seconds; }
+  [[nodiscard]] std::uint64_t whole_seconds() const { return seconds; }
   // Whole seconds times 1000 plus the whole milliseconds of the nanoseconds.
-  std::uint64_t whole_milliseconds() const { return seconds * 1000 + nanoseconds / 1'000'000; }
-  std::uint64_t whole_microseconds() const { return seconds * 1'000'000 + nanoseconds / 1'000; }
+  [[nodiscard]] std::uint64_t whole_milliseconds() const {
+    return seconds * 1000 + nanoseconds / 1'000'000;
+  }
+  [[nodiscard]] std::uint64_t whole_microseconds() const {
+    return seconds * 1'000'000 + nanoseconds / 1'000;
+  }
   // Whole seconds plus nanoseconds divided by 1e9, as a 64-bit float.
-  double in_seconds() const {
+  [[nodiscard]] double in_seconds() const {
     return static_cast<double>(seconds) + static_cast<double>(nanoseconds) / 1e9;
   }
 };
 
 // The time from `earlier` to `later`; zero when the clock reads `later` before `earlier`.
-constexpr Elapsed elapsed_between(Instant earlier, Instant later) {
+[[nodiscard]] constexpr Elapsed elapsed_between(Instant earlier, Instant later) {
   const bool backwards =
       later.seconds < earlier.seconds ||
       (later.seconds == earlier.seconds && later.nanoseconds < earlier.nanoseconds);

@@ -17,10 +17,11 @@ enum class PathStyle { windows, posix };
 // The path without its last component (and without the separators before it, unless they
 // belong to the root); nothing when the path is a root or a single relative component.
 //   parent_path("C:\\mods\\ravelhatch.dll") == "C:\\mods";  parent_path("C:\\mods") == "C:\\"
-std::optional<std::string> parent_path(std::string_view path, PathStyle style);
+[[nodiscard]] std::optional<std::string> parent_path(std::string_view path, PathStyle style);
 
 // `directory` and `name` joined, with a separator put between them (`\` or `/`) unless the
 // directory already ends in one.
-std::string joined_path(std::string_view directory, std::string_view name, PathStyle style);
+[[nodiscard]] std::string joined_path(std::string_view directory, std::string_view name,
+                                      PathStyle style);
 
 }  // namespace ravelhatch::platform

@@ -19,21 +19,21 @@ namespace ravelhatch::platform {
 class MonotonicClock {
  public:
   virtual ~MonotonicClock() = default;
-  virtual Instant now() const = 0;
+  [[nodiscard]] virtual Instant now() const = 0;
 };
 
 // The operating system's monotonic clock (QueryPerformanceCounter, CLOCK_MONOTONIC).
-const MonotonicClock& system_clock();
+[[nodiscard]] const MonotonicClock& system_clock();
 
 // The operating system's id of the calling thread (GetCurrentThreadId, gettid).
-std::uint64_t current_thread_id();
+[[nodiscard]] std::uint64_t current_thread_id();
 
 // Asks the system to copy `count` bytes from `address` in the own process into `destination`
 // (ReadProcessMemory on GetCurrentProcess, process_vm_readv on the own pid). Returns whether the
 // call succeeded and sets `copied` to the count of bytes it copied, which may be fewer than asked
 // for. Never touches `address` itself, so an unreadable address is a failure, not a fault.
-bool copy_from_own_process(std::uint64_t address, void* destination, std::size_t count,
-                           std::size_t& copied);
+[[nodiscard]] bool copy_from_own_process(std::uint64_t address, void* destination,
+                                         std::size_t count, std::size_t& copied);
 
 // One region of the own address space: a run of pages that share their state.
 struct MemoryRegion {
@@ -56,7 +56,7 @@ struct MemoryRegion {
 // access counts as reserved, a gap between mappings as free space, and a mapping starts an
 // allocation unless it continues the mapping right before it (the same file at the following
 // offset, or anonymous memory after anonymous memory of the same name).
-std::optional<MemoryRegion> query_memory_region(std::uint64_t address);
+[[nodiscard]] std::optional<MemoryRegion> query_memory_region(std::uint64_t address);
 
 // The regions of the own address space from the one that holds an address upwards, one at a
 // time, each as query_memory_region would give it. Natively it keeps /proc/self/maps open and
@@ -70,7 +70,7 @@ class RegionWalk {
   RegionWalk& operator=(RegionWalk&&) noexcept;
   // The next region; none at the end of the user address space or where the system has no
   // answer.
-  std::optional<MemoryRegion> next();
+  [[nodiscard]] std::optional<MemoryRegion> next();
 
  private:
   struct State;
@@ -78,23 +78,24 @@ class RegionWalk {
 };
 
 // The path rules of this operating system.
-PathStyle native_path_style();
+[[nodiscard]] PathStyle native_path_style();
 
 // The full path, in UTF-8, of the library file that holds this code, found from an address
 // inside it rather than from a file name; nothing when it cannot be found. Windows: a path of
 // 1024 UTF-16 units or more counts as not found, since it may be cut off.
-std::optional<std::string> own_module_path();
+[[nodiscard]] std::optional<std::string> own_module_path();
 
 // The size of the file at `path` from its attributes, following symbolic links; nothing when
 // the query fails (no such file, access denied, a path that cannot be used).
-std::optional<std::uint64_t> file_size(const std::string& path);
+[[nodiscard]] std::optional<std::uint64_t> file_size(const std::string& path);
 
 // True when `path` names a directory (following symbolic links).
-bool is_directory(const std::string& path);
+[[nodiscard]] bool is_directory(const std::string& path);
 
 // The whole content of the file at `path`, opened for reading while others may go on reading,
 // writing and deleting it; nothing when it cannot be opened (a directory cannot) or read, or
 // when it holds more than `max_bytes`.
-std::optional<std::string> read_file(const std::string& path, std::uint64_t max_bytes);
+[[nodiscard]] std::optional<std::string> read_file(const std::string& path,
+                                                   std::uint64_t max_bytes);
 
 }  // namespace ravelhatch::platform

@@ -19,16 +19,16 @@ struct Utf8Sequence {
 };
 
 // The UTF-8 sequence that starts at `at` (which must be inside `bytes`).
-Utf8Sequence decode_utf8_at(std::string_view bytes, std::size_t at);
+[[nodiscard]] Utf8Sequence decode_utf8_at(std::string_view bytes, std::size_t at);
 
 // UTF-16 to UTF-8; every unpaired surrogate becomes U+FFFD.
-std::string utf8_from_utf16(std::u16string_view utf16);
+[[nodiscard]] std::string utf8_from_utf16(std::u16string_view utf16);
 
 // UTF-8 to UTF-16; every byte sequence that is not valid UTF-8 becomes U+FFFD.
-std::u16string utf16_from_utf8(std::string_view utf8);
+[[nodiscard]] std::u16string utf16_from_utf8(std::string_view utf8);
 
 // True when `bytes` is well-formed UTF-8: no stray continuation bytes, no truncated, overlong or
 // surrogate sequences, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view bytes);
+[[nodiscard]] bool is_valid_utf8(std::string_view bytes);
 
 }  // namespace ravelhatch::platform

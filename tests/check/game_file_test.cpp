@@ -17,7 +17,7 @@
 #include "check/pe_writer.hpp"
 #include "check_command.hpp"
 #include "game/function_table.hpp"
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 
 namespace ravelhatch::check {
 namespace {

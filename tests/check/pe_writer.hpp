@@ -35,16 +35,16 @@ struct PeDescription {
 };
 
 // The supported build: its header values, and each function's expected bytes at its RVA.
-PeDescription supported_build_file();
+[[nodiscard]] PeDescription supported_build_file();
 
 // The section that holds the function of table row `row`, at the start of its data page.
-PeSection& section_of_function(PeDescription& description, std::size_t row);
+[[nodiscard]] PeSection& section_of_function(PeDescription& description, std::size_t row);
 // Where in that section's data the function begins.
-std::size_t offset_in_section(std::size_t row);
+[[nodiscard]] std::size_t offset_in_section(std::size_t row);
 
 // The file's bytes: headers in the first 0x400 bytes, then each section's data in order, each
 // starting at a multiple of 0x200 (unless its offset is overridden: then nothing is written
 // for it).
-std::string pe_file_bytes(const PeDescription& description);
+[[nodiscard]] std::string pe_file_bytes(const PeDescription& description);
 
 }  // namespace ravelhatch::testing

@@ -12,7 +12,7 @@
 
 #include "check_command.hpp"
 #include "ini_check.hpp"
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 
 namespace ravelhatch::check {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "check/pe_writer.hpp"
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 
 int main(int argc, char** argv) {
   const bool large = argc == 3 && std::string_view(argv[1]) == "--large";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/host_os.hpp"
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 
 namespace ravelhatch::config {
 namespace {

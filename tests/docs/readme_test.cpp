@@ -9,7 +9,7 @@
 #include "game/build_identity.hpp"
 #include "host/log_format.hpp"
 #include "source_messages.hpp"
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 
 namespace ravelhatch::docs {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 
 namespace ravelhatch::docs {
 namespace {

@@ -19,14 +19,15 @@ struct SourceMessage {
 };
 
 // The messages of one source text; calls without a string literal of their own are none.
-std::vector<SourceMessage> messages_in(std::string_view source, const std::string& file);
+[[nodiscard]] std::vector<SourceMessage> messages_in(std::string_view source,
+                                                     const std::string& file);
 
 // The messages of every .cpp file under `folder`, less the files named in `skipped` (paths
 // relative to `folder`, with '/').
-std::vector<SourceMessage> messages_under(const std::string& folder,
-                                          const std::vector<std::string>& skipped);
+[[nodiscard]] std::vector<SourceMessage> messages_under(const std::string& folder,
+                                                        const std::vector<std::string>& skipped);
 
 // Whether `text` holds every piece of `message` (without its outer spaces), in order.
-bool covers(std::string_view text, const SourceMessage& message);
+[[nodiscard]] bool covers(std::string_view text, const SourceMessage& message);
 
 }  // namespace ravelhatch::docs

@@ -10,6 +10,7 @@
 #include "game/guarded_read.hpp"
 #include "game/test_pages.hpp"
 #include "platform/host_os.hpp"
+#include "support/wine_skip.hpp"
 
 namespace ravelhatch::doors {
 namespace {
@@ -19,7 +20,7 @@ using game::fakes::TestPages;
 class DoorObjectPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::running_under_wine()) GTEST_SKIP() << game::fakes::wine_reads_protected_pages;
+    if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
     pages_.commit(0);
     pages_.commit(1);
     pages_.protect(1, platform::PageAccess::none);

@@ -15,15 +15,12 @@
 #include "door_world.hpp"
 #include "game/test_pages.hpp"
 #include "platform/host_os.hpp"
+#include "support/wine_skip.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
 using game::GameFunction;
-
-const char* const wine_reads_protected_pages =
-    "under Wine ReadProcessMemory reads PAGE_NOACCESS, guard and reserved pages without failing, "
-    "so a page that cannot be read cannot be made; this holds natively and on Windows";
 
 std::string opening_line(std::uint64_t entity, const std::string& ratio, int attempt,
                          int force_flag = 0) {
@@ -283,7 +280,7 @@ class DoorPolicyRejection : public ::testing::TestWithParam<RejectionCase> {};
 TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
   const RejectionCase& c = GetParam();
   if (c.needs_unreadable_pages && platform::running_under_wine()) {
-    GTEST_SKIP() << wine_reads_protected_pages;
+    GTEST_SKIP() << testing::wine_reads_protected_pages;
   }
   DoorWorld world;
   world.settings.require_hinged = c.require_hinged;

@@ -19,9 +19,9 @@
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
+#include "standin/manual_clock.hpp"
+#include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
-#include "support/manual_clock.hpp"
-#include "support/stand_in_game.hpp"
 
 namespace ravelhatch::testing {
 
@@ -42,8 +42,8 @@ class RecordingReader final : public game::MemoryReader {
     friend bool operator==(const Request&, const Request&) = default;
   };
 
-  bool copy(std::uint64_t address, void* destination, std::size_t count,
-            std::size_t& copied) const override {
+  [[nodiscard]] bool copy(std::uint64_t address, void* destination, std::size_t count,
+                          std::size_t& copied) const override {
     if (recording_) requests_.push_back({address, count});
     for (const auto& [first, end] : refused_) {
       if (address < end && first < address + count) return false;
@@ -55,9 +55,9 @@ class RecordingReader final : public game::MemoryReader {
     refused_.emplace_back(address, address + length);
   }
   void refuse_nothing() { refused_.clear(); }
-  const std::vector<Request>& requests() const { return requests_; }
+  [[nodiscard]] const std::vector<Request>& requests() const { return requests_; }
   // The requests for exactly `count` bytes.
-  std::vector<Request> requests_of(std::size_t count) const {
+  [[nodiscard]] std::vector<Request> requests_of(std::size_t count) const {
     std::vector<Request> found;
     for (const Request& request : requests_) {
       if (request.count == count) found.push_back(request);
@@ -75,8 +75,9 @@ class RecordingReader final : public game::MemoryReader {
 };
 
 // An entity of model `hash` (its model id `model_id`) at world position (x, y, z), with a door.
-inline EntitySpec door_entity(float x, float y = 0, float z = 0, DoorSpec door = {},
-                              std::uint64_t hash = door_model, std::uint32_t model_id = 1) {
+[[nodiscard]] inline EntitySpec door_entity(float x, float y = 0, float z = 0, DoorSpec door = {},
+                                            std::uint64_t hash = door_model,
+                                            std::uint32_t model_id = 1) {
   EntitySpec spec;
   spec.position = CellPosition::at(x, y, z);
   spec.model_id = model_id;
@@ -109,10 +110,10 @@ class DoorWorld {
   ManualClock clock;
   RecordingReader memory;
 
-  const game::BoundFunctions& functions() const { return binding_->functions; }
-  std::uint64_t image_base() const { return binding_->image_base; }
+  [[nodiscard]] const game::BoundFunctions& functions() const { return binding_->functions; }
+  [[nodiscard]] std::uint64_t image_base() const { return binding_->image_base; }
 
-  doors::DoorContext door_context() {
+  [[nodiscard]] doors::DoorContext door_context() {
     return {settings, binding_->functions, door_records, door_events, now, memory};
   }
   void scan() {
@@ -126,9 +127,9 @@ class DoorWorld {
     doors::handle_door(door_context(), doors::DoorSighting{entity, component_id, distance, hash});
   }
 
-  std::vector<std::string> messages() const { return log.messages(); }
+  [[nodiscard]] std::vector<std::string> messages() const { return log.messages(); }
   // Messages logged from here on.
-  std::vector<std::string> messages_after(std::size_t already) const {
+  [[nodiscard]] std::vector<std::string> messages_after(std::size_t already) const {
     std::vector<std::string> all = log.messages();
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(already, all.size())), all.end()};
   }
@@ -138,7 +139,7 @@ class DoorWorld {
 };
 
 // The calls that change a door: flag layers, swing-away and open-ratio requests.
-inline std::vector<GameCall> door_changes(const std::vector<GameCall>& calls) {
+[[nodiscard]] inline std::vector<GameCall> door_changes(const std::vector<GameCall>& calls) {
   std::vector<GameCall> changes;
   for (const GameCall& call : calls) {
     if (call.function == game::GameFunction::door_set_flag_layer ||
@@ -151,7 +152,7 @@ inline std::vector<GameCall> door_changes(const std::vector<GameCall>& calls) {
 }
 
 // The door component ids that get_door_comp was asked for, in order.
-inline std::vector<std::uint32_t> door_comp_ids(const std::vector<GameCall>& calls) {
+[[nodiscard]] inline std::vector<std::uint32_t> door_comp_ids(const std::vector<GameCall>& calls) {
   std::vector<std::uint32_t> ids;
   for (const GameCall& call : calls) {
     if (call.function == game::GameFunction::get_door_comp) {
@@ -161,8 +162,8 @@ inline std::vector<std::uint32_t> door_comp_ids(const std::vector<GameCall>& cal
   return ids;
 }
 
-inline std::vector<GameCall> calls_of(const std::vector<GameCall>& calls,
-                                      game::GameFunction function) {
+[[nodiscard]] inline std::vector<GameCall> calls_of(const std::vector<GameCall>& calls,
+                                                    game::GameFunction function) {
   std::vector<GameCall> found;
   for (const GameCall& call : calls) {
     if (call.function == function) found.push_back(call);
@@ -170,7 +171,7 @@ inline std::vector<GameCall> calls_of(const std::vector<GameCall>& calls,
   return found;
 }
 
-inline std::string hex_text(std::uint64_t value) {
+[[nodiscard]] inline std::string hex_text(std::uint64_t value) {
   static const char digits[] = "0123456789abcdef";
   std::string text;
   do {
@@ -181,14 +182,14 @@ inline std::string hex_text(std::uint64_t value) {
 }
 
 // A model hash as the log writes it: 0x and 16 digits.
-inline std::string model_hash_text(std::uint64_t value) {
+[[nodiscard]] inline std::string model_hash_text(std::uint64_t value) {
   std::string digits = hex_text(value).substr(2);
   return "0x" + std::string(16 - digits.size(), '0') + digits;
 }
 
 // A call as text, with the flag address of door_set_flag_layer shown as the value it points to
 // ("&0", "&1"), since the plug-in chooses where its flag constants lie.
-inline std::string call_shape(const GameCall& call) {
+[[nodiscard]] inline std::string call_shape(const GameCall& call) {
   if (call.function != game::GameFunction::door_set_flag_layer) return call.text();
   return "door_set_flag_layer(" + hex_text(std::get<std::uint64_t>(call.arguments.at(0))) + ", " +
          std::to_string(std::get<std::uint32_t>(call.arguments.at(1))) + ", &" +
@@ -196,7 +197,7 @@ inline std::string call_shape(const GameCall& call) {
          std::to_string(std::get<std::uint32_t>(call.arguments.at(3))) + ")";
 }
 
-inline std::vector<std::string> call_shapes(const std::vector<GameCall>& calls) {
+[[nodiscard]] inline std::vector<std::string> call_shapes(const std::vector<GameCall>& calls) {
   std::vector<std::string> shapes;
   shapes.reserve(calls.size());
   for (const GameCall& call : calls) shapes.push_back(call_shape(call));

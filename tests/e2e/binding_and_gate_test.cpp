@@ -15,9 +15,9 @@
 
 #include "host/log_format.hpp"
 #include "platform/platform.hpp"
+#include "standin/stand_in_game.hpp"
+#include "standin/stand_in_host.hpp"
 #include "support/seamed_plugin.hpp"
-#include "support/stand_in_game.hpp"
-#include "support/stand_in_host.hpp"
 
 namespace ravelhatch::testing {
 namespace {

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "standin/plugin_copy.hpp"
+#include "standin/stand_in_game.hpp"
+#include "standin/stand_in_host.hpp"
+#include "standin/temp_folder.hpp"
 #include "support/seamed_plugin.hpp"
-#include "support/stand_in_game.hpp"
-#include "support/stand_in_host.hpp"
-#include "support/temp_folder.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -156,9 +157,8 @@ TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
   namespace fs = std::filesystem;
   TempFolder temp;
   const fs::path folder = temp.make_folder("game/mods");
-  const fs::path shipped = path_of_utf8(plugin_beside_program("ravelhatch"));
-  const fs::path library = folder / shipped.filename();
-  fs::copy_file(shipped, library);
+  const fs::path library =
+      copy_plugin_into(folder, path_of_utf8(plugin_beside_program("ravelhatch")));
   write_bytes(folder / "ravelhatch.ini", "start_delay_s = 0\nprobe = 1\n");
 
   StandInGame game;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/stand_in_host.hpp"
+#include "standin/stand_in_host.hpp"
 
 namespace ravelhatch::testing {
 namespace {

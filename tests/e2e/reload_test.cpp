@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "platform/host_os.hpp"
-#include "support/stand_in_host.hpp"
+#include "standin/stand_in_host.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's count of the bytes in live allocations (its interface header does not

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "platform/host_os.hpp"
-#include "support/stand_in_host.hpp"
-#include "support/temp_folder.hpp"
+#include "standin/plugin_copy.hpp"
+#include "standin/stand_in_host.hpp"
+#include "standin/temp_folder.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -76,8 +77,7 @@ class PluginFolder {
   void place_library(const fs::path& folder) {
     beside_ = folder;
     above_ = folder.parent_path();
-    library_ = beside_ / shipped_library().filename();
-    fs::copy_file(shipped_library(), library_);
+    library_ = copy_plugin_into(beside_, shipped_library());
   }
 
   // Folders of at most 200 characters (the paths here are ASCII: a character is a unit), each

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/host_os.hpp"
-#include "support/stand_in_game.hpp"
-#include "support/stand_in_host.hpp"
+#include "standin/stand_in_game.hpp"
+#include "standin/stand_in_host.hpp"
 
 namespace ravelhatch::testing {
 namespace {

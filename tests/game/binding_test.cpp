@@ -12,8 +12,10 @@
 #include "host/log_format.hpp"
 #include "memory_fakes.hpp"
 #include "platform/host_os.hpp"
-#include "support/manual_clock.hpp"
-#include "support/stand_in_game.hpp"
+#include "standin/manual_clock.hpp"
+#include "standin/stand_in_game.hpp"
+#include "support/captured_log.hpp"
+#include "support/wine_skip.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::game {
@@ -21,7 +23,7 @@ namespace {
 
 using namespace fakes;
 using host::TargetImageAnswer;
-using Lines = std::vector<LogCapture::Line>;
+using Lines = std::vector<testing::LoggedLine>;
 
 constexpr std::int32_t info = 2;
 constexpr std::int32_t warn = 3;
@@ -51,7 +53,7 @@ class Binding : public ::testing::Test {
     return bind_game_image(host.query(), process_reader(), regions);
   }
 
-  LogCapture log;
+  testing::CapturedLog log;
   CountingRegions regions;
   testing::StandInGame game;
 };
@@ -103,7 +105,7 @@ TEST_F(Binding, ACopyOfTheImageThatCannotBeExecutedIsRefused) {
     testing::StandInImage& copy = game.add_image();
     if (c.data.empty()) copy.make_all_functions_data();
     for (const GameFunction function : c.data) copy.make_function_data(function);
-    LogCapture case_log;
+    testing::CapturedLog case_log;
     Host host{TargetImageAnswer{0, copy.base()}};
     EXPECT_EQ(bind(host), std::nullopt) << c.what;
     EXPECT_EQ(case_log.texts(),
@@ -156,7 +158,7 @@ TEST_F(Binding, ScansWhenTheHostHasNoBase) {
                {{-2147483647 - 1, 0x140000000}, "-2147483648"},
                {{3, game.image_base()}, "3"}};
   for (const Case& c : cases) {
-    LogCapture case_log;
+    testing::CapturedLog case_log;
     Host host{c.answer};
     const std::optional<GameBinding> binding = bind(host);
     ASSERT_TRUE(binding.has_value()) << c.status;
@@ -220,7 +222,7 @@ TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
     for (const GameFunction function : c.changed) {
       image.change_function_byte(function, 17, row_of(function).expected_bytes[17] ^ 0xFF);
     }
-    LogCapture case_log;
+    testing::CapturedLog case_log;
     Host host{TargetImageAnswer{0, image.base()}};
     EXPECT_EQ(bind(host), std::nullopt);
     EXPECT_EQ(case_log.texts(),
@@ -230,7 +232,7 @@ TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
 }
 
 TEST_F(Binding, AFunctionOnAnUnreadablePageIsNotReadable) {
-  if (platform::running_under_wine()) GTEST_SKIP() << wine_reads_protected_pages;
+  if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
   game.image().make_function_unreadable(GameFunction::door_set_open_ratio);
   Host host;
   EXPECT_EQ(bind(host), std::nullopt);
@@ -256,7 +258,7 @@ TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
 }
 
 TEST(BindingWithoutAnImage, SaysTheImageWasNotFound) {
-  LogCapture log;
+  testing::CapturedLog log;
   testing::StandInGame game(testing::GameOptions{.with_image = false});
   EXPECT_EQ(bind_game_image(TargetImageQuery{}), std::nullopt);
   EXPECT_EQ(log.texts(),

@@ -10,7 +10,7 @@
 
 #include "memory_fakes.hpp"
 #include "platform/host_os.hpp"
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::game {

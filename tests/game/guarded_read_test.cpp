@@ -11,6 +11,7 @@
 
 #include "memory_fakes.hpp"
 #include "platform/host_os.hpp"
+#include "support/wine_skip.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::game {
@@ -166,7 +167,7 @@ TEST(GuardedRead, AddressesOutsideTheUserSpaceFailWithoutAFault) {
 }
 
 TEST(GuardedRead, UnreadablePagesFailWithoutAFault) {
-  if (platform::running_under_wine()) GTEST_SKIP() << wine_reads_protected_pages;
+  if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
   TestPages pages(2);
   pages.commit(0, PageAccess::none);
   EXPECT_FALSE(guarded_read<std::uint8_t>(pages.address(0)).has_value());
@@ -183,7 +184,7 @@ TEST(GuardedRead, UnreadablePagesFailWithoutAFault) {
 }
 
 TEST(GuardedRead, AReadIntoTheNextUnmappedPageFailsAsAWhole) {
-  if (platform::running_under_wine()) GTEST_SKIP() << wine_reads_protected_pages;
+  if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
   const PageBeforeAHole memory;
   const std::uint64_t filler = 0x0123456789ABCDEF;
   std::memcpy(reinterpret_cast<void*>(memory.hole() - 8), &filler, 8);
@@ -198,7 +199,7 @@ TEST(GuardedRead, AReadIntoTheNextUnmappedPageFailsAsAWhole) {
 }
 
 TEST(GuardedRead, AReadIntoTheNextProtectedPageFailsAsAWhole) {
-  if (platform::running_under_wine()) GTEST_SKIP() << wine_reads_protected_pages;
+  if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
   TestPages pages(2);
   pages.commit(0);
   pages.commit(1, PageAccess::none);

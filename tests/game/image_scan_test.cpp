@@ -15,8 +15,8 @@
 #include "memory_fakes.hpp"
 #include "platform/host_os.hpp"
 #include "platform/platform.hpp"
-#include "support/manual_clock.hpp"
-#include "support/stand_in_game.hpp"
+#include "standin/manual_clock.hpp"
+#include "standin/stand_in_game.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::game {

@@ -51,8 +51,8 @@ class FakeMemory final : public MemoryReader {
   }
   void make_unreadable(std::uint64_t address) { unreadable_.insert(address); }
 
-  bool copy(std::uint64_t address, void* destination, std::size_t count,
-            std::size_t& copied) const override {
+  [[nodiscard]] bool copy(std::uint64_t address, void* destination, std::size_t count,
+                          std::size_t& copied) const override {
     requests_.push_back({address, count});
     auto* out = static_cast<std::uint8_t*>(destination);
     std::size_t done = 0;
@@ -66,11 +66,11 @@ class FakeMemory final : public MemoryReader {
     return true;
   }
 
-  const std::vector<Request>& requests() const { return requests_; }
+  [[nodiscard]] const std::vector<Request>& requests() const { return requests_; }
   void forget_requests() { requests_.clear(); }
 
  private:
-  std::optional<std::uint8_t> byte_at(std::uint64_t address) const {
+  [[nodiscard]] std::optional<std::uint8_t> byte_at(std::uint64_t address) const {
     if (unreadable_.contains(address)) return std::nullopt;
     auto after = segments_.upper_bound(address);
     if (after == segments_.begin()) return std::nullopt;
@@ -93,7 +93,8 @@ class FakeRegions final : public RegionQuery {
   // Answers this region for one exact address, whatever holds it.
   void answer(std::uint64_t address, platform::MemoryRegion region) { forced_[address] = region; }
 
-  std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const override {
+  [[nodiscard]] std::optional<platform::MemoryRegion> region_at(
+      std::uint64_t address) const override {
     queries_.push_back(address);
     if (const auto forced = forced_.find(address); forced != forced_.end()) return forced->second;
     if (address >= end_) return std::nullopt;
@@ -107,7 +108,7 @@ class FakeRegions final : public RegionQuery {
     return platform::MemoryRegion{free_start, 0, free_end - free_start, false};
   }
 
-  const std::vector<std::uint64_t>& queries() const { return queries_; }
+  [[nodiscard]] const std::vector<std::uint64_t>& queries() const { return queries_; }
 
  private:
   std::map<std::uint64_t, platform::MemoryRegion> regions_;
@@ -116,20 +117,11 @@ class FakeRegions final : public RegionQuery {
   mutable std::vector<std::uint64_t> queries_;
 };
 
-// Counts what reaches the real process memory and the real region walk.
-class CountingReader final : public MemoryReader {
- public:
-  bool copy(std::uint64_t address, void* destination, std::size_t count,
-            std::size_t& copied) const override {
-    requests.push_back({address, count});
-    return process_reader().copy(address, destination, count, copied);
-  }
-  mutable std::vector<FakeMemory::Request> requests;
-};
-
+// Counts the queries that reach the real region walk.
 class CountingRegions final : public RegionQuery {
  public:
-  std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const override {
+  [[nodiscard]] std::optional<platform::MemoryRegion> region_at(
+      std::uint64_t address) const override {
     ++queries;
     return process_regions().region_at(address);
   }

@@ -19,7 +19,8 @@
 #include "game/binding.hpp"
 #include "platform/host_os.hpp"
 #include "platform/platform.hpp"
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
+#include "support/captured_log.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::game {
@@ -79,7 +80,7 @@ double milliseconds(platform::Instant from, platform::Instant to) {
 
 TEST(ImageScanSteps, ACrowdedAddressSpaceIsScannedInStepsUntilTheImageIsBound) {
   const int count = allocation_count();
-  LogCapture log;
+  testing::CapturedLog log;
   // Windows places new allocations upwards: the extra ones come first and the image above them.
   // Natively new mappings go downwards, so the extra ones are placed below the image.
   const bool upwards = platform::exports_have_ordinals();

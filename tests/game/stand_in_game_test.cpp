@@ -1,7 +1,7 @@
 // The stand-in game: calls through its image reach its implementations and are recorded, its
 // world lies at the game's offsets, and its doors behave as they are told.
 
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
 #include "platform/host_os.hpp"
+#include "support/captured_log.hpp"
+#include "support/wine_skip.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::testing {
@@ -37,7 +39,7 @@ std::string hex(std::uint64_t value) {
 
 // The bound functions of the stand-in's image, as binding gives them to the plug-in.
 game::BoundFunctions bind(const StandInGame&) {
-  game::fakes::LogCapture quiet;
+  testing::CapturedLog quiet;
   const std::optional<game::GameBinding> binding = game::bind_game_image({});
   if (!binding.has_value()) throw std::runtime_error("the stand-in image does not bind");
   return binding->functions;
@@ -268,7 +270,7 @@ TEST(StandInGame, ComponentAndLockFieldsCanBeBroken) {
 }
 
 TEST(StandInGame, ADoorObjectCanEndOnAPageThatCannotBeRead) {
-  if (platform::running_under_wine()) GTEST_SKIP() << game::fakes::wine_reads_protected_pages;
+  if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
   StandInGame game;
   const std::uint32_t slot = game.add_entity(
       {.door = DoorSpec{.component_tail_unreadable = true, .lock_tail_unreadable = true}});

@@ -30,10 +30,12 @@ class TestPages {
   TestPages(const TestPages&) = delete;
   TestPages& operator=(const TestPages&) = delete;
 
-  std::uint64_t address(std::size_t index) const {
+  [[nodiscard]] std::uint64_t address(std::size_t index) const {
     return reinterpret_cast<std::uint64_t>(base_) + index * page;
   }
-  std::byte* bytes(std::size_t index) const { return reinterpret_cast<std::byte*>(address(index)); }
+  [[nodiscard]] std::byte* bytes(std::size_t index) const {
+    return reinterpret_cast<std::byte*>(address(index));
+  }
 
   // Commits page `index` for reading and writing, then gives it `access`.
   void commit(std::size_t index, platform::PageAccess access = platform::PageAccess::read_write) {
@@ -67,60 +69,21 @@ class PageBeforeAHole {
     probe.release();
     page_ = platform::reserve_memory(page, where_);
     if (page_ == nullptr) throw std::runtime_error("cannot place a page before a hole");
-    platform::commit_memory(page_, page, platform::PageAccess::read_write);
+    if (!platform::commit_memory(page_, page, platform::PageAccess::read_write)) {
+      platform::release_memory(page_, page);
+      throw std::runtime_error("cannot commit the page before a hole");
+    }
   }
   ~PageBeforeAHole() { platform::release_memory(page_, page); }
   PageBeforeAHole(const PageBeforeAHole&) = delete;
   PageBeforeAHole& operator=(const PageBeforeAHole&) = delete;
 
-  std::uint64_t readable() const { return reinterpret_cast<std::uint64_t>(page_); }
-  std::uint64_t hole() const { return readable() + page; }
+  [[nodiscard]] std::uint64_t readable() const { return reinterpret_cast<std::uint64_t>(page_); }
+  [[nodiscard]] std::uint64_t hole() const { return readable() + page; }
 
  private:
   void* where_ = nullptr;
   void* page_ = nullptr;
 };
-
-// Points the remembered host record at a log that the test reads, for the length of a test.
-class LogCapture {
- public:
-  LogCapture() {
-    record_.size = sizeof record_;
-    record_.abi_major = 1;
-    record_.abi_minor = 2;
-    record_.ctx = &lines_;
-    record_.log = &keep;
-    previous_ = host::host_api.exchange(&record_);
-  }
-  ~LogCapture() { host::host_api.store(previous_); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  struct Line {
-    std::int32_t level;
-    std::string text;
-    friend bool operator==(const Line&, const Line&) = default;
-  };
-  const std::vector<Line>& lines() const { return lines_; }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> texts;
-    for (const Line& line : lines_) texts.push_back(line.text);
-    return texts;
-  }
-
- private:
-  static void keep(void* ctx, std::int32_t level, const host::TextView* line) {
-    static_cast<std::vector<Line>*>(ctx)->push_back({level, std::string(line->data, line->size)});
-  }
-
-  host::HostApi record_{};
-  const host::HostApi* previous_ = nullptr;
-  std::vector<Line> lines_;
-};
-
-// Why the tests that need a page that cannot be read are skipped under Wine.
-inline const char* const wine_reads_protected_pages =
-    "under Wine ReadProcessMemory reads PAGE_NOACCESS, guard and reserved pages without failing, "
-    "so a page that cannot be read cannot be made; this holds natively and on Windows";
 
 }  // namespace ravelhatch::game::fakes

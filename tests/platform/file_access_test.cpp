@@ -10,7 +10,7 @@
 
 #include "platform/host_os.hpp"
 #include "platform/platform.hpp"
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 
 namespace ravelhatch::platform {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "game/function_table.hpp"
 #include "game/game_signatures.hpp"
-#include "support/game_layout.hpp"
+#include "standin/game_layout.hpp"
 
 namespace ravelhatch::sim {
 namespace {

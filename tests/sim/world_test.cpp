@@ -13,7 +13,7 @@
 #include "example_ini.hpp"
 #include "expectation.hpp"
 #include "run_settings.hpp"
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 #include "worlds.hpp"
 
 namespace ravelhatch::sim {

@@ -1,14 +1,15 @@
 #pragma once
 
 // For in-process tests of code that logs: points the plug-in's remembered host record at one
-// whose log service keeps every line, for as long as the object lives.
+// whose log service keeps every line, for as long as the object lives, and then gives the record
+// that was there before back (so that a capture can live inside another).
 
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/host_record.hpp"
-#include "support/stand_in_host.hpp"
+#include "standin/stand_in_host.hpp"
 
 namespace ravelhatch::testing {
 
@@ -20,18 +21,24 @@ class CapturedLog {
     record_.abi_minor = 2;
     record_.ctx = this;
     record_.log = &keep;
-    host::host_api.store(&record_);
+    previous_ = host::host_api.exchange(&record_);
   }
-  ~CapturedLog() { host::host_api.store(nullptr); }
+  ~CapturedLog() { host::host_api.store(previous_); }
   CapturedLog(const CapturedLog&) = delete;
   CapturedLog& operator=(const CapturedLog&) = delete;
 
-  std::vector<LoggedLine> lines() const {
+  [[nodiscard]] std::vector<LoggedLine> lines() const {
     std::lock_guard guard(mutex_);
     return lines_;
   }
+  // The lines as the host received them, prefix included.
+  [[nodiscard]] std::vector<std::string> texts() const {
+    std::vector<std::string> texts;
+    for (const LoggedLine& line : lines()) texts.push_back(line.text);
+    return texts;
+  }
   // The messages without the "[ravelhatch] " prefix.
-  std::vector<std::string> messages() const {
+  [[nodiscard]] std::vector<std::string> messages() const {
     std::vector<std::string> messages;
     for (const LoggedLine& line : lines()) messages.push_back(line.text.substr(13));
     return messages;
@@ -49,6 +56,7 @@ class CapturedLog {
   }
 
   host::HostApi record_{};
+  const host::HostApi* previous_ = nullptr;
   mutable std::mutex mutex_;
   std::vector<LoggedLine> lines_;
 };

@@ -7,8 +7,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "standin/stand_in_host.hpp"
 #include "support/seams/test_seams.h"
-#include "support/stand_in_host.hpp"
 
 namespace ravelhatch::testing {
 
@@ -29,7 +29,7 @@ class SeamedPlugin {
   // Called first in every tick body that passed the entry tests; returning true raises a fault.
   void on_tick_body(std::function<bool()> hook) { hook_ = std::move(hook); }
   // How many tick bodies have started.
-  int tick_bodies() const { return tick_bodies_.load(); }
+  [[nodiscard]] int tick_bodies() const { return tick_bodies_.load(); }
   // Sets the plug-in's monotonic clock.
   void set_clock(std::int64_t seconds, std::uint32_t nanoseconds = 0) {
     set_clock_(seconds, nanoseconds);
@@ -38,7 +38,7 @@ class SeamedPlugin {
   StandInHost host;
 
  private:
-  static int run_hook(void* context) {
+  [[nodiscard]] static int run_hook(void* context) {
     auto* self = static_cast<SeamedPlugin*>(context);
     ++self->tick_bodies_;
     return self->hook_ && self->hook_() ? 1 : 0;

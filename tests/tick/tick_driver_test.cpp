@@ -16,9 +16,10 @@
 
 #include "host/log_format.hpp"
 #include "platform/host_os.hpp"
+#include "standin/manual_clock.hpp"
+#include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
-#include "support/manual_clock.hpp"
-#include "support/stand_in_game.hpp"
+#include "support/wine_skip.hpp"
 #include "tick/gate_values.hpp"
 
 namespace ravelhatch::tick {
@@ -389,7 +390,7 @@ TEST(GateValues, ReadyOnlyWithAllFiveReadyValues) {
 
 TEST(GateValues, OneUnreadableValueMakesTheReadingAbsent) {
   if (platform::running_under_wine()) {
-    GTEST_SKIP() << "under Wine ReadProcessMemory reads pages that cannot be read";
+    GTEST_SKIP() << testing::wine_reads_protected_pages;
   }
   StandInGame game;
   ASSERT_TRUE(read_gate_values(game.image_base()).has_value());

@@ -37,9 +37,9 @@ struct BuildCheck {
   std::string reason;
 };
 
-BuildCheck check_build(const PeFile& file, const ByteSource& source);
+[[nodiscard]] BuildCheck check_build(const PeFile& file, const ByteSource& source);
 
 // The check as lines a player can paste into a bug report.
-std::string build_report(const PeFile& file, const BuildCheck& check);
+[[nodiscard]] std::string build_report(const PeFile& file, const BuildCheck& check);
 
 }  // namespace ravelhatch::check

@@ -16,7 +16,7 @@ namespace ravelhatch::check {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  virtual std::uint64_t size() const = 0;
+  [[nodiscard]] virtual std::uint64_t size() const = 0;
   // Copies `destination.size()` bytes from `offset`; false when any of them cannot be read.
   [[nodiscard]] virtual bool read_at(std::uint64_t offset,
                                      std::span<std::uint8_t> destination) const = 0;
@@ -25,8 +25,9 @@ class ByteSource {
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::uint64_t size() const override { return bytes_.size(); }
-  bool read_at(std::uint64_t offset, std::span<std::uint8_t> destination) const override;
+  [[nodiscard]] std::uint64_t size() const override { return bytes_.size(); }
+  [[nodiscard]] bool read_at(std::uint64_t offset,
+                             std::span<std::uint8_t> destination) const override;
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -36,8 +37,9 @@ class FileSource final : public ByteSource {
  public:
   // Use open_file_source.
   FileSource(std::ifstream stream, std::uint64_t size);
-  std::uint64_t size() const override { return size_; }
-  bool read_at(std::uint64_t offset, std::span<std::uint8_t> destination) const override;
+  [[nodiscard]] std::uint64_t size() const override { return size_; }
+  [[nodiscard]] bool read_at(std::uint64_t offset,
+                             std::span<std::uint8_t> destination) const override;
 
  private:
   mutable std::ifstream stream_;
@@ -45,6 +47,6 @@ class FileSource final : public ByteSource {
 };
 
 // The file at `utf8_path` opened for reading, or why it cannot be: in words for a player.
-std::variant<FileSource, std::string> open_file_source(const std::string& utf8_path);
+[[nodiscard]] std::variant<FileSource, std::string> open_file_source(const std::string& utf8_path);
 
 }  // namespace ravelhatch::check

@@ -16,6 +16,6 @@ inline constexpr int status_not_supported = 1;
 inline constexpr int status_unreadable = 2;
 
 // Runs the command with `arguments` (after the program's name), writing what it finds to `out`.
-int run_check(const std::vector<std::string>& arguments, std::ostream& out);
+[[nodiscard]] int run_check(const std::vector<std::string>& arguments, std::ostream& out);
 
 }  // namespace ravelhatch::check

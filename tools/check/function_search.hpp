@@ -42,10 +42,10 @@ void find_leading_bytes(std::span<const std::uint8_t> bytes, std::size_t starts_
 
 // Searches the file data of the code sections (of every section when none is marked as code),
 // reading `chunk_bytes` at a time.
-FunctionSearch find_functions(const PeFile& file, const ByteSource& source,
-                              std::size_t chunk_bytes = std::size_t{4} << 20);
+[[nodiscard]] FunctionSearch find_functions(const PeFile& file, const ByteSource& source,
+                                            std::size_t chunk_bytes = std::size_t{4} << 20);
 
 // The header values of the file and the places of each function, for a maintainer.
-std::string search_report(const PeFile& file, const FunctionSearch& search);
+[[nodiscard]] std::string search_report(const PeFile& file, const FunctionSearch& search);
 
 }  // namespace ravelhatch::check

@@ -24,11 +24,11 @@ struct IniCheck {
 
 // `utf8_path` is a settings file, or a plug-in folder whose file is looked up as the plug-in
 // does: beside, then in the folder above.
-IniCheck check_ini(const std::string& utf8_path);
+[[nodiscard]] IniCheck check_ini(const std::string& utf8_path);
 
-std::string ini_report(const IniCheck& check);
+[[nodiscard]] std::string ini_report(const IniCheck& check);
 
 // A setting's value as the file would write it.
-std::string setting_text(const config::SettingValue& value);
+[[nodiscard]] std::string setting_text(const config::SettingValue& value);
 
 }  // namespace ravelhatch::check

@@ -24,11 +24,11 @@ struct Section {
   std::uint32_t characteristics = 0;
 
   // Holds code or may be executed.
-  bool is_code() const;
+  [[nodiscard]] bool is_code() const;
   // How far the section reaches in the loaded image from its VirtualAddress.
-  std::uint64_t loaded_size() const;
+  [[nodiscard]] std::uint64_t loaded_size() const;
   // How many of those bytes come from the file; the rest are zeros.
-  std::uint64_t file_backed_size() const;
+  [[nodiscard]] std::uint64_t file_backed_size() const;
 };
 
 struct PeFile {
@@ -46,19 +46,19 @@ struct PeFile {
 };
 
 // The headers and sections of the file, or why it is not a 64-bit PE file, in words.
-std::variant<PeFile, std::string> read_pe_file(const ByteSource& source);
+[[nodiscard]] std::variant<PeFile, std::string> read_pe_file(const ByteSource& source);
 
 // The file offset of the `count` bytes that lie at `rva` in the loaded image; none when any of
 // them has no data in the file (outside every section and the headers, in the part of a section
 // that the loader fills with zeros, or past the file's end).
-std::optional<std::uint64_t> file_offset_of(const PeFile& file, std::uint64_t rva,
-                                            std::uint64_t count);
+[[nodiscard]] std::optional<std::uint64_t> file_offset_of(const PeFile& file, std::uint64_t rva,
+                                                          std::uint64_t count);
 
 // The part of the file that holds a section's data, cut at the file's end: [offset, offset+size).
 struct FileRange {
   std::uint64_t offset = 0;
   std::uint64_t size = 0;
 };
-FileRange file_data_of(const PeFile& file, const Section& section);
+[[nodiscard]] FileRange file_data_of(const PeFile& file, const Section& section);
 
 }  // namespace ravelhatch::check

@@ -12,7 +12,7 @@ class TextTable {
   explicit TextTable(std::vector<std::string> heading);
   void add(std::vector<std::string> row);
   // The heading and the rows, each line ending with a newline.
-  std::string text() const;
+  [[nodiscard]] std::string text() const;
 
  private:
   std::vector<std::vector<std::string>> rows_;

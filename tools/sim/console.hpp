@@ -13,19 +13,19 @@
 #include <string_view>
 #include <thread>
 
-#include "support/stand_in_host.hpp"
+#include "standin/stand_in_host.hpp"
 
 namespace ravelhatch::sim {
 
 // "[   7.016] info  [ravelhatch] door found: ...": the host's time stamp, the level, the line.
-std::string format_log_line(const testing::LoggedLine& line);
+[[nodiscard]] std::string format_log_line(const testing::LoggedLine& line);
 
 // Writes text out whole; false once the output is gone (a closed pipe).
 using OutputWriter = std::function<bool(std::string_view text)>;
 
 // Writers to the standard output and the standard error stream.
-OutputWriter standard_output();
-OutputWriter standard_error();
+[[nodiscard]] OutputWriter standard_output();
+[[nodiscard]] OutputWriter standard_error();
 
 class Console {
  public:
@@ -49,7 +49,7 @@ class Console {
   // Waits until everything queued so far has been written.
   void flush();
   // True once a write failed: nobody reads the output any more.
-  bool output_lost() const;
+  [[nodiscard]] bool output_lost() const;
 
  private:
   void queue(std::string_view text);

@@ -12,6 +12,6 @@
 namespace ravelhatch::sim {
 
 // One row per entity, in the world's order, under a header row; each line ends in a newline.
-std::string door_table(const Verdict& verdict, const config::Settings& settings);
+[[nodiscard]] std::string door_table(const Verdict& verdict, const config::Settings& settings);
 
 }  // namespace ravelhatch::sim

@@ -8,6 +8,6 @@
 
 namespace ravelhatch::sim {
 
-std::optional<std::string> example_ini_text();
+[[nodiscard]] std::optional<std::string> example_ini_text();
 
 }  // namespace ravelhatch::sim

@@ -28,14 +28,15 @@ struct ExpectedOutcome {
 };
 
 // For an entity of `world` when the plug-in runs with `settings`.
-ExpectedOutcome expected_outcome(const World& world, const WorldEntity& entity,
-                                 const config::Settings& settings);
+[[nodiscard]] ExpectedOutcome expected_outcome(const World& world, const WorldEntity& entity,
+                                               const config::Settings& settings);
 
 // What the entity is, in a few words: "hinged", "hinged, stuck for 2 attempts", "type 1 (not
 // hinged)", "no door component".
-std::string describe_entity(const WorldEntity& entity, const config::Settings& settings);
+[[nodiscard]] std::string describe_entity(const WorldEntity& entity,
+                                          const config::Settings& settings);
 
 // The words for an expectation: "opens", "stays shut", "left alone", "-".
-const char* expectation_name(Expectation expectation);
+[[nodiscard]] const char* expectation_name(Expectation expectation);
 
 }  // namespace ravelhatch::sim

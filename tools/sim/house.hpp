@@ -17,11 +17,11 @@ inline constexpr std::uint64_t cupboard_model = 0x2b1e5a0c9d3f4711;
 inline constexpr Point start{7, 12};
 
 // The house with its walls and all its entities; no path and no loading screen.
-World level();
+[[nodiscard]] World level();
 // The entities of the hall alone: every one of them lies within 10 units of the start.
-bool in_hall(const WorldEntity& entity);
+[[nodiscard]] bool in_hall(const WorldEntity& entity);
 // The focus object stands in the hall until `leaves_at`, then walks down the corridor at five
 // units a second and stops near its end.
-std::vector<Waypoint> walk_down_the_corridor(double leaves_at);
+[[nodiscard]] std::vector<Waypoint> walk_down_the_corridor(double leaves_at);
 
 }  // namespace ravelhatch::sim::house

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "run_record.hpp"
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
 #include "world.hpp"
 
 namespace ravelhatch::sim {
@@ -23,7 +23,7 @@ class LivingWorld {
   // std::runtime_error when the stand-in game cannot be made.
   LivingWorld(const World& world, float full_open);
 
-  std::uint64_t image_base() const { return game_.image_base(); }
+  [[nodiscard]] std::uint64_t image_base() const { return game_.image_base(); }
 
   // One frame: takes in the game calls of the tick before it, then lets `step` seconds of game
   // time pass.
@@ -31,8 +31,8 @@ class LivingWorld {
   // Takes in the calls of the last tick; call it once no more ticks run.
   void finish();
 
-  RunRecord record() const;
-  double game_seconds() const;
+  [[nodiscard]] RunRecord record() const;
+  [[nodiscard]] double game_seconds() const;
 
  private:
   struct Tracked {

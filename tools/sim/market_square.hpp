@@ -9,6 +9,6 @@
 
 namespace ravelhatch::sim {
 
-World crowded_world();
+[[nodiscard]] World crowded_world();
 
 }  // namespace ravelhatch::sim

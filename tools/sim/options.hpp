@@ -34,8 +34,8 @@ struct ParsedOptions {
 
 // `arguments` without the program's name. Each option that takes a value accepts it as the next
 // argument or after "=" ("--seconds 12", "--seconds=12").
-ParsedOptions parse_options(const std::vector<std::string>& arguments);
+[[nodiscard]] ParsedOptions parse_options(const std::vector<std::string>& arguments);
 
-std::string usage_text();
+[[nodiscard]] std::string usage_text();
 
 }  // namespace ravelhatch::sim

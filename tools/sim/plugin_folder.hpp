@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 
 namespace ravelhatch::sim {
 
@@ -18,7 +18,7 @@ class PluginFolder {
   PluginFolder(const std::string& plugin_library, const std::optional<std::string>& ini_text);
 
   // As UTF-8.
-  const std::string& plugin_path() const { return plugin_path_; }
+  [[nodiscard]] const std::string& plugin_path() const { return plugin_path_; }
 
  private:
   testing::TempFolder temporary_{"ravelhatch-sim-"};

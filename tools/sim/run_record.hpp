@@ -40,9 +40,9 @@ struct EntityRecord {
   // The least distance between the focus object and the entity so far.
   float closest_distance = 0;
 
-  float first_ratio() const { return ratios.empty() ? 0.0f : ratios.front().ratio; }
-  float last_ratio() const { return ratios.empty() ? 0.0f : ratios.back().ratio; }
-  bool ratio_ever_changed() const;
+  [[nodiscard]] float first_ratio() const { return ratios.empty() ? 0.0f : ratios.front().ratio; }
+  [[nodiscard]] float last_ratio() const { return ratios.empty() ? 0.0f : ratios.back().ratio; }
+  [[nodiscard]] bool ratio_ever_changed() const;
 };
 
 struct RunRecord {

@@ -12,6 +12,6 @@
 namespace ravelhatch::sim {
 
 // The defaults, changed by `ini_text` when the run has an INI.
-config::Settings settings_for_run(const std::optional<std::string>& ini_text);
+[[nodiscard]] config::Settings settings_for_run(const std::optional<std::string>& ini_text);
 
 }  // namespace ravelhatch::sim

@@ -16,6 +16,6 @@ inline constexpr double frames_per_second = 60;
 // Returns the exit status: 0 when the run went as the world expects, 1 when not, 2 when it could
 // not start (the reason on the console's error stream), interrupted_exit_status when it was cut
 // short.
-int run_simulation(const World& world, const Options& options, Console& console);
+[[nodiscard]] int run_simulation(const World& world, const Options& options, Console& console);
 
 }  // namespace ravelhatch::sim

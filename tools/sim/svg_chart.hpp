@@ -13,10 +13,10 @@
 
 namespace ravelhatch::sim {
 
-std::string svg_chart(const World& world, const RunRecord& record, const Verdict& verdict,
-                      const config::Settings& settings);
+[[nodiscard]] std::string svg_chart(const World& world, const RunRecord& record,
+                                    const Verdict& verdict, const config::Settings& settings);
 
 // `text` with the five characters that XML reserves written as entities.
-std::string xml_escaped(std::string_view text);
+[[nodiscard]] std::string xml_escaped(std::string_view text);
 
 }  // namespace ravelhatch::sim

@@ -22,10 +22,10 @@ struct MapScale {
 };
 
 // The map's rows, each ending in a newline, followed by the legend.
-std::string draw_map(const World& world, const RunRecord& record, float radius, float full_open,
-                     MapScale scale = {});
+[[nodiscard]] std::string draw_map(const World& world, const RunRecord& record, float radius,
+                                   float full_open, MapScale scale = {});
 
 // The glyph of a door with that open ratio: 'X' shut (below 0.05), 'O' fully open, '/' between.
-char door_glyph(float ratio, float full_open);
+[[nodiscard]] char door_glyph(float ratio, float full_open);
 
 }  // namespace ravelhatch::sim

@@ -19,7 +19,7 @@ struct TickFigures {
 };
 
 // The count, median, 99th percentile (nearest rank) and maximum of `samples`.
-TickFigures figures_of(std::vector<double> samples);
+[[nodiscard]] TickFigures figures_of(std::vector<double> samples);
 
 class TickCost {
  public:
@@ -31,8 +31,8 @@ class TickCost {
   // as 0) until the sum reaches the interval.
   void add_tick(double step, double plugin_seconds);
 
-  TickFigures interval_ticks() const;
-  TickFigures other_ticks() const;
+  [[nodiscard]] TickFigures interval_ticks() const;
+  [[nodiscard]] TickFigures other_ticks() const;
 
  private:
   const double interval_seconds_;
@@ -44,9 +44,9 @@ class TickCost {
 
 // The median time of one guarded read of 8 bytes of the own process, over `reads` reads.
 inline constexpr int guarded_read_samples = 1000;
-double measure_guarded_read_seconds(int reads = guarded_read_samples);
+[[nodiscard]] double measure_guarded_read_seconds(int reads = guarded_read_samples);
 
 // The lines printed at the end of a run.
-std::string tick_cost_text(const TickCost& cost, double guarded_read_seconds);
+[[nodiscard]] std::string tick_cost_text(const TickCost& cost, double guarded_read_seconds);
 
 }  // namespace ravelhatch::sim

@@ -36,21 +36,22 @@ struct Verdict {
   // Set when the run was cut short: the game time at which it stopped.
   std::optional<double> interrupted_at;
 
-  bool passed() const { return problems.empty() && !interrupted_at.has_value(); }
+  [[nodiscard]] bool passed() const { return problems.empty() && !interrupted_at.has_value(); }
   // The simulator's exit status: 0 when the run passed, 1 when not, interrupted_exit_status when
   // it was cut short.
-  int exit_status() const {
+  [[nodiscard]] int exit_status() const {
     if (interrupted_at.has_value()) return interrupted_exit_status;
     return passed() ? 0 : 1;
   }
 };
 
 // `log_texts` are the plug-in's log lines as the host received them.
-Verdict judge_run(const World& world, const RunRecord& record, const config::Settings& settings,
-                  const std::vector<std::string>& log_texts);
+[[nodiscard]] Verdict judge_run(const World& world, const RunRecord& record,
+                                const config::Settings& settings,
+                                const std::vector<std::string>& log_texts);
 
 // "result: ok (...)", "result: N problems" followed by one line for each, or "result:
 // interrupted at N s ..." for a run that was cut short.
-std::string describe_verdict(const Verdict& verdict);
+[[nodiscard]] std::string describe_verdict(const Verdict& verdict);
 
 }  // namespace ravelhatch::sim

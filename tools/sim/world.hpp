@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
 
 namespace ravelhatch::sim {
 
@@ -84,14 +84,14 @@ struct World {
   std::optional<std::uint32_t> time_date_stamp;
 
   // Whether the image is the supported build, which the plug-in should bind to.
-  bool supported_build() const { return !time_date_stamp.has_value(); }
+  [[nodiscard]] bool supported_build() const { return !time_date_stamp.has_value(); }
 };
 
 // The focus object's position at `seconds` of game time.
-Point focus_position(const World& world, double seconds);
+[[nodiscard]] Point focus_position(const World& world, double seconds);
 // Where a passer-by is at `seconds` of game time.
-Point passer_by_position(const PasserBy& passer_by, double seconds);
+[[nodiscard]] Point passer_by_position(const PasserBy& passer_by, double seconds);
 // Whether the world-ready gate reads ready at `seconds` of game time.
-bool world_ready(const World& world, double seconds);
+[[nodiscard]] bool world_ready(const World& world, double seconds);
 
 }  // namespace ravelhatch::sim

@@ -12,8 +12,8 @@ namespace ravelhatch::sim {
 inline constexpr std::string_view default_world_name = "default";
 
 // Every built-in world; the default one first.
-const std::vector<World>& built_in_worlds();
+[[nodiscard]] const std::vector<World>& built_in_worlds();
 // The built-in world of that name, or null.
-const World* find_world(std::string_view name);
+[[nodiscard]] const World* find_world(std::string_view name);
 
 }  // namespace ravelhatch::sim

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "host/runtime.hpp"
+#include "plugin/runtime.hpp"
 #include "support/seams/test_seams.h"
 
 namespace ravelhatch::host {
@@ -54,8 +54,4 @@ extern "C" void ravelhatch_test_set_clock(std::int64_t seconds,
   ravelhatch::host::manual_seconds.store(seconds);
   ravelhatch::host::manual_nanoseconds.store(nanoseconds);
   ravelhatch::host::manual_clock.store(true);
-}
-
-extern "C" void ravelhatch_test_use_system_clock() noexcept {
-  ravelhatch::host::manual_clock.store(false);
 }

@@ -14,6 +14,4 @@ using ravelhatch_tick_body_hook = int (*)(void* context);
 using ravelhatch_test_on_tick_body_fn = void (*)(ravelhatch_tick_body_hook hook, void* context);
 // From now on the plug-in's monotonic clock reads this instant.
 using ravelhatch_test_set_clock_fn = void (*)(std::int64_t seconds, std::uint32_t nanoseconds);
-// Back to the operating system's clock.
-using ravelhatch_test_use_system_clock_fn = void (*)();
 }

@@ -1,4 +1,4 @@
-#include "host/runtime.hpp"
+#include "plugin/runtime.hpp"
 
 namespace ravelhatch::host {
 

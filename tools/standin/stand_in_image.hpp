@@ -27,8 +27,8 @@ class StandInImage {
   StandInImage(const StandInImage&) = delete;
   StandInImage& operator=(const StandInImage&) = delete;
 
-  std::uint64_t base() const { return base_; }
-  std::uint64_t address_of(game::GameFunction function) const;
+  [[nodiscard]] std::uint64_t base() const { return base_; }
+  [[nodiscard]] std::uint64_t address_of(game::GameFunction function) const;
 
   // Header knobs.
   void set_time_date_stamp(std::uint32_t value);
@@ -56,7 +56,9 @@ class StandInImage {
   void make_page_unreadable(std::uint64_t rva);
 
  private:
-  std::byte* at(std::uint64_t rva) const { return reinterpret_cast<std::byte*>(base_ + rva); }
+  [[nodiscard]] std::byte* at(std::uint64_t rva) const {
+    return reinterpret_cast<std::byte*>(base_ + rva);
+  }
   std::byte* writable(std::uint64_t rva, std::size_t size);
   void commit_page(std::uint64_t page_rva);
   void write_header(std::uint32_t e_lfanew);

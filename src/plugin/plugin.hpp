@@ -7,7 +7,7 @@
 
 namespace ravelhatch::host {
 
-HostStatus plugin_init(const HostApi* host, PluginInfo* info);
+[[nodiscard]] HostStatus plugin_init(const HostApi* host, PluginInfo* info);
 void plugin_shutdown(const HostApi* host);
 
 // The TickCallback registered with the host.

@@ -1,4 +1,4 @@
-#include "host/globals.hpp"
+#include "plugin/globals.hpp"
 
 namespace ravelhatch::host {
 

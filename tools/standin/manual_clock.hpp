@@ -12,7 +12,7 @@ namespace ravelhatch::testing {
 
 class ManualClock final : public platform::MonotonicClock {
  public:
-  platform::Instant now() const override {
+  [[nodiscard]] platform::Instant now() const override {
     const platform::Instant reading = at_;
     advance_ns(step_ns_);
     return reading;

@@ -1,4 +1,4 @@
-#include "host/plugin.hpp"
+#include "plugin/plugin.hpp"
 
 #include <memory>
 #include <optional>
@@ -7,12 +7,12 @@
 
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
-#include "host/globals.hpp"
 #include "host/host_record.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
-#include "host/runtime.hpp"
 #include "host/version.hpp"
+#include "plugin/globals.hpp"
+#include "plugin/runtime.hpp"
 #include "tick/plugin_state.hpp"
 #include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
@@ -53,7 +53,7 @@ Setup load_and_install(std::uint16_t host_abi_minor) {
 }
 
 // The tick body: everything a tick does once it holds the state.
-void run_tick(tick::PluginState& state, double step_seconds) {
+void run_tick_body(tick::PluginState& state, double step_seconds) {
   runtime().enter_tick_body();
   static const game::TargetImageQuery ask_host = &ask_remembered_target_image;
   static const tick::PoolScan door_scan;
@@ -131,8 +131,8 @@ void plugin_shutdown(const HostApi* host) {
 extern "C" void plugin_tick(void* /*user*/, double step_seconds) noexcept {
   try {
     if (disabled.load()) return;
-    const auto entry =
-        state_cell.run([step_seconds](tick::PluginState& state) { run_tick(state, step_seconds); });
+    const auto entry = state_cell.run(
+        [step_seconds](tick::PluginState& state) { run_tick_body(state, step_seconds); });
     if (entry == StateCell<tick::PluginState>::Entry::fault_contained) {
       disabled.store(true);
       log_error("internal panic; plugin disabled for this session");

@@ -12,14 +12,14 @@ namespace ravelhatch::host {
 class StateLock {
  public:
   // Takes the lock if it is free and no other thread waits for it; never waits.
-  bool try_acquire();
+  [[nodiscard]] bool try_acquire();
   // Takes the lock, waiting while another thread holds it. Throws std::logic_error instead of
   // deadlocking when the calling thread holds it already.
   void acquire();
   void release();
 
   void mark_faulted() { faulted_.store(true); }
-  bool faulted() const { return faulted_.load(); }
+  [[nodiscard]] bool faulted() const { return faulted_.load(); }
 
  private:
   std::atomic<bool> held_{false};

@@ -1,4 +1,4 @@
-#include "host/state_cell.hpp"
+#include "plugin/state_cell.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ using testing::HeldOnAnotherThread;
 // A tick on another thread, kept inside its body (with the lock held) until released.
 HeldOnAnotherThread tick_held_in_its_body(Cell& cell) {
   return HeldOnAnotherThread([&cell](const HeldOnAnotherThread::Hold& hold) {
-    cell.run([&hold](CountedState&) { hold(); });
+    EXPECT_EQ(cell.run([&hold](CountedState&) { hold(); }), Entry::ran);
   });
 }
 

@@ -1,4 +1,4 @@
-#include "support/stand_in_host.hpp"
+#include "standin/stand_in_host.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // the plug-in's own code: an exception that left an exported function would end the game.
 
 #include "host/abi.hpp"
-#include "host/plugin.hpp"
+#include "plugin/plugin.hpp"
 
 using ravelhatch::host::HostApi;
 using ravelhatch::host::HostStatus;

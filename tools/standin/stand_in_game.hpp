@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "game/function_table.hpp"
-#include "support/stand_in_image.hpp"
+#include "standin/stand_in_image.hpp"
 
 namespace ravelhatch::testing {
 
@@ -41,7 +41,7 @@ struct CellPosition {
   std::int16_t cell_y = 0;
 
   // The position of world coordinates (x, y, z): x = cell_x * 32 + local_x, and so for y.
-  static CellPosition at(float x, float y, float z);
+  [[nodiscard]] static CellPosition at(float x, float y, float z);
   friend bool operator==(const CellPosition&, const CellPosition&) = default;
 };
 static_assert(sizeof(CellPosition) == 16);
@@ -54,7 +54,7 @@ struct GateValues {
   std::uint8_t gate_byte_3 = 0;
   std::uint8_t gate_byte_4 = 0;
 
-  static GateValues loading() { return GateValues{1, 0, 0, 0, 0}; }
+  [[nodiscard]] static GateValues loading() { return GateValues{1, 0, 0, 0, 0}; }
 };
 
 // What the game does with a door when the plug-in calls door_set_open_ratio on its lock object.
@@ -67,7 +67,7 @@ struct DoorBehaviour {
   // Only calls with force_flag 1 have an effect.
   bool needs_force = false;
 
-  static DoorBehaviour swinging() { return DoorBehaviour{0.5, 0, false}; }
+  [[nodiscard]] static DoorBehaviour swinging() { return DoorBehaviour{0.5, 0, false}; }
 };
 
 struct DoorSpec {
@@ -142,7 +142,7 @@ struct GameCall {
   std::uint64_t flag_value = 0;
 
   // "door_set_open_ratio(0x1f000, 1, 0, 7)": addresses in hex, other integers in decimal.
-  std::string text() const;
+  [[nodiscard]] std::string text() const;
   friend bool operator==(const GameCall&, const GameCall&) = default;
 };
 void PrintTo(const GameCall& call, std::ostream* out);
@@ -156,10 +156,10 @@ class StandInGame {
   StandInGame& operator=(const StandInGame&) = delete;
 
   // The images, in the order they were made; every one holds the same world values.
-  std::size_t image_count() const;
-  StandInImage& image(std::size_t index = 0);
+  [[nodiscard]] std::size_t image_count() const;
+  [[nodiscard]] StandInImage& image(std::size_t index = 0);
   // The first image's base; 0 without an image.
-  std::uint64_t image_base() const;
+  [[nodiscard]] std::uint64_t image_base() const;
   // Another image of the supported build, somewhere else in the address space.
   StandInImage& add_image();
 
@@ -168,7 +168,7 @@ class StandInGame {
 
   // The focus object and its position.
   void place_focus(const CellPosition& position);
-  std::uint64_t focus_object_address() const;
+  [[nodiscard]] std::uint64_t focus_object_address() const;
   // A raw value for the images' focus-object pointer; reset_focus_pointer puts the real one back.
   void set_focus_pointer(std::uint64_t value);
   void reset_focus_pointer();
@@ -176,9 +176,9 @@ class StandInGame {
   // The object pool. A new shape keeps the entities in the slots it still has (at new
   // addresses) and drops the others.
   void set_pool_shape(const PoolShape& shape);
-  PoolShape pool_shape() const;
+  [[nodiscard]] PoolShape pool_shape() const;
   void override_pool_descriptor(const PoolDescriptorOverride& values);
-  std::uint64_t pool_descriptor_address() const;
+  [[nodiscard]] std::uint64_t pool_descriptor_address() const;
   // A raw value for the images' pool pointer; reset_pool_pointer puts the real one back.
   void set_pool_pointer(std::uint64_t value);
   void reset_pool_pointer();
@@ -189,31 +189,31 @@ class StandInGame {
   void remove_entity(std::uint32_t slot);
   void move_entity(std::uint32_t slot, const CellPosition& position);
   void set_slot_flags(std::uint32_t slot, std::uint32_t flag_word);
-  std::uint64_t entity_address(std::uint32_t slot) const;
+  [[nodiscard]] std::uint64_t entity_address(std::uint32_t slot) const;
 
   // Model infos by model id: a hash, or none (get_model_info_by_id then answers 0).
   void set_model_info(std::uint32_t model_id, std::optional<std::uint64_t> model_hash);
 
   // The door of the entity in `slot`.
-  std::uint32_t door_component_id(std::uint32_t slot) const;
-  std::uint64_t door_component_address(std::uint32_t slot) const;
-  std::uint64_t lock_object_address(std::uint32_t slot) const;
-  float open_ratio(std::uint32_t slot) const;
+  [[nodiscard]] std::uint32_t door_component_id(std::uint32_t slot) const;
+  [[nodiscard]] std::uint64_t door_component_address(std::uint32_t slot) const;
+  [[nodiscard]] std::uint64_t lock_object_address(std::uint32_t slot) const;
+  [[nodiscard]] float open_ratio(std::uint32_t slot) const;
   void set_open_ratio(std::uint32_t slot, float ratio);
   // door_set_open_ratio calls that reached the door, effective or not.
-  int open_requests(std::uint32_t slot) const;
+  [[nodiscard]] int open_requests(std::uint32_t slot) const;
   // The flag value last set on a layer (0 to 11) of the door's lock object.
-  std::uint64_t layer_flag(std::uint32_t slot, std::uint32_t layer) const;
+  [[nodiscard]] std::uint64_t layer_flag(std::uint32_t slot, std::uint32_t layer) const;
 
   // Lets game time pass: swinging doors move towards their target.
   void advance(double seconds);
-  double game_time() const;
+  [[nodiscard]] double game_time() const;
 
   // Every call of a game function so far, in order.
-  std::vector<GameCall> calls() const;
+  [[nodiscard]] std::vector<GameCall> calls() const;
   // The calls after the first `skipped` ones: what a watcher that has seen `skipped` calls has
   // not seen yet.
-  std::vector<GameCall> calls_since(std::size_t skipped) const;
+  [[nodiscard]] std::vector<GameCall> calls_since(std::size_t skipped) const;
   void clear_calls();
   // Calls are recorded to begin with. Recording allocates memory, so a test that counts the
   // plug-in's allocations switches it off.
@@ -229,11 +229,11 @@ class StandInGame {
   class Block {
    public:
     Block() = default;
-    static Block on_heap(std::uint64_t size);
+    [[nodiscard]] static Block on_heap(std::uint64_t size);
     // The first `readable` bytes of the object lie on the committed page.
-    static Block before_unreadable_page(std::uint64_t readable);
-    std::byte* bytes() const { return bytes_; }
-    std::uint64_t address() const { return reinterpret_cast<std::uint64_t>(bytes_); }
+    [[nodiscard]] static Block before_unreadable_page(std::uint64_t readable);
+    [[nodiscard]] std::byte* bytes() const { return bytes_; }
+    [[nodiscard]] std::uint64_t address() const { return reinterpret_cast<std::uint64_t>(bytes_); }
 
    private:
     struct ReleasePages {
@@ -249,12 +249,12 @@ class StandInGame {
   void write_pool_descriptor();
   void write_entity(std::uint32_t slot);
   void rebuild_pool(const PoolShape& shape);
-  const Entity& entity_in(std::uint32_t slot) const;
+  [[nodiscard]] const Entity& entity_in(std::uint32_t slot) const;
   // The door of the entity in `slot`; the caller holds the lock and decides what it may change.
-  Door& door_in(std::uint32_t slot) const;
-  Door* door_with_lock(std::uint64_t lock_object);
-  Door* door_with_component(std::uint64_t component);
-  Door* door_with_id(std::uint32_t component_id);
+  [[nodiscard]] Door& door_in(std::uint32_t slot) const;
+  [[nodiscard]] Door* door_with_lock(std::uint64_t lock_object);
+  [[nodiscard]] Door* door_with_component(std::uint64_t component);
+  [[nodiscard]] Door* door_with_id(std::uint32_t component_id);
 
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<StandInImage>> images_;

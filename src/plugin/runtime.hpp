@@ -13,6 +13,6 @@ struct Runtime {
   void (*enter_tick_body)();
 };
 
-const Runtime& runtime();
+[[nodiscard]] const Runtime& runtime();
 
 }  // namespace ravelhatch::host

@@ -1,4 +1,4 @@
-#include "host/state_lock.hpp"
+#include "plugin/state_lock.hpp"
 
 #include <chrono>
 #include <stdexcept>

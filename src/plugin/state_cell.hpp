@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "host/state_lock.hpp"
+#include "plugin/state_lock.hpp"
 
 namespace ravelhatch::host {
 
@@ -36,7 +36,7 @@ class StateCell {
   // installed. A fault leaving the body is contained here: the lock is marked faulted and
   // released, and the result says so; the state keeps what the body changed before the fault.
   template <typename Body>
-  Entry run(Body&& body) {
+  [[nodiscard]] Entry run(Body&& body) {
     if (!lock_.try_acquire()) return Entry::busy;
     StateLockHold hold(lock_);
     if (lock_.faulted()) return Entry::faulted;

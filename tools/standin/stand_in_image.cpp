@@ -1,11 +1,11 @@
-#include "support/stand_in_image.hpp"
+#include "standin/stand_in_image.hpp"
 
 #include <stdexcept>
 #include <string>
 
 #include "game/build_identity.hpp"
 #include "platform/host_os.hpp"
-#include "support/game_layout.hpp"
+#include "standin/game_layout.hpp"
 
 namespace ravelhatch::testing {
 

@@ -1,4 +1,4 @@
-#include "support/stand_in_game.hpp"
+#include "standin/stand_in_game.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 
 #include "game/game_signatures.hpp"
 #include "platform/host_os.hpp"
-#include "support/game_layout.hpp"
+#include "standin/game_layout.hpp"
 
 namespace ravelhatch::testing {
 

@@ -1,4 +1,4 @@
-#include "support/temp_folder.hpp"
+#include "standin/temp_folder.hpp"
 
 #include <fstream>
 #include <iterator>

@@ -62,7 +62,7 @@ class PluginLoadError : public std::runtime_error {
   PluginLoadError(const std::string& library, std::string reason)
       : std::runtime_error("cannot load the plug-in " + library + ": " + reason),
         reason_(std::move(reason)) {}
-  const std::string& reason() const { return reason_; }
+  [[nodiscard]] const std::string& reason() const { return reason_; }
 
  private:
   std::string reason_;
@@ -70,7 +70,7 @@ class PluginLoadError : public std::runtime_error {
 
 // The path of a plug-in library that the build put beside the running test program:
 // plugin_beside_program("ravelhatch") is ravelhatch.dll on Windows and ravelhatch.so natively.
-std::string plugin_beside_program(const std::string& name);
+[[nodiscard]] std::string plugin_beside_program(const std::string& name);
 
 class StandInHost {
  public:
@@ -84,9 +84,9 @@ class StandInHost {
   HostOptions options;
 
   // quor_plugin_init with a fresh record built from `options` (exactly `size` bytes long).
-  host::HostStatus init();
+  [[nodiscard]] host::HostStatus init();
   // quor_plugin_init with whatever pointers a test hands in.
-  host::HostStatus init_raw(const host::HostApi* api, host::PluginInfo* info);
+  [[nodiscard]] host::HostStatus init_raw(const host::HostApi* api, host::PluginInfo* info);
   // quor_plugin_shutdown with the record of the latest init.
   void shutdown();
   void shutdown_raw(const host::HostApi* api);
@@ -104,15 +104,17 @@ class StandInHost {
   void stop_script_thread();
 
   // Seconds on the host's clock, a steady clock that starts when the host is made.
-  double clock_seconds() const;
+  [[nodiscard]] double clock_seconds() const;
 
   // The latest PluginInfo that init wrote.
-  const host::PluginInfo& plugin_info() const { return info_; }
+  [[nodiscard]] const host::PluginInfo& plugin_info() const { return info_; }
   // The record of the latest init.
-  const host::HostApi* record() const { return records_.empty() ? nullptr : current_record(); }
+  [[nodiscard]] const host::HostApi* record() const {
+    return records_.empty() ? nullptr : current_record();
+  }
 
-  std::vector<LoggedLine> lines() const;
-  std::vector<std::string> texts() const;
+  [[nodiscard]] std::vector<LoggedLine> lines() const;
+  [[nodiscard]] std::vector<std::string> texts() const;
   void clear_lines();
   // Called for every line as it arrives, on the thread that logs it, after it was recorded.
   void on_line(std::function<void(const LoggedLine&)> hook);
@@ -121,15 +123,15 @@ class StandInHost {
   // service took during it.
   void on_tick_timed(std::function<void(double step, double plugin_seconds)> hook);
 
-  int register_calls() const;
-  std::size_t live_registrations() const;
-  std::vector<host::TickHandle> unregistered_handles() const;
-  int target_image_calls() const;
+  [[nodiscard]] int register_calls() const;
+  [[nodiscard]] std::size_t live_registrations() const;
+  [[nodiscard]] std::vector<host::TickHandle> unregistered_handles() const;
+  [[nodiscard]] int target_image_calls() const;
 
   // An export of the loaded library by name, or null.
-  void* find_export(const char* name) const;
+  [[nodiscard]] void* find_export(const char* name) const;
   template <typename Function>
-  Function export_as(const char* name) const {
+  [[nodiscard]] Function export_as(const char* name) const {
     return reinterpret_cast<Function>(find_export(name));
   }
 
@@ -141,12 +143,14 @@ class StandInHost {
   };
 
   static void log_service(void* ctx, std::int32_t level, const host::TextView* line);
-  static host::HostStatus register_tick_service(void* ctx, host::TickCallback callback, void* user,
-                                                host::TickHandle* handle);
+  [[nodiscard]] static host::HostStatus register_tick_service(void* ctx,
+                                                              host::TickCallback callback,
+                                                              void* user, host::TickHandle* handle);
   static void unregister_tick_service(void* ctx, host::TickHandle handle);
-  static host::HostStatus target_image_service(void* ctx, host::TargetImageInfo* info);
+  [[nodiscard]] static host::HostStatus target_image_service(void* ctx,
+                                                             host::TargetImageInfo* info);
 
-  const host::HostApi* current_record() const {
+  [[nodiscard]] const host::HostApi* current_record() const {
     return reinterpret_cast<const host::HostApi*>(records_.back().get());
   }
   void run_script_thread(double frames_per_second, const std::function<void(double)>& frame);

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "host/state_cell.hpp"
-#include "host/tick_registration.hpp"
+#include "plugin/state_cell.hpp"
+#include "plugin/tick_registration.hpp"
 #include "tick/plugin_state.hpp"
 
 namespace ravelhatch::host {

@@ -20,7 +20,7 @@ class TickRegistration {
   }
 
   // Takes the handle out and leaves the slot empty.
-  std::optional<TickHandle> take() {
+  [[nodiscard]] std::optional<TickHandle> take() {
     std::lock_guard guard(lock_);
     return std::exchange(handle_, std::nullopt);
   }

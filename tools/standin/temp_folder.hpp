@@ -12,14 +12,14 @@
 namespace ravelhatch::testing {
 
 // The path as UTF-8, in the form the operating system gives it.
-std::string utf8_of(const std::filesystem::path& path);
+[[nodiscard]] std::string utf8_of(const std::filesystem::path& path);
 // A path from UTF-8 text.
-std::filesystem::path path_of_utf8(std::string_view utf8);
+[[nodiscard]] std::filesystem::path path_of_utf8(std::string_view utf8);
 
 // Writes `bytes` to `path` exactly as given, replacing what was there.
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 // The whole contents of the file at `path`; none when it cannot be read.
-std::optional<std::string> read_bytes(const std::filesystem::path& path);
+[[nodiscard]] std::optional<std::string> read_bytes(const std::filesystem::path& path);
 
 class TempFolder {
  public:
@@ -30,7 +30,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   // The folder, as the operating system resolves it (no symbolic links, absolute).
-  const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
   // A subfolder, created with every folder on the way; `relative` is UTF-8 with `/` between
   // its parts.
   std::filesystem::path make_folder(std::string_view relative) const;
