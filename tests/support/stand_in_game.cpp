@@ -67,7 +67,7 @@ std::string GameCall::text() const {
         },
         argument);
   };
-  out << game::row_of(function).name << '(';
+  out << game::supported_build.row(function).name << '(';
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) out << ", ";
     print(arguments[i]);

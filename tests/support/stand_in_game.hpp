@@ -27,7 +27,7 @@
 #include <variant>
 #include <vector>
 
-#include "game/function_table.hpp"
+#include "game/builds/known_builds.hpp"
 #include "support/stand_in_image.hpp"
 
 namespace ravelhatch::testing {

@@ -12,14 +12,14 @@
 #include <cstring>
 #include <set>
 
-#include "game/function_table.hpp"
+#include "game/builds/known_builds.hpp"
 
 namespace ravelhatch::testing {
 
 class StandInImage {
  public:
   // Where each function's slot points, in table order.
-  using Implementations = std::array<std::uint64_t, game::game_function_table.size()>;
+  using Implementations = std::array<std::uint64_t, game::supported_build.functions.size()>;
 
   // Throws std::runtime_error when the memory cannot be had.
   explicit StandInImage(const Implementations& implementations);
