@@ -65,6 +65,9 @@ std::optional<bool> raise_through_vectored_handlers();
 // The memory the process has committed for itself (Windows: PrivateUsage), in bytes.
 std::uint64_t private_memory_bytes();
 
+// Makes a FIFO (a named pipe) at `path`; false where the system has none or it fails (Windows).
+bool make_fifo(const std::string& path);
+
 // True when the program runs under Wine rather than on Windows or natively.
 bool running_under_wine();
 

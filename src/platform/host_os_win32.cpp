@@ -46,6 +46,8 @@ std::string load_failure(DWORD error) {
 
 }  // namespace
 
+bool make_fifo(const std::string&) { return false; }
+
 std::optional<std::uint32_t> lowest_free_tls_slot() {
   const DWORD slot = TlsAlloc();
   if (slot == TLS_OUT_OF_INDEXES) return std::nullopt;

@@ -319,11 +319,7 @@ TEST(HostileIni, SpecialFilesNeverMakeInitWaitOrFail) {
     void (*make)(const fs::path& ini);
     bool read_as_empty = false;
   } cases[] = {
-      {"a FIFO",
-       [](const fs::path& ini) {
-         ASSERT_EQ(std::system(("mkfifo '" + utf8_of(ini) + "'").c_str()), 0);
-       },
-       true},
+      {"a FIFO", [](const fs::path& ini) { ASSERT_TRUE(platform::make_fifo(utf8_of(ini))); }, true},
       {"a symbolic link loop",
        [](const fs::path& ini) {
          fs::create_symlink(ini.parent_path() / "loop.ini", ini);

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -26,9 +28,11 @@ namespace {
 using namespace fakes;
 
 int allocation_count() {
-  const char* text = std::getenv("RAVELHATCH_SCAN_ALLOCATIONS");
-  if (text == nullptr) return 2000;
-  return std::max(1, std::atoi(text));
+  // Read once, before any thread of the test starts.
+  const char* text = std::getenv("RAVELHATCH_SCAN_ALLOCATIONS");  // NOLINT(concurrency-mt-unsafe)
+  int count = 2000;
+  if (text != nullptr) std::from_chars(text, text + std::strlen(text), count);
+  return std::max(1, count);
 }
 
 // Pages committed each in an allocation of its own, below `ceiling` where the system places new
