@@ -30,9 +30,8 @@ using FunctionVerification = host::Result<BoundFunctions>;
 // cannot be read, differ from the expected bytes or lie on pages that may not be executed (tested
 // in that order) ends the verification with its reason. The bytes are compared on a copy taken with
 // one guarded read, never in place.
-FunctionVerification verify_game_functions(std::uint64_t image_base,
-                                           const MemoryReader& reader = process_reader(),
-                                           const RegionQuery& regions = process_regions(),
-                                           const GameBuild& build = supported_build);
+[[nodiscard]] FunctionVerification verify_game_functions(
+    std::uint64_t image_base, const MemoryReader& reader = process_reader(),
+    const RegionQuery& regions = process_regions(), const GameBuild& build = supported_build);
 
 }  // namespace ravelhatch::game

@@ -13,21 +13,9 @@
 #include <span>
 #include <string_view>
 
+#include "game/lowest_address.hpp"
+
 namespace ravelhatch::game {
-
-// Addresses from the game are tested against this one bound: below it lies no memory the game
-// owns. A pointer the game may leave empty (the focus object, the pool, an entity's first word,
-// a lock object, the component asked about in a probe line) must lie above it; a pointer the
-// game always sets (the pool's arrays, a model record or info, a usable door component) need
-// only be at least it. The two tests differ only at the bound itself and are kept as found.
-inline constexpr std::uint64_t lowest_game_address = 0x10000;
-
-[[nodiscard]] constexpr bool at_least_lowest_game_address(std::uint64_t address) {
-  return address >= lowest_game_address;
-}
-[[nodiscard]] constexpr bool above_lowest_game_address(std::uint64_t address) {
-  return address > lowest_game_address;
-}
 
 struct BuildIdentity {
   std::uint32_t time_date_stamp;
