@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +25,6 @@
 
 namespace ravelhatch::testing {
 namespace {
-
-using game::GameFunction;
 
 // The made-up build as the stand-in game plays it: its own copy of the places, apart from the
 // plug-in's record, so that a slip in the record shows up here.
