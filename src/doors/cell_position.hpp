@@ -8,7 +8,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "doors/game_layout.hpp"
+#include "game/game_build.hpp"
 
 namespace ravelhatch::doors {
 
@@ -19,7 +19,7 @@ struct CellPosition {
   std::int16_t cell_x;
   std::int16_t cell_y;
 };
-static_assert(sizeof(CellPosition) == layout::cell_position::size);
+static_assert(sizeof(CellPosition) == game::cell_position_bytes);
 static_assert(std::is_trivially_copyable_v<CellPosition>);
 static_assert(offsetof(CellPosition, cell_x) == 0xC && offsetof(CellPosition, cell_y) == 0xE);
 
@@ -29,11 +29,13 @@ struct WorldPosition {
   float z;
 };
 
-// X = cell x * 32.0 + local x, and so for Y; Z = z. None unless every coordinate is finite and
-// of a magnitude below 1 000 000.
-std::optional<WorldPosition> usable_world_position(const CellPosition& position);
+// X = cell x * cell size + local x, and so for Y; Z = z (the supported build's cell is 32.0 units
+// wide). None unless every coordinate is finite and of a magnitude below the build's bound
+// (1 000 000 in the supported build).
+[[nodiscard]] std::optional<WorldPosition> usable_world_position(const CellPosition& position,
+                                                                 const game::GameBuild& build);
 
 // ((dx² + dy²) + dz²) in single precision, in that order.
-float squared_distance(const WorldPosition& from, const WorldPosition& to);
+[[nodiscard]] float squared_distance(const WorldPosition& from, const WorldPosition& to);
 
 }  // namespace ravelhatch::doors

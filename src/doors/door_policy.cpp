@@ -4,14 +4,10 @@
 #include <cstring>
 #include <optional>
 
-#include "doors/game_layout.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
 
 namespace ravelhatch::doors {
-
-static_assert(sizeof(DoorComponentBytes) == layout::door_component::readable_bytes);
-static_assert(sizeof(LockObjectBytes) == layout::lock_object::readable_bytes);
 
 namespace {
 
@@ -29,8 +25,6 @@ constexpr double fully_open_line_spacing_seconds = 120.0;
 // Once a door has this many attempts recorded, the next ones wait the longer spacing.
 constexpr std::uint32_t attempts_before_long_spacing = 6;
 constexpr double long_attempt_spacing_seconds = 30.0;
-// Layers 0 to 10 are given the flag value 0, and this last one the value 1.
-constexpr std::uint32_t last_flag_layer = 11;
 
 struct Door {
   std::uint64_t component;
@@ -49,9 +43,10 @@ T field_of(const DoorComponentBytes& bytes, std::uint64_t offset) {
 // plug-in may open. A check that fails reports itself once per door.
 std::optional<Door> find_door(const DoorContext& context, const DoorSighting& sighting) {
   const std::uint64_t entity = sighting.entity;
+  const game::GameBuild& build = context.functions.build();
   const std::uint64_t component = context.functions.get_door_comp(sighting.component_id);
   const std::optional<DoorComponentBytes> component_bytes =
-      usable_door_component(component, context.memory, context.regions);
+      usable_door_component(component, build, context.memory, context.regions);
   if (!component_bytes) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_component, context.now)) {
       host::log_warn(cat("entity ", hex(entity), " model ", model_hash(sighting.model_hash),
@@ -60,8 +55,8 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
     return std::nullopt;
   }
 
-  const auto lock = field_of<std::uint64_t>(*component_bytes, layout::door_component::lock_object);
-  if (!usable_lock_object(lock, context.memory, context.regions)) {
+  const auto lock = field_of<std::uint64_t>(*component_bytes, build.door_component.lock_object);
+  if (!usable_lock_object(lock, build, context.memory, context.regions)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
       host::log_warn(
           cat("door component ", hex(component), " has no usable lock object (", hex(lock), ")"));
@@ -69,9 +64,8 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
     return std::nullopt;
   }
 
-  const auto type =
-      field_of<std::uint8_t>(*component_bytes, layout::door_component::component_type);
-  if (type != layout::door_component::hinged_type && context.settings.require_hinged) {
+  const auto type = field_of<std::uint8_t>(*component_bytes, build.door_component.component_type);
+  if (type != build.door_component.hinged_type && context.settings.require_hinged) {
     if (context.door_events.gate_once(entity, DoorEvent::not_hinged, context.now)) {
       host::log_warn(cat("door entity ", hex(entity), " model ", model_hash(sighting.model_hash),
                          " has component type ", decimal(type),
@@ -118,6 +112,7 @@ std::optional<std::uint32_t> count_attempt_if_due(const DoorContext& context,
 // The game calls of one attempt, always in this order.
 void open_door(const DoorContext& context, const Door& door, float ratio, float magnitude) {
   const game::BoundFunctions& game = context.functions;
+  const std::uint32_t last_flag_layer = game.build().door_calls.last_flag_layer;
   for (std::uint32_t layer = 0; layer < last_flag_layer; ++layer) {
     game.door_set_flag_layer(door.lock, layer, game::LayerFlag::zero);
   }
@@ -136,21 +131,24 @@ void open_door(const DoorContext& context, const Door& door, float ratio, float 
 // The game's door functions write to the component and the lock object: both must also lie on
 // pages that may be written, which the region query tells without writing.
 std::optional<DoorComponentBytes> usable_door_component(std::uint64_t component,
+                                                        const game::GameBuild& build,
                                                         const game::MemoryReader& memory,
                                                         const game::RegionQuery& regions) {
-  if (!layout::at_least_low_address(component)) return std::nullopt;
-  DoorComponentBytes bytes;
-  if (!game::guarded_read_bytes(component, bytes.data(), bytes.size(), memory)) return std::nullopt;
-  if (!game::range_writable(component, bytes.size(), regions)) return std::nullopt;
+  if (!game::at_least_lowest_game_address(component)) return std::nullopt;
+  const std::size_t size = build.door_component.readable_bytes;
+  DoorComponentBytes bytes{};
+  if (!game::guarded_read_bytes(component, bytes.data(), size, memory)) return std::nullopt;
+  if (!game::range_writable(component, size, regions)) return std::nullopt;
   return bytes;
 }
 
-bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory,
-                        const game::RegionQuery& regions) {
-  if (!layout::above_low_address(lock)) return false;
+bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build,
+                        const game::MemoryReader& memory, const game::RegionQuery& regions) {
+  if (!game::above_lowest_game_address(lock)) return false;
+  const std::size_t size = build.lock_object.readable_bytes;
   LockObjectBytes bytes;
-  return game::guarded_read_bytes(lock, bytes.data(), bytes.size(), memory) &&
-         game::range_writable(lock, bytes.size(), regions);
+  return game::guarded_read_bytes(lock, bytes.data(), size, memory) &&
+         game::range_writable(lock, size, regions);
 }
 
 void handle_door(const DoorContext& context, const DoorSighting& sighting) {

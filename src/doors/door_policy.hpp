@@ -13,6 +13,7 @@
 #include "config/settings.hpp"
 #include "doors/door_records.hpp"
 #include "game/bound_functions.hpp"
+#include "game/game_build.hpp"
 #include "game/guarded_read.hpp"
 #include "game/region_query.hpp"
 
@@ -44,17 +45,21 @@ struct DoorSighting {
 void handle_door(const DoorContext& context, const DoorSighting& sighting);
 
 // The bytes of a door component or of a lock object, copied with one guarded read.
-using DoorComponentBytes = std::array<std::byte, 0x100>;
-using LockObjectBytes = std::array<std::byte, 0x110>;
+// A build's objects may be smaller than this room; only their own bytes are read.
+using DoorComponentBytes = std::array<std::byte, game::door_component_capacity>;
+using LockObjectBytes = std::array<std::byte, game::lock_object_capacity>;
 
 // The one place that decides whether an address holds a usable door component: the copy of its
 // bytes when it does. The whole object is read at once; within at most two pages, that read
 // succeeds exactly when its first and its last byte can be read. Its bytes must also lie on pages
 // that may be written, since the game's door functions write to it.
+// The size of a component is the build's.
 [[nodiscard]] std::optional<DoorComponentBytes> usable_door_component(
-    std::uint64_t component, const game::MemoryReader& memory, const game::RegionQuery& regions);
+    std::uint64_t component, const game::GameBuild& build, const game::MemoryReader& memory,
+    const game::RegionQuery& regions);
 // The same for a lock object; its bytes are not needed beyond the check.
-[[nodiscard]] bool usable_lock_object(std::uint64_t lock, const game::MemoryReader& memory,
+[[nodiscard]] bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build,
+                                      const game::MemoryReader& memory,
                                       const game::RegionQuery& regions);
 
 }  // namespace ravelhatch::doors

@@ -28,10 +28,10 @@ struct DoorRecord {
 class DoorRecords {
  public:
   // 0 for a door without an entry; creates nothing.
-  std::uint32_t attempts(std::uint64_t entity) const;
+  [[nodiscard]] std::uint32_t attempts(std::uint64_t entity) const;
   void store_attempts(std::uint64_t entity, std::uint32_t attempts);
   void remove(std::uint64_t entity);
-  std::size_t size() const { return records_.size(); }
+  [[nodiscard]] std::size_t size() const { return records_.size(); }
 
  private:
   std::unordered_map<std::uint64_t, DoorRecord> records_;
@@ -45,11 +45,11 @@ class DoorEvents {
   static constexpr std::size_t most_entries_kept = 512;
 
   // True the first time for the pair, false afterwards.
-  bool gate_once(std::uint64_t entity, DoorEvent event, double now);
+  [[nodiscard]] bool gate_once(std::uint64_t entity, DoorEvent event, double now);
   // True when the pair never passed or at least `interval` seconds went by since it last did.
   // A pass records `now`; a refusal records nothing.
-  bool gate_every(std::uint64_t entity, DoorEvent event, double interval, double now);
-  std::size_t size() const { return passed_at_.size(); }
+  [[nodiscard]] bool gate_every(std::uint64_t entity, DoorEvent event, double interval, double now);
+  [[nodiscard]] std::size_t size() const { return passed_at_.size(); }
 
  private:
   struct Key {

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "doors/cell_position.hpp"
-#include "doors/game_layout.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
 
@@ -43,48 +42,54 @@ T field_of(const std::byte* element, std::uint64_t offset) {
   return value;
 }
 
+const game::GameBuild& build_of(const ScanContext& context) {
+  return context.doors.functions.build();
+}
+
 std::optional<WorldPosition> read_focus_position(const ScanContext& context) {
   const game::MemoryReader& memory = context.doors.memory;
+  const game::GameBuild& build = build_of(context);
   const auto focus =
-      guarded_read<std::uint64_t>(context.image_base + layout::rva::focus_object, memory);
-  if (!focus || !layout::above_low_address(*focus)) return std::nullopt;
-  const auto position = guarded_read<CellPosition>(*focus + layout::focus_object::position, memory);
+      guarded_read<std::uint64_t>(context.image_base + build.world.focus_object, memory);
+  if (!focus || !game::above_lowest_game_address(*focus)) return std::nullopt;
+  const auto position = guarded_read<CellPosition>(*focus + build.focus_object.position, memory);
   if (!position) return std::nullopt;
-  return usable_world_position(*position);
+  return usable_world_position(*position, build);
 }
 
 // The descriptor's fields, each 0 when it cannot be read; none without a descriptor. All of
 // them come from one read of the descriptor; only when that fails is each field read alone.
 std::optional<PoolDescriptor> read_pool_descriptor(const ScanContext& context) {
   const game::MemoryReader& memory = context.doors.memory;
+  const game::GameBuild& build = build_of(context);
   const auto pool =
-      guarded_read<std::uint64_t>(context.image_base + layout::rva::object_pool, memory);
-  if (!pool || !layout::above_low_address(*pool)) return std::nullopt;
-  namespace at = layout::object_pool;
-  std::array<std::byte, at::size> whole;
-  if (game::guarded_read_bytes(*pool, whole.data(), whole.size(), memory)) {
+      guarded_read<std::uint64_t>(context.image_base + build.world.object_pool, memory);
+  if (!pool || !game::above_lowest_game_address(*pool)) return std::nullopt;
+  const game::PoolDescriptorLayout& at = build.object_pool;
+  std::array<std::byte, game::pool_descriptor_capacity> whole;
+  if (game::guarded_read_bytes(*pool, whole.data(), at.size, memory)) {
     return PoolDescriptor{
-        field_of<std::uint64_t>(whole.data(), at::data),
-        field_of<std::uint32_t>(whole.data(), at::elem),
-        field_of<std::uint32_t>(whole.data(), at::count),
-        field_of<std::uint64_t>(whole.data(), at::flags),
-        field_of<std::uint32_t>(whole.data(), at::mask),
+        field_of<std::uint64_t>(whole.data(), at.data),
+        field_of<std::uint32_t>(whole.data(), at.elem),
+        field_of<std::uint32_t>(whole.data(), at.count),
+        field_of<std::uint64_t>(whole.data(), at.flags),
+        field_of<std::uint32_t>(whole.data(), at.mask),
     };
   }
   return PoolDescriptor{
-      guarded_read<std::uint64_t>(*pool + at::data, memory).value_or(0),
-      guarded_read<std::uint32_t>(*pool + at::elem, memory).value_or(0),
-      guarded_read<std::uint32_t>(*pool + at::count, memory).value_or(0),
-      guarded_read<std::uint64_t>(*pool + at::flags, memory).value_or(0),
-      guarded_read<std::uint32_t>(*pool + at::mask, memory).value_or(0),
+      guarded_read<std::uint64_t>(*pool + at.data, memory).value_or(0),
+      guarded_read<std::uint32_t>(*pool + at.elem, memory).value_or(0),
+      guarded_read<std::uint32_t>(*pool + at.count, memory).value_or(0),
+      guarded_read<std::uint64_t>(*pool + at.flags, memory).value_or(0),
+      guarded_read<std::uint32_t>(*pool + at.mask, memory).value_or(0),
   };
 }
 
-bool pool_is_valid(const PoolDescriptor& pool) {
-  namespace limits = layout::limits;
-  return layout::at_least_low_address(pool.data) && layout::at_least_low_address(pool.flags) &&
-         pool.elem >= limits::min_elem && pool.elem <= limits::max_elem &&
-         pool.count >= limits::min_count && pool.count <= limits::max_count;
+bool pool_is_valid(const PoolDescriptor& pool, const game::PlausibilityLimits& limits) {
+  return game::at_least_lowest_game_address(pool.data) &&
+         game::at_least_lowest_game_address(pool.flags) && pool.elem >= limits.min_elem &&
+         pool.elem <= limits.max_elem && pool.count >= limits.min_count &&
+         pool.count <= limits.max_count;
 }
 
 void report_invalid_pool_once(PoolWalkState& walk, const PoolDescriptor& pool) {
@@ -129,28 +134,31 @@ struct ModelIdentity {
 // The model id and the direct hash of a model record, adjacent in it, with one read; only when
 // that fails each alone, as without the other. None when the model id cannot be read.
 std::optional<ModelIdentity> read_model_identity(std::uint64_t record,
+                                                 const game::ModelRecordLayout& at,
                                                  const game::MemoryReader& memory) {
-  namespace at = layout::model_record;
-  std::array<std::byte, at::identity_size> both;
-  if (game::guarded_read_bytes(record + at::model_id, both.data(), both.size(), memory)) {
+  // The identity is a u32 and a u64 back to back: its size is the same in every build.
+  std::array<std::byte, 12> both;
+  static_assert(sizeof both == sizeof(std::uint32_t) + sizeof(std::uint64_t));
+  if (game::guarded_read_bytes(record + at.model_id, both.data(), both.size(), memory)) {
     return ModelIdentity{field_of<std::uint32_t>(both.data(), 0),
-                         field_of<std::uint64_t>(both.data(), at::direct_hash - at::model_id)};
+                         field_of<std::uint64_t>(both.data(), at.direct_hash - at.model_id)};
   }
-  const auto model_id = guarded_read<std::uint32_t>(record + at::model_id, memory);
+  const auto model_id = guarded_read<std::uint32_t>(record + at.model_id, memory);
   if (!model_id) return std::nullopt;
   return ModelIdentity{*model_id,
-                       guarded_read<std::uint64_t>(record + at::direct_hash, memory).value_or(0)};
+                       guarded_read<std::uint64_t>(record + at.direct_hash, memory).value_or(0)};
 }
 
 // Model hashes read during one call of the walk, by model info address: entities of one model
 // share its model info, and a crowd holds few models. A full table forgets its oldest entry.
 class ModelHashes {
  public:
-  std::optional<std::uint64_t> hash_of(std::uint64_t info, const game::MemoryReader& memory) {
+  std::optional<std::uint64_t> hash_of(std::uint64_t info, std::uint64_t hash_offset,
+                                       const game::MemoryReader& memory) {
     for (std::size_t n = 0; n < used_; ++n) {
       if (entries_[n].info == info) return entries_[n].hash;
     }
-    const auto hash = guarded_read<std::uint64_t>(info + layout::model_info::model_hash, memory);
+    const auto hash = guarded_read<std::uint64_t>(info + hash_offset, memory);
     if (!hash) return std::nullopt;
     entries_[next_] = {info, *hash};
     next_ = (next_ + 1) % entries_.size();
@@ -173,6 +181,7 @@ class PassWalk {
  public:
   PassWalk(const ScanContext& context, const PoolDescriptor& pool, const WorldPosition& focus)
       : context_(context),
+        build_(context.doors.functions.build()),
         walk_(context.walk),
         pool_(pool),
         focus_(focus),
@@ -238,11 +247,12 @@ class PassWalk {
   Outcome examine_slot(std::uint64_t slot, std::uint64_t chunk_start) {
     if (!live(slot)) return Outcome::go_on;
     const std::byte* element = walk_.chunk_buffer.data() + (slot - chunk_start) * pool_.elem;
-    if (!layout::above_low_address(field_of<std::uint64_t>(element, layout::entity::first_word))) {
+    const game::EntityLayout& at = build_.entity;
+    if (!game::above_lowest_game_address(field_of<std::uint64_t>(element, at.first_word))) {
       return Outcome::go_on;
     }
     const std::optional<WorldPosition> position =
-        usable_world_position(field_of<CellPosition>(element, layout::entity::position));
+        usable_world_position(field_of<CellPosition>(element, at.position), build_);
     if (!position) return Outcome::go_on;
     const float distance_squared = squared_distance(focus_, *position);
     // A NaN fails this test too.
@@ -252,10 +262,10 @@ class PassWalk {
 
     const std::uint64_t entity = pool_.data + slot * pool_.elem;
     const std::optional<EntityModel> model =
-        read_entity_model(field_of<std::uint64_t>(element, layout::entity::model_record));
+        read_entity_model(field_of<std::uint64_t>(element, at.model_record));
     if (!model) return Outcome::go_on;
     const float distance = std::sqrt(distance_squared);
-    const auto component_id = field_of<std::uint32_t>(element, layout::entity::door_component_id);
+    const auto component_id = field_of<std::uint32_t>(element, at.door_component_id);
     probe_once(entity, component_id, *model, distance);
 
     if (!in_list(context_.doors.settings.models, model->hash)) return Outcome::go_on;
@@ -266,13 +276,15 @@ class PassWalk {
 
   // The model of the entity whose model-record field holds `record`.
   std::optional<EntityModel> read_entity_model(std::uint64_t record) {
-    if (!layout::at_least_low_address(record)) return std::nullopt;
+    if (!game::at_least_lowest_game_address(record)) return std::nullopt;
     const game::MemoryReader& memory = context_.doors.memory;
-    const std::optional<ModelIdentity> identity = read_model_identity(record, memory);
+    const std::optional<ModelIdentity> identity =
+        read_model_identity(record, build_.model_record, memory);
     if (!identity) return std::nullopt;
     const std::uint64_t info = context_.doors.functions.get_model_info_by_id(identity->model_id);
-    if (!layout::at_least_low_address(info)) return std::nullopt;
-    const std::optional<std::uint64_t> hash = model_hashes_.hash_of(info, memory);
+    if (!game::at_least_lowest_game_address(info)) return std::nullopt;
+    const std::optional<std::uint64_t> hash =
+        model_hashes_.hash_of(info, build_.model_info.model_hash, memory);
     if (!hash) return std::nullopt;
     return EntityModel{*hash, identity->direct_hash};
   }
@@ -287,9 +299,9 @@ class PassWalk {
     const game::MemoryReader& memory = context_.doors.memory;
     const std::uint64_t component = context_.doors.functions.get_door_comp(component_id);
     int type = -1;
-    if (layout::above_low_address(component)) {
+    if (game::above_lowest_game_address(component)) {
       if (const auto read = guarded_read<std::uint8_t>(
-              component + layout::door_component::component_type, memory)) {
+              component + build_.door_component.component_type, memory)) {
         type = *read;
       }
     }
@@ -299,6 +311,7 @@ class PassWalk {
   }
 
   const ScanContext& context_;
+  const game::GameBuild& build_;
   PoolWalkState& walk_;
   const PoolDescriptor pool_;
   const WorldPosition focus_;
@@ -315,7 +328,7 @@ void scan_doors(const ScanContext& context) {
   if (!focus) return;
   const std::optional<PoolDescriptor> pool = read_pool_descriptor(context);
   if (!pool) return;
-  if (!pool_is_valid(*pool)) {
+  if (!pool_is_valid(*pool, build_of(context).limits)) {
     report_invalid_pool_once(context.walk, *pool);
     return;
   }

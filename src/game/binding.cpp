@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "game/build_header.hpp"
-#include "game/build_identity.hpp"
 #include "game/function_verification.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
@@ -12,10 +11,12 @@
 namespace ravelhatch::game {
 namespace {
 
-std::string not_the_expected_build(std::uint64_t base) {
+// Names the first known build: with the one build the shipped plug-in knows, that build.
+std::string not_the_expected_build(std::uint64_t base, KnownBuilds builds) {
+  const BuildIdentity& needed = builds.front()->identity;
   return host::cat("module at ", host::hex(base), " is not the expected build (need SizeOfImage ",
-                   host::decimal(supported_build.size_of_image), " and TimeDateStamp ",
-                   host::hex(supported_build.time_date_stamp), ")");
+                   host::decimal(needed.size_of_image), " and TimeDateStamp ",
+                   host::hex(needed.time_date_stamp), ")");
 }
 
 std::optional<GameBinding> stay_inactive(const std::string& reason) {
@@ -38,19 +39,21 @@ std::optional<std::uint64_t> base_from_host(const TargetImageQuery& ask_host) {
   return std::nullopt;
 }
 
-BindingStep bind_at(std::uint64_t base, const MemoryReader& reader, const RegionQuery& regions) {
+BindingStep bind_at(std::uint64_t base, const MemoryReader& reader, const RegionQuery& regions,
+                    KnownBuilds builds) {
   const BindingStep inactive{BindingStep::Outcome::inactive, std::nullopt};
-  if (!check_build_header(base, reader)) {
-    (void)stay_inactive(not_the_expected_build(base));
+  const GameBuild* build = matching_build(base, builds, reader);
+  if (build == nullptr) {
+    (void)stay_inactive(not_the_expected_build(base, builds));
     return inactive;
   }
-  FunctionVerification verification = verify_game_functions(base, reader, regions);
-  if (!verification.functions.has_value()) {
-    (void)stay_inactive(verification.failure);
+  FunctionVerification verification = verify_game_functions(base, reader, regions, *build);
+  if (!verification.has_value()) {
+    (void)stay_inactive(verification.reason());
     return inactive;
   }
   host::log_info(host::cat("verified game build; image base ", host::hex(base), "; ready"));
-  return {BindingStep::Outcome::bound, GameBinding{base, *verification.functions}};
+  return {BindingStep::Outcome::bound, GameBinding{base, verification.value()}};
 }
 
 }  // namespace
@@ -64,18 +67,18 @@ std::optional<std::uint64_t> locate_game_image(const TargetImageQuery& ask_host,
 
 BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_host,
                              const platform::MonotonicClock& clock, const MemoryReader& reader,
-                             const RegionQuery& regions) {
+                             const RegionQuery& regions, KnownBuilds builds) {
   if (!search.host_asked) {
     search.host_asked = true;
     if (const std::optional<std::uint64_t> base = base_from_host(ask_host)) {
-      return bind_at(*base, reader, regions);
+      return bind_at(*base, reader, regions, builds);
     }
   }
   const ImageScanStep step =
-      continue_image_scan(search.cursor, clock, image_scan_step_budget_us, reader, regions);
+      continue_image_scan(search.cursor, clock, image_scan_step_budget_us, reader, regions, builds);
   switch (step.outcome) {
     case ImageScanStep::Outcome::found:
-      return bind_at(step.image_base, reader, regions);
+      return bind_at(step.image_base, reader, regions, builds);
     case ImageScanStep::Outcome::paused:
       return {BindingStep::Outcome::searching, std::nullopt};
     case ImageScanStep::Outcome::not_found:
@@ -86,11 +89,12 @@ BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_
 }
 
 std::optional<GameBinding> bind_game_image(const TargetImageQuery& ask_host,
-                                           const MemoryReader& reader, const RegionQuery& regions) {
+                                           const MemoryReader& reader, const RegionQuery& regions,
+                                           KnownBuilds builds) {
   BindingSearch search;
   for (;;) {
     BindingStep step =
-        continue_binding(search, ask_host, platform::system_clock(), reader, regions);
+        continue_binding(search, ask_host, platform::system_clock(), reader, regions, builds);
     if (step.outcome != BindingStep::Outcome::searching) return std::move(step.binding);
   }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "game/bound_functions.hpp"
+#include "game/builds/known_builds.hpp"
 #include "game/guarded_read.hpp"
 #include "game/image_scan.hpp"
 #include "game/region_query.hpp"
@@ -20,19 +21,23 @@ namespace ravelhatch::game {
 // the host does not offer that service (host::ask_remembered_target_image in the plug-in).
 using TargetImageQuery = std::function<std::optional<host::TargetImageAnswer>()>;
 
-// The result of a successful binding, kept for the rest of the plug-in state's life.
+// The result of a successful binding, kept for the rest of the plug-in state's life. The bound
+// functions carry the record of the build that was found, which every later reader of the game
+// takes its facts from.
 struct GameBinding {
   std::uint64_t image_base;
   BoundFunctions functions;
+
+  [[nodiscard]] const GameBuild& build() const { return functions.build(); }
 };
 
 // A candidate base: the host's, when it names one (status 0 and a base that is not 0), without a
 // search even if that base later fails its checks; otherwise, after the warn line
 // "host target_image returned status {}; scanning for the image" when the host was asked, the
 // result of scan_for_game_image. An empty query counts as a host without the service.
-std::optional<std::uint64_t> locate_game_image(const TargetImageQuery& ask_host,
-                                               const MemoryReader& reader = process_reader(),
-                                               const RegionQuery& regions = process_regions());
+[[nodiscard]] std::optional<std::uint64_t> locate_game_image(
+    const TargetImageQuery& ask_host, const MemoryReader& reader = process_reader(),
+    const RegionQuery& regions = process_regions());
 
 // Where binding stands between interval ticks: whether the host was asked yet, and where the
 // image scan goes on.
@@ -55,17 +60,20 @@ struct BindingStep {
 // One step of binding. The first step asks the host; a base it names is checked at once. Without
 // one, each step goes on with the image scan for at most `image_scan_step_budget_us` and
 // returns `searching` while the scan has more regions to look at. Once there is a candidate
-// base, its header is checked and the seven functions verified: "verified game build; image
-// base {:#x}; ready" and `bound`, or one error line "{reason}; plugin stays inactive" and
-// `inactive`; the reason is "game image not found" when the scan ends without a candidate.
-BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_host,
-                             const platform::MonotonicClock& clock,
-                             const MemoryReader& reader = process_reader(),
-                             const RegionQuery& regions = process_regions());
+// base, the header check chooses the first of `builds` whose identity it has, and that build's
+// seven functions are verified: "verified game build; image base {:#x}; ready" and `bound`, or
+// one error line "{reason}; plugin stays inactive" and `inactive`; the reason is "game image not
+// found" when the scan ends without a candidate. A header of no known build names the first
+// build's SizeOfImage and TimeDateStamp as the ones needed.
+[[nodiscard]] BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_host,
+                                           const platform::MonotonicClock& clock,
+                                           const MemoryReader& reader = process_reader(),
+                                           const RegionQuery& regions = process_regions(),
+                                           KnownBuilds builds = known_builds);
 
 // All of binding at once: the steps of continue_binding on the system clock until one ends it.
-std::optional<GameBinding> bind_game_image(const TargetImageQuery& ask_host,
-                                           const MemoryReader& reader = process_reader(),
-                                           const RegionQuery& regions = process_regions());
+[[nodiscard]] std::optional<GameBinding> bind_game_image(
+    const TargetImageQuery& ask_host, const MemoryReader& reader = process_reader(),
+    const RegionQuery& regions = process_regions(), KnownBuilds builds = known_builds);
 
 }  // namespace ravelhatch::game

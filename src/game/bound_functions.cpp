@@ -36,14 +36,15 @@ void BoundFunctions::door_set_flag_layer(std::uint64_t lock_object, std::uint32_
 void BoundFunctions::door_comp_swing_away(std::uint64_t door_component) const {
   const auto call =
       callable<signatures::DoorCompSwingAway>(address_of(GameFunction::door_comp_swing_away));
-  call(door_component, 1.0f, 1, 7);
+  const DoorCallArguments& fixed = build_->door_calls;
+  call(door_component, fixed.swing_away_ratio, fixed.swing_away_flag, fixed.swing_away_mode);
 }
 
 void BoundFunctions::door_set_open_ratio(std::uint64_t lock_object, float target_ratio,
                                          std::uint32_t force_flag) const {
   const auto call =
       callable<signatures::DoorSetOpenRatio>(address_of(GameFunction::door_set_open_ratio));
-  call(lock_object, target_ratio, force_flag, 7);
+  call(lock_object, target_ratio, force_flag, build_->door_calls.open_ratio_mode);
 }
 
 float BoundFunctions::door_comp_get_open_ratio(std::uint64_t door_component) const {

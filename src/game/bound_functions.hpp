@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/function_table.hpp"
+#include "game/game_build.hpp"
 
 namespace ravelhatch::game {
 
@@ -19,28 +19,32 @@ class BoundFunctions {
   // door_comp_swing_away, door_set_open_ratio, door_comp_get_open_ratio, get_model_info_by_id.
   using Addresses = std::array<std::uint64_t, bound_function_count>;
 
-  explicit BoundFunctions(const Addresses& addresses) : addresses_(addresses) {}
+  // The functions of `build` at `addresses`; the build gives the fixed arguments.
+  BoundFunctions(const GameBuild& build, const Addresses& addresses)
+      : build_(&build), addresses_(addresses) {}
 
-  const Addresses& addresses() const { return addresses_; }
+  [[nodiscard]] const GameBuild& build() const { return *build_; }
+  [[nodiscard]] const Addresses& addresses() const { return addresses_; }
   // The function's code address; 0 for object_pool_entity_lookup, which has no slot.
-  std::uint64_t address_of(GameFunction function) const;
+  [[nodiscard]] std::uint64_t address_of(GameFunction function) const;
 
-  // The address of the entity's door component; below 0x10000 means none.
-  std::uint64_t get_door_comp(std::uint32_t door_component_id) const;
+  // The address of the entity's door component; below lowest_game_address means none.
+  [[nodiscard]] std::uint64_t get_door_comp(std::uint32_t door_component_id) const;
   // Passes the address of an 8-byte constant in read-only data holding 0 or 1, and then 0.
   void door_set_flag_layer(std::uint64_t lock_object, std::uint32_t layer, LayerFlag flag) const;
-  // Passes 1.0, 1 and 7 after the component.
+  // Passes the build's fixed arguments after the component (1.0, 1 and 7 in the supported build).
   void door_comp_swing_away(std::uint64_t door_component) const;
-  // Passes 7 after the force flag.
+  // Passes the build's fixed argument after the force flag (7 in the supported build).
   void door_set_open_ratio(std::uint64_t lock_object, float target_ratio,
                            std::uint32_t force_flag) const;
-  float door_comp_get_open_ratio(std::uint64_t door_component) const;
-  // The address of the model's info record; below 0x10000 means none.
-  std::uint64_t get_model_info_by_id(std::uint32_t model_id) const;
+  [[nodiscard]] float door_comp_get_open_ratio(std::uint64_t door_component) const;
+  // The address of the model's info record; below lowest_game_address means none.
+  [[nodiscard]] std::uint64_t get_model_info_by_id(std::uint32_t model_id) const;
 
   friend bool operator==(const BoundFunctions&, const BoundFunctions&) = default;
 
  private:
+  const GameBuild* build_;
   Addresses addresses_;
 };
 

@@ -4,7 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "game/build_identity.hpp"
+#include "game/builds/known_builds.hpp"
+#include "game/pe_header.hpp"
 
 namespace ravelhatch::game {
 namespace {
@@ -19,20 +20,36 @@ T field_at(HeaderPage page, std::uint32_t offset) {
   return value;
 }
 
-}  // namespace
+using PageCopy = std::array<std::uint8_t, header_layout.header_page_size>;
 
-std::optional<HeaderTest> first_failed_header_test(std::uint64_t base, const MemoryReader& reader) {
-  // One guarded read of the whole page, so that a region without a header costs one read. The
-  // tests run on the copy: memory that can be copied may still fault when touched (under Wine
-  // the copy reads through page protection) or change afterwards.
-  std::array<std::uint8_t, header_layout.header_page_size> page;
-  if (!guarded_read_bytes(base, page.data(), page.size(), reader)) {
-    return HeaderTest::header_page_readable;
-  }
-  return first_failed_header_test_in(page);
+// One guarded read of the whole page, so that a region without a header costs one read. The
+// tests run on the copy: memory that can be copied may still fault when touched (under Wine the
+// copy reads through page protection) or change afterwards.
+bool copy_header_page(std::uint64_t base, PageCopy& page, const MemoryReader& reader) {
+  return guarded_read_bytes(base, page.data(), page.size(), reader);
 }
 
-std::optional<HeaderTest> first_failed_header_test_in(HeaderPage page) {
+}  // namespace
+
+std::optional<HeaderTest> first_failed_header_test(std::uint64_t base, const MemoryReader& reader,
+                                                   const BuildIdentity& identity) {
+  PageCopy page;
+  if (!copy_header_page(base, page, reader)) return HeaderTest::header_page_readable;
+  return first_failed_header_test_in(page, identity);
+}
+
+const GameBuild* matching_build(std::uint64_t base, KnownBuilds builds,
+                                const MemoryReader& reader) {
+  PageCopy page;
+  if (!copy_header_page(base, page, reader)) return nullptr;
+  for (const GameBuild* build : builds) {
+    if (!first_failed_header_test_in(page, build->identity).has_value()) return build;
+  }
+  return nullptr;
+}
+
+std::optional<HeaderTest> first_failed_header_test_in(HeaderPage page,
+                                                      const BuildIdentity& identity) {
   if (field_at<std::uint16_t>(page, header_layout.dos_magic_offset) != header_layout.dos_magic) {
     return HeaderTest::dos_magic;
   }
@@ -44,18 +61,18 @@ std::optional<HeaderTest> first_failed_header_test_in(HeaderPage page) {
     return HeaderTest::pe_signature;
   }
   if (field_at<std::uint32_t>(page, e_lfanew + header_layout.time_date_stamp_offset) !=
-      supported_build.time_date_stamp) {
+      identity.time_date_stamp) {
     return HeaderTest::time_date_stamp;
   }
   if (field_at<std::uint32_t>(page, e_lfanew + header_layout.size_of_image_offset) !=
-      supported_build.size_of_image) {
+      identity.size_of_image) {
     return HeaderTest::size_of_image;
   }
   return std::nullopt;
 }
 
-bool check_build_header(std::uint64_t base, const MemoryReader& reader) {
-  return !first_failed_header_test(base, reader).has_value();
+bool check_build_header(std::uint64_t base, const MemoryReader& reader, KnownBuilds builds) {
+  return matching_build(base, builds, reader) != nullptr;
 }
 
 }  // namespace ravelhatch::game

@@ -1,13 +1,14 @@
 #pragma once
 
-// The build check on a candidate image base: its PE header against the supported build.
+// The build check on a candidate image base: its PE header against the known builds.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "game/build_identity.hpp"
+#include "game/builds/known_builds.hpp"
 #include "game/guarded_read.hpp"
+#include "game/pe_header.hpp"
 
 namespace ravelhatch::game {
 
@@ -17,23 +18,32 @@ enum class HeaderTest {
   dos_magic,        // "MZ" at the base
   e_lfanew_range,   // 64 to 2048
   pe_signature,     // "PE\0\0" at e_lfanew
-  time_date_stamp,  // the supported build's
-  size_of_image,    // the supported build's
+  time_date_stamp,  // the build's
+  size_of_image,    // the build's
 };
 
 // The image's first page as bytes: the memory of a loaded module, or the start of its file.
 using HeaderPage = std::span<const std::uint8_t, header_layout.header_page_size>;
 
-// The first of the header tests after the readable page that does not hold on `page`, or none
-// when all hold.
-std::optional<HeaderTest> first_failed_header_test_in(HeaderPage page);
+// The first of the header tests after the readable page that does not hold on `page` for the
+// build of `identity`, or none when all hold.
+[[nodiscard]] std::optional<HeaderTest> first_failed_header_test_in(
+    HeaderPage page, const BuildIdentity& identity = supported_build.identity);
 
 // The first header test that does not hold at `base`, or none when all hold. The header page is
 // copied with one guarded read and tested on the copy.
-std::optional<HeaderTest> first_failed_header_test(std::uint64_t base,
-                                                   const MemoryReader& reader = process_reader());
+[[nodiscard]] std::optional<HeaderTest> first_failed_header_test(
+    std::uint64_t base, const MemoryReader& reader = process_reader(),
+    const BuildIdentity& identity = supported_build.identity);
 
-// True when the module at `base` has the header of the supported build.
-bool check_build_header(std::uint64_t base, const MemoryReader& reader = process_reader());
+// The first of `builds` whose header the module at `base` has, or none. The header page is
+// copied with one guarded read, whatever the number of builds.
+[[nodiscard]] const GameBuild* matching_build(std::uint64_t base, KnownBuilds builds,
+                                              const MemoryReader& reader = process_reader());
+
+// True when the module at `base` has the header of one of `builds`.
+[[nodiscard]] bool check_build_header(std::uint64_t base,
+                                      const MemoryReader& reader = process_reader(),
+                                      KnownBuilds builds = known_builds);
 
 }  // namespace ravelhatch::game

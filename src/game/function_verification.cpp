@@ -11,11 +11,6 @@
 namespace ravelhatch::game {
 namespace {
 
-constexpr std::size_t longest_row =
-    std::ranges::max(game_function_table, {}, [](const GameFunctionRow& row) {
-      return row.expected_bytes.size();
-    }).expected_bytes.size();
-
 std::string not_readable(const GameFunctionRow& row) {
   return host::cat(row.name, " at rva ", host::hex(row.rva), " is not readable");
 }
@@ -35,7 +30,7 @@ std::optional<std::string> check_row(const GameFunctionRow& row, std::uint64_t a
   if (!range_readable(address, count, reader)) return not_readable(row);
   // The probe decides between the two reasons; the comparison itself runs on a copy, because a
   // page the probe found readable may still fault when touched or change in between.
-  std::array<std::uint8_t, longest_row> copy;
+  std::array<std::uint8_t, function_bytes_capacity> copy;
   if (!guarded_read_bytes(address, copy.data(), count, reader)) return not_readable(row);
   if (first_differing_byte(row, std::span(copy).first(count))) return not_matching(row);
   // The same bytes in a copy of the image mapped as data would fault on the first call.
@@ -53,17 +48,17 @@ std::optional<std::size_t> first_differing_byte(const GameFunctionRow& row,
 }
 
 FunctionVerification verify_game_functions(std::uint64_t image_base, const MemoryReader& reader,
-                                           const RegionQuery& regions) {
+                                           const RegionQuery& regions, const GameBuild& build) {
   BoundFunctions::Addresses addresses{};
-  for (std::size_t i = 0; i < game_function_table.size(); ++i) {
-    const GameFunctionRow& row = game_function_table[i];
+  for (std::size_t i = 0; i < build.functions.size(); ++i) {
+    const GameFunctionRow& row = build.functions[i];
     const std::uint64_t address = image_base + row.rva;
     if (std::optional<std::string> failure = check_row(row, address, reader, regions)) {
-      return {std::nullopt, std::move(*failure)};
+      return FunctionVerification::failure(std::move(*failure));
     }
     if (i < addresses.size()) addresses[i] = address;
   }
-  return {BoundFunctions(addresses), {}};
+  return FunctionVerification::success(BoundFunctions(build, addresses));
 }
 
 }  // namespace ravelhatch::game

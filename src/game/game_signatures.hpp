@@ -8,7 +8,7 @@
 
 namespace ravelhatch::game::signatures {
 
-// Returns the address of the door component with that id; below 0x10000 means none.
+// Returns the address of the door component with that id; below lowest_game_address means none.
 using GetDoorComp = std::uint64_t (*)(std::uint32_t door_component_id);
 // Lock object, layer index, address of an 8-byte flag value (0 or 1), and 0.
 using DoorSetFlagLayer = void (*)(std::uint64_t lock_object, std::uint32_t layer,
@@ -21,7 +21,7 @@ using DoorSetOpenRatio = void (*)(std::uint64_t lock_object, float target_ratio,
                                   std::uint32_t force_flag, std::uint32_t seven);
 // Returns the door's open ratio.
 using DoorCompGetOpenRatio = float (*)(std::uint64_t door_component);
-// Returns the address of the model's info record; below 0x10000 means none.
+// Returns the address of the model's info record; below lowest_game_address means none.
 using GetModelInfoById = std::uint64_t (*)(std::uint32_t model_id);
 
 }  // namespace ravelhatch::game::signatures

@@ -22,7 +22,7 @@ const MemoryReader& process_reader() {
 
 bool guarded_read_bytes(std::uint64_t address, void* destination, std::size_t count,
                         const MemoryReader& reader) {
-  if (address < lowest_readable_address || count == 0) return false;
+  if (address < lowest_game_address || count == 0) return false;
   std::size_t copied = 0;
   // A partial copy is a failure: the system may copy up to the first unreadable page.
   return reader.copy(address, destination, count, copied) && copied == count;
@@ -31,10 +31,10 @@ bool guarded_read_bytes(std::uint64_t address, void* destination, std::size_t co
 bool range_readable(std::uint64_t address, std::uint64_t length, const MemoryReader& reader) {
   const std::uint64_t end = address + length;
   if (end < address) return false;
-  if (address < lowest_readable_address) return false;
+  if (address < lowest_game_address) return false;
   if (!guarded_read<std::uint8_t>(address, reader).has_value()) return false;
   const std::uint64_t last = end - 1;
-  if (last < lowest_readable_address) return false;
+  if (last < lowest_game_address) return false;
   return guarded_read<std::uint8_t>(last, reader).has_value();
 }
 

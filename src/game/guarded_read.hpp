@@ -1,7 +1,8 @@
 #pragma once
 
 // Guarded reads: the only way the plug-in reads game memory. The system copies the bytes, so an
-// unreadable address gives a failure, never a fault. Nothing below 0x10000 is ever asked for.
+// unreadable address gives a failure, never a fault. Nothing below lowest_game_address is
+// ever asked for.
 
 #include <array>
 #include <bit>
@@ -10,11 +11,9 @@
 #include <optional>
 #include <type_traits>
 
-namespace ravelhatch::game {
+#include "game/lowest_address.hpp"
 
-// The lowest address any guarded read accepts; a pointer that holds 0 or another small number
-// fails the next read made through it.
-inline constexpr std::uint64_t lowest_readable_address = 0x10000;
+namespace ravelhatch::game {
 
 // Where guarded reads get their bytes: the own process, or a stand-in in tests.
 class MemoryReader {
@@ -22,17 +21,17 @@ class MemoryReader {
   virtual ~MemoryReader() = default;
   // Asks for `count` bytes at `address` to be copied to `destination`. Returns whether the copy
   // call succeeded; `copied` then holds how many bytes it copied.
-  virtual bool copy(std::uint64_t address, void* destination, std::size_t count,
-                    std::size_t& copied) const = 0;
+  [[nodiscard]] virtual bool copy(std::uint64_t address, void* destination, std::size_t count,
+                                  std::size_t& copied) const = 0;
 };
 
 // The own process, through the operating system.
-const MemoryReader& process_reader();
+[[nodiscard]] const MemoryReader& process_reader();
 
 // Copies `count` bytes at `address` into `destination`. True only when every byte was copied;
 // otherwise the destination's contents are unspecified. A count of 0 fails.
-bool guarded_read_bytes(std::uint64_t address, void* destination, std::size_t count,
-                        const MemoryReader& reader = process_reader());
+[[nodiscard]] bool guarded_read_bytes(std::uint64_t address, void* destination, std::size_t count,
+                                      const MemoryReader& reader = process_reader());
 
 // A plain value the game stores: flags and type bytes, 32-bit ids, pointers and hashes, and the
 // 16-byte position record.
@@ -42,8 +41,8 @@ concept GuardedValue = std::is_trivially_copyable_v<T> &&
 
 // One value at `address`, in the machine's own byte order; none when it cannot be read whole.
 template <GuardedValue T>
-std::optional<T> guarded_read(std::uint64_t address,
-                              const MemoryReader& reader = process_reader()) {
+[[nodiscard]] std::optional<T> guarded_read(std::uint64_t address,
+                                            const MemoryReader& reader = process_reader()) {
   std::array<std::byte, sizeof(T)> bytes;
   if (!guarded_read_bytes(address, bytes.data(), bytes.size(), reader)) return std::nullopt;
   return std::bit_cast<T>(bytes);
@@ -52,7 +51,7 @@ std::optional<T> guarded_read(std::uint64_t address,
 // True when the first and the last byte of [address, address + length) can be read. A range
 // that wraps past the top of the address space is refused. Only those two bytes are probed: a
 // range of at most 4096 bytes touches at most two pages.
-bool range_readable(std::uint64_t address, std::uint64_t length,
-                    const MemoryReader& reader = process_reader());
+[[nodiscard]] bool range_readable(std::uint64_t address, std::uint64_t length,
+                                  const MemoryReader& reader = process_reader());
 
 }  // namespace ravelhatch::game

@@ -3,8 +3,7 @@
 #include <limits>
 
 #include "game/build_header.hpp"
-#include "game/build_identity.hpp"
-#include "game/function_table.hpp"
+#include "game/pe_header.hpp"
 
 namespace ravelhatch::game {
 namespace {
@@ -14,22 +13,24 @@ bool may_hold_image(const platform::MemoryRegion& region) {
          region.size >= header_layout.header_page_size;
 }
 
-bool first_function_executable(std::uint64_t base, const RegionQuery& regions) {
-  const GameFunctionRow& first = game_function_table.front();
+bool first_function_executable(std::uint64_t base, const GameBuild& build,
+                               const RegionQuery& regions) {
+  const GameFunctionRow& first = build.functions.front();
   return range_executable(base + first.rva, first.expected_bytes.size(), regions);
 }
 
 bool holds_image(const platform::MemoryRegion& region, const MemoryReader& reader,
-                 const RegionQuery& regions) {
-  return may_hold_image(region) && check_build_header(region.base, reader) &&
-         first_function_executable(region.base, regions);
+                 const RegionQuery& regions, KnownBuilds builds) {
+  if (!may_hold_image(region)) return false;
+  const GameBuild* build = matching_build(region.base, builds, reader);
+  return build != nullptr && first_function_executable(region.base, *build, regions);
 }
 
 }  // namespace
 
 ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::MonotonicClock& clock,
                                   std::uint64_t budget_us, const MemoryReader& reader,
-                                  const RegionQuery& regions) {
+                                  const RegionQuery& regions, KnownBuilds builds) {
   const platform::Instant started = clock.now();
   if (cursor.walk == nullptr) cursor.walk = regions.regions_upwards(cursor.next_region);
   for (bool first = true;; first = false) {
@@ -40,7 +41,7 @@ ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::Monot
     }
     const std::optional<platform::MemoryRegion> region = cursor.walk->next();
     if (!region.has_value()) return {ImageScanStep::Outcome::not_found};
-    if (holds_image(*region, reader, regions)) {
+    if (holds_image(*region, reader, regions, builds)) {
       return {ImageScanStep::Outcome::found, region->base};
     }
     const std::uint64_t next = region->base + region->size;
@@ -52,7 +53,7 @@ ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::Monot
 }
 
 std::optional<std::uint64_t> scan_for_game_image(const MemoryReader& reader,
-                                                 const RegionQuery& regions) {
+                                                 const RegionQuery& regions, KnownBuilds builds) {
   class StoppedClock final : public platform::MonotonicClock {
    public:
     platform::Instant now() const override { return {}; }
@@ -60,7 +61,7 @@ std::optional<std::uint64_t> scan_for_game_image(const MemoryReader& reader,
   const StoppedClock stopped;
   ImageScanCursor cursor;
   const ImageScanStep step = continue_image_scan(
-      cursor, stopped, std::numeric_limits<std::uint64_t>::max(), reader, regions);
+      cursor, stopped, std::numeric_limits<std::uint64_t>::max(), reader, regions, builds);
   if (step.outcome == ImageScanStep::Outcome::found) return step.image_base;
   return std::nullopt;
 }

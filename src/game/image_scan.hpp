@@ -1,12 +1,13 @@
 #pragma once
 
-// The search of the own address space for the image of the supported build, for hosts that do
+// The search of the own address space for the image of a known build, for hosts that do
 // not name it. The search runs in steps of bounded time, so that no tick waits for all of it.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "game/builds/known_builds.hpp"
 #include "game/guarded_read.hpp"
 #include "game/region_query.hpp"
 #include "platform/platform.hpp"
@@ -14,7 +15,7 @@
 namespace ravelhatch::game {
 
 // The scan starts here and never looks at a region that begins above `scan_end`.
-inline constexpr std::uint64_t scan_start = 0x10000;
+inline constexpr std::uint64_t scan_start = lowest_game_address;
 inline constexpr std::uint64_t scan_end = 0x7FFFFFFDFFFF;
 
 // Where a scan stands between its steps: the address of the next region to look at, and the
@@ -34,19 +35,23 @@ struct ImageScanStep {
 };
 
 // A region may hold the image when it is committed and readable, starts its allocation, is at
-// least a page long, passes check_build_header, and the first game function lies on pages that
+// least a page long, has the header of one of `builds`, and that build's first game function
+// lies on pages that
 // may be executed (a copy of the image mapped as data has the same header and bytes).
 // One step from `cursor` upwards: it looks at one region at least, and before each further one
 // checks the clock, pausing once `budget_us` microseconds have gone by since the step began. A
 // region that is no candidate costs no guarded read, one that fails the header test one.
-ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::MonotonicClock& clock,
-                                  std::uint64_t budget_us,
-                                  const MemoryReader& reader = process_reader(),
-                                  const RegionQuery& regions = process_regions());
+[[nodiscard]] ImageScanStep continue_image_scan(ImageScanCursor& cursor,
+                                                const platform::MonotonicClock& clock,
+                                                std::uint64_t budget_us,
+                                                const MemoryReader& reader = process_reader(),
+                                                const RegionQuery& regions = process_regions(),
+                                                KnownBuilds builds = known_builds);
 
 // The whole walk at once, from the bottom up: the base of the first region that may hold the
 // image; none when the walk ends without one.
-std::optional<std::uint64_t> scan_for_game_image(const MemoryReader& reader = process_reader(),
-                                                 const RegionQuery& regions = process_regions());
+[[nodiscard]] std::optional<std::uint64_t> scan_for_game_image(
+    const MemoryReader& reader = process_reader(), const RegionQuery& regions = process_regions(),
+    KnownBuilds builds = known_builds);
 
 }  // namespace ravelhatch::game

@@ -18,7 +18,7 @@ class RegionSequence {
  public:
   virtual ~RegionSequence() = default;
   // The next region; none when the system has no more answers.
-  virtual std::optional<platform::MemoryRegion> next() = 0;
+  [[nodiscard]] virtual std::optional<platform::MemoryRegion> next() = 0;
 };
 
 // Where the plug-in learns the regions of the address space: the own process, or a stand-in in
@@ -27,23 +27,24 @@ class RegionQuery {
  public:
   virtual ~RegionQuery() = default;
   // The region that holds `address`; none when the system has no answer.
-  virtual std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const = 0;
+  [[nodiscard]] virtual std::optional<platform::MemoryRegion> region_at(
+      std::uint64_t address) const = 0;
   // The regions from the one holding `from` upwards. The default asks region_at for each, at
   // the end of the one before; the own process's walk reads the system's list once for all.
-  virtual std::unique_ptr<RegionSequence> regions_upwards(std::uint64_t from) const;
+  [[nodiscard]] virtual std::unique_ptr<RegionSequence> regions_upwards(std::uint64_t from) const;
 };
 
 // The own process's address space, through the operating system.
-const RegionQuery& process_regions();
+[[nodiscard]] const RegionQuery& process_regions();
 
 // True when every byte of [address, address + length) lies in committed memory whose pages may
 // be written. A range that wraps or is empty is refused. Nothing is written to find out.
-bool range_writable(std::uint64_t address, std::uint64_t length,
-                    const RegionQuery& regions = process_regions());
+[[nodiscard]] bool range_writable(std::uint64_t address, std::uint64_t length,
+                                  const RegionQuery& regions = process_regions());
 
 // True when every byte of [address, address + length) lies in committed memory whose pages may
 // be executed. A range that wraps or is empty is refused.
-bool range_executable(std::uint64_t address, std::uint64_t length,
-                      const RegionQuery& regions = process_regions());
+[[nodiscard]] bool range_executable(std::uint64_t address, std::uint64_t length,
+                                    const RegionQuery& regions = process_regions());
 
 }  // namespace ravelhatch::game

@@ -68,6 +68,9 @@ void release_memory(void* base, std::size_t size);
 // Makes a FIFO (a named pipe) at `path`; false where the system has none or it fails (Windows).
 bool make_fifo(const std::string& path);
 
+// Makes a FIFO (a named pipe) at `path`; false where the system has none or it fails (Windows).
+bool make_fifo(const std::string& path);
+
 // True when the program runs under Wine rather than on Windows or natively.
 [[nodiscard]] bool running_under_wine();
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "game/world_gate.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
-#include "tick/gate_values.hpp"
 
 namespace ravelhatch::tick {
 namespace {
@@ -24,22 +24,22 @@ constexpr std::uint64_t scan_budget_ms = 15;
 constexpr std::uint32_t slow_scans_allowed = 3;
 
 // The lines about the world gate show the values the gate was just judged by.
-void report_waiting(PluginState& state, const std::optional<GateValues>& gate,
+void report_waiting(PluginState& state, const std::optional<game::GateValues>& gate,
                     platform::Instant now) {
   if (platform::elapsed_between(state.last_wait_message_at, now).whole_seconds() <
       wait_message_spacing_seconds) {
     return;
   }
   state.last_wait_message_at = now;
-  host::log_info(
-      cat("waiting for the world to finish loading (gate values ", gate_values_text(gate), ")"));
+  host::log_info(cat("waiting for the world to finish loading (gate values ",
+                     game::gate_values_text(gate), ")"));
 }
 
-void report_world_ready_once(PluginState& state, const std::optional<GateValues>& gate) {
+void report_world_ready_once(PluginState& state, const std::optional<game::GateValues>& gate) {
   if (state.world_ready_logged) return;
   state.world_ready_logged = true;
-  host::log_info(cat("world ready (gate values ", gate_values_text(gate), "); tick thread id ",
-                     decimal(platform::current_thread_id())));
+  host::log_info(cat("world ready (gate values ", game::gate_values_text(gate),
+                     "); tick thread id ", decimal(platform::current_thread_id())));
 }
 
 TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
@@ -62,8 +62,9 @@ TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
 TickResult run_bound(PluginState& state, const game::GameBinding& binding,
                      const TickEnvironment& environment) {
   const platform::Instant now = environment.clock.now();
-  const std::optional<GateValues> gate = read_gate_values(binding.image_base, environment.memory);
-  if (!world_is_ready(gate)) {
+  const std::optional<game::GateValues> gate =
+      game::read_gate_values(binding.image_base, binding.build(), environment.memory);
+  if (!game::world_is_ready(gate, binding.build())) {
     state.world_ready_since.reset();
     report_waiting(state, gate, now);
     return TickResult::keep_running;
@@ -97,7 +98,8 @@ TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironme
   if (std::holds_alternative<Inactive>(state.phase)) return TickResult::keep_running;
   if (Locating* locating = std::get_if<Locating>(&state.phase)) {
     game::BindingStep binding =
-        game::continue_binding(locating->search, environment.target_image, environment.clock);
+        game::continue_binding(locating->search, environment.target_image, environment.clock,
+                               game::process_reader(), game::process_regions(), environment.builds);
     switch (binding.outcome) {
       case game::BindingStep::Outcome::searching:
         return TickResult::keep_running;

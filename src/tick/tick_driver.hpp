@@ -27,6 +27,8 @@ struct TickEnvironment {
   const DoorScan& scan;
   // Where the world gate is read.
   const game::MemoryReader& memory = game::process_reader();
+  // The builds binding chooses among: the shipped plug-in's own unless a test brings others.
+  game::KnownBuilds builds = game::known_builds;
 };
 
 enum class TickResult {
@@ -37,8 +39,9 @@ enum class TickResult {
 
 // A host step of NaN, infinity or below zero (negative zero too) counts as 0; a finite step is
 // capped at 1 second.
-double sanitize_step(double step_seconds);
+[[nodiscard]] double sanitize_step(double step_seconds);
 
-TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment);
+[[nodiscard]] TickResult run_tick(PluginState& state, double step_seconds,
+                                  const TickEnvironment& environment);
 
 }  // namespace ravelhatch::tick

@@ -16,7 +16,7 @@
 
 #include "check/pe_writer.hpp"
 #include "check_command.hpp"
-#include "game/function_table.hpp"
+#include "game/builds/known_builds.hpp"
 #include "standin/temp_folder.hpp"
 
 namespace ravelhatch::check {
@@ -71,7 +71,7 @@ TEST_F(GameFileCheck, TheSupportedBuildBinds) {
   EXPECT_EQ(run.status, status_ok) << run.output;
   EXPECT_THAT(run.output, HasSubstr("TimeDateStamp  0x6af783d4  0x6af783d4       ok"));
   EXPECT_THAT(run.output, HasSubstr("SizeOfImage    184995840   184995840        ok"));
-  for (const game::GameFunctionRow& row : game::game_function_table) {
+  for (const game::GameFunctionRow& row : game::supported_build.functions) {
     EXPECT_TRUE(row_line(run.output, row.name).ends_with("  ok")) << row.name << "\n" << run.output;
   }
   EXPECT_THAT(run.output, HasSubstr("verdict: supported: the plug-in would bind this build\n"));
@@ -238,7 +238,7 @@ TEST_F(GameFileCheck, AMovedFunctionDiffersAtItsOldPlaceAndFindShowsItsNewOne) {
   PeDescription description = supported_build_file();
   auto& data = testing::section_of_function(description, 4).data;
   const std::size_t old_place = testing::offset_in_section(4);
-  const auto& bytes = game::game_function_table[4].expected_bytes;
+  const auto& bytes = game::supported_build.functions[4].expected_bytes;
   std::fill_n(data.begin() + static_cast<std::ptrdiff_t>(old_place), bytes.size(), 0xCC);
   std::ranges::copy(bytes, data.begin() + static_cast<std::ptrdiff_t>(old_place + 0x100));
   const CheckRun run = check(description, {"--find"});

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/build_identity.hpp"
-#include "game/function_table.hpp"
+#include "game/builds/known_builds.hpp"
+#include "game/pe_header.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -28,10 +28,10 @@ std::uint32_t raw_size_of(const PeSection& section) {
 
 PeDescription supported_build_file() {
   PeDescription description;
-  description.time_date_stamp = game::supported_build.time_date_stamp;
-  description.size_of_image = game::supported_build.size_of_image;
-  for (std::size_t row = 0; row < game::game_function_table.size(); ++row) {
-    const game::GameFunctionRow& function = game::game_function_table[row];
+  description.time_date_stamp = game::supported_build.identity.time_date_stamp;
+  description.size_of_image = game::supported_build.identity.size_of_image;
+  for (std::size_t row = 0; row < game::supported_build.functions.size(); ++row) {
+    const game::GameFunctionRow& function = game::supported_build.functions[row];
     PeSection section;
     section.name = std::string(".text").append(std::to_string(row));
     section.virtual_address = static_cast<std::uint32_t>(function.rva / page * page);
@@ -48,7 +48,7 @@ PeSection& section_of_function(PeDescription& description, std::size_t row) {
 }
 
 std::size_t offset_in_section(std::size_t row) {
-  return static_cast<std::size_t>(game::game_function_table[row].rva % page);
+  return static_cast<std::size_t>(game::supported_build.functions[row].rva % page);
 }
 
 std::string pe_file_bytes(const PeDescription& d) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/build_identity.hpp"
+#include "game/builds/known_builds.hpp"
+#include "game/pe_header.hpp"
 #include "host/log_format.hpp"
 #include "source_messages.hpp"
 #include "standin/temp_folder.hpp"
@@ -49,7 +50,7 @@ std::vector<std::vector<std::string>> troubleshooting_rows() {
 
 // Files whose cat() calls build values that go inside other lines rather than lines.
 const std::vector<std::string> value_formatters = {
-    "tick/gate_values.cpp",  // "Some((0, 1, 0, 0, 0))" in the world gate's lines
+    "game/world_gate.cpp",  // "Some((0, 1, 0, 0, 0))" in the world gate's lines
 };
 
 TEST(TroubleshootingTable, ExplainsEveryLineThePluginCanLog) {
@@ -77,8 +78,8 @@ TEST(TroubleshootingTable, EveryRowSaysWhatTheLineMeansWhyAndWhatToDo) {
 }
 
 TEST(SupportedBuild, IsNamedInTheReadmeAndInThePlayersReadme) {
-  const std::string stamp = host::hex(game::supported_build.time_date_stamp);
-  const std::string size = host::decimal(game::supported_build.size_of_image);
+  const std::string stamp = host::hex(game::supported_build.identity.time_date_stamp);
+  const std::string size = host::decimal(game::supported_build.identity.size_of_image);
   for (const char* file : {"README.md", "packaging/README.txt.in"}) {
     const std::string text = file_text(file);
     EXPECT_NE(text.find("TimeDateStamp " + stamp), std::string::npos) << file;

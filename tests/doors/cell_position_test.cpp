@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "game/builds/known_builds.hpp"
+
 namespace ravelhatch::doors {
 namespace {
 
@@ -26,7 +28,8 @@ class WorldPositionOf : public ::testing::TestWithParam<PositionCase> {};
 
 TEST_P(WorldPositionOf, FormsCellTimes32PlusLocalOrRefuses) {
   const PositionCase& c = GetParam();
-  const std::optional<WorldPosition> world = usable_world_position(c.position);
+  const std::optional<WorldPosition> world =
+      usable_world_position(c.position, game::supported_build);
   ASSERT_EQ(world.has_value(), c.world_x.has_value());
   if (world) {
     EXPECT_EQ(world->x, *c.world_x);
@@ -48,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST(WorldPositionOf, FormsYFromItsOwnCellAndKeepsZ) {
-  const std::optional<WorldPosition> world = usable_world_position({0, 31.5f, -7.0f, 2, -1});
+  const std::optional<WorldPosition> world =
+      usable_world_position({0, 31.5f, -7.0f, 2, -1}, game::supported_build);
   ASSERT_TRUE(world.has_value());
   EXPECT_EQ(world->x, 64.0f);
   EXPECT_EQ(world->y, -0.5f);

@@ -65,7 +65,7 @@ TEST_F(Binding, FindsVerifiesAndBindsTheStandInImage) {
   const std::uint64_t base = game.image_base();
   EXPECT_EQ(binding->image_base, base);
   for (std::size_t slot = 0; slot < bound_function_count; ++slot) {
-    EXPECT_EQ(binding->functions.addresses()[slot], base + game_function_table[slot].rva);
+    EXPECT_EQ(binding->functions.addresses()[slot], base + supported_build.functions[slot].rva);
   }
   EXPECT_EQ(log.lines(), (Lines{{info, ready_line(base)}}));
   EXPECT_GT(regions.queries, 0);
@@ -80,7 +80,7 @@ TEST_F(Binding, TakesTheBaseTheHostNamesWithoutAScan) {
   EXPECT_EQ(binding->image_base, game.image_base());
   EXPECT_EQ(host.asked, 1);
   // No walk: one region query per function row, whose page must be executable.
-  EXPECT_EQ(regions.queries, static_cast<int>(game_function_table.size()));
+  EXPECT_EQ(regions.queries, static_cast<int>(supported_build.functions.size()));
   EXPECT_EQ(log.lines(), (Lines{{info, ready_line(game.image_base())}}));
 }
 
@@ -220,7 +220,8 @@ TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
   for (const Case& c : cases) {
     testing::StandInImage& image = game.add_image();
     for (const GameFunction function : c.changed) {
-      image.change_function_byte(function, 17, row_of(function).expected_bytes[17] ^ 0xFF);
+      image.change_function_byte(function, 17,
+                                 supported_build.row(function).expected_bytes[17] ^ 0xFF);
     }
     testing::CapturedLog case_log;
     Host host{TargetImageAnswer{0, image.base()}};
@@ -246,7 +247,8 @@ TEST_F(Binding, AFunctionOnAnUnreadablePageIsNotReadable) {
 // verification gives its answer without touching the page, which would fault.
 TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
   const GameFunction function = GameFunction::get_model_info_by_id;
-  game.image().change_function_byte(function, 40, row_of(function).expected_bytes[40] ^ 0xFF);
+  game.image().change_function_byte(function, 40,
+                                    supported_build.row(function).expected_bytes[40] ^ 0xFF);
   game.image().make_function_unreadable(function);
   Host host;
   EXPECT_EQ(bind(host), std::nullopt);

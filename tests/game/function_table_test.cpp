@@ -1,7 +1,5 @@
 // The function table against the supported build's data sheet in the test data.
 
-#include "game/function_table.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/builds/known_builds.hpp"
 #include "host/log_format.hpp"
 
 namespace ravelhatch::game {
@@ -37,9 +36,9 @@ TEST(FunctionTable, MatchesTheDataSheetOfTheSupportedBuild) {
     for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
     rows.push_back(fields);
   }
-  ASSERT_EQ(rows.size(), game_function_table.size());
+  ASSERT_EQ(rows.size(), supported_build.functions.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const GameFunctionRow& row = game_function_table[i];
+    const GameFunctionRow& row = supported_build.functions[i];
     ASSERT_EQ(rows[i].size(), 4u) << "row " << i;
     EXPECT_EQ(rows[i][0], row.name);
     EXPECT_EQ(rows[i][1], host::hex(row.rva)) << row.name;

@@ -19,12 +19,12 @@ using namespace fakes;
 // Far from anything the process maps: the functions exist only for guarded reads.
 constexpr std::uint64_t base = 0x7B0000000000;
 
-std::uint64_t address_of(GameFunction function) { return base + row_of(function).rva; }
+std::uint64_t address_of(GameFunction function) { return base + supported_build.row(function).rva; }
 
 // An image that holds the expected bytes of every row.
 FakeMemory supported_functions() {
   FakeMemory memory;
-  for (const GameFunctionRow& row : game_function_table) {
+  for (const GameFunctionRow& row : supported_build.functions) {
     memory.put(base + row.rva, {row.expected_bytes.begin(), row.expected_bytes.end()});
   }
   return memory;
@@ -33,7 +33,7 @@ FakeMemory supported_functions() {
 // The pages of the rows as the region query shows them: committed, readable and executable.
 FakeRegions executable_rows() {
   FakeRegions regions;
-  for (const GameFunctionRow& row : game_function_table) {
+  for (const GameFunctionRow& row : supported_build.functions) {
     const std::uint64_t page = (base + row.rva) & ~std::uint64_t{0xFFF};
     regions.add({page, base, 0x1000, true, true, false, true});
   }
@@ -47,7 +47,7 @@ void give_page(FakeRegions& regions, GameFunction function, bool committed, bool
 }
 
 void change_last_byte(FakeMemory& memory, GameFunction function) {
-  const GameFunctionRow& row = row_of(function);
+  const GameFunctionRow& row = supported_build.row(function);
   const std::uint64_t last = address_of(function) + row.expected_bytes.size() - 1;
   memory.put(last, {static_cast<std::uint8_t>(row.expected_bytes.back() ^ 0x01)});
 }
@@ -55,20 +55,20 @@ void change_last_byte(FakeMemory& memory, GameFunction function) {
 TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
   const FakeMemory memory = supported_functions();
   const FunctionVerification verified = verify_game_functions(base, memory, executable_rows());
-  ASSERT_TRUE(verified.functions.has_value()) << verified.failure;
-  EXPECT_EQ(verified.failure, "");
-  EXPECT_EQ(verified.functions->addresses(),
+  ASSERT_TRUE(verified.has_value()) << verified.reason();
+  EXPECT_EQ(verified.reason(), "");
+  EXPECT_EQ(verified->addresses(),
             (BoundFunctions::Addresses{base + 0x4FBBE70, base + 0x1360120, base + 0x3AE8940,
                                        base + 0x5E8200, base + 0x3AE9520, base + 0x4E929D0}));
-  EXPECT_EQ(verified.functions->address_of(GameFunction::object_pool_entity_lookup), 0u);
+  EXPECT_EQ(verified->address_of(GameFunction::object_pool_entity_lookup), 0u);
 }
 
 TEST(FunctionVerification, ComparesACopyOfEveryRowNeverTheMemoryItself) {
   const FakeMemory memory = supported_functions();
-  ASSERT_TRUE(verify_game_functions(base, memory, executable_rows()).functions.has_value());
+  ASSERT_TRUE(verify_game_functions(base, memory, executable_rows()).has_value());
   // Per row: the first and the last byte probed, then the row's bytes copied in one read.
   std::vector<FakeMemory::Request> expected;
-  for (const GameFunctionRow& row : game_function_table) {
+  for (const GameFunctionRow& row : supported_build.functions) {
     const std::uint64_t address = base + row.rva;
     const std::size_t count = row.expected_bytes.size();
     expected.push_back({address, 1});
@@ -116,8 +116,8 @@ TEST(FunctionVerification, NamesTheFirstFailingRowAndItsReason) {
     FakeMemory memory = supported_functions();
     c.arrange(memory);
     const FunctionVerification verified = verify_game_functions(base, memory, executable_rows());
-    EXPECT_FALSE(verified.functions.has_value()) << c.what;
-    EXPECT_EQ(verified.failure, c.failure) << c.what;
+    EXPECT_FALSE(verified.has_value()) << c.what;
+    EXPECT_EQ(verified.reason(), c.failure) << c.what;
   }
 }
 
@@ -157,8 +157,8 @@ TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
     FakeRegions regions = executable_rows();
     c.arrange(memory, regions);
     const FunctionVerification verified = verify_game_functions(base, memory, regions);
-    EXPECT_FALSE(verified.functions.has_value()) << c.what;
-    EXPECT_EQ(verified.failure, c.failure) << c.what;
+    EXPECT_FALSE(verified.has_value()) << c.what;
+    EXPECT_EQ(verified.reason(), c.failure) << c.what;
   }
 }
 
@@ -174,7 +174,7 @@ TEST(FunctionVerification, StopsAtTheFirstFailingRow) {
 
 // Where the bytes at a row's RVA first differ, as the checker reports it for a game file.
 TEST(FirstDifferingByte, IsTheFirstDifferenceCountedFromTheFunctionsStart) {
-  const GameFunctionRow& row = row_of(GameFunction::door_set_open_ratio);
+  const GameFunctionRow& row = supported_build.row(GameFunction::door_set_open_ratio);
   std::vector<std::uint8_t> found(row.expected_bytes.begin(), row.expected_bytes.end());
   EXPECT_EQ(first_differing_byte(row, found), std::nullopt);
   found.back() ^= 1;

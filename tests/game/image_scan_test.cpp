@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "game/build_header.hpp"
-#include "game/build_identity.hpp"
+#include "game/builds/known_builds.hpp"
+#include "game/pe_header.hpp"
 #include "memory_fakes.hpp"
 #include "platform/host_os.hpp"
 #include "platform/platform.hpp"
@@ -48,7 +49,7 @@ struct FakeSpace {
     if (with_header) {
       memory.put(base, supported_header());
       // The page of the first game function, as the region query shows it.
-      const std::uint64_t code = base + game_function_table.front().rva;
+      const std::uint64_t code = base + supported_build.functions.front().rva;
       code_queries.push_back(code);
       regions.answer(code, MemoryRegion{code & ~std::uint64_t{0xFFF}, base, 0x1000, true, true,
                                         !executable_code, executable_code});
@@ -341,7 +342,7 @@ TEST(ProcessRegions, ARangeOverTwoWritableRegionsIsWritable) {
 // a sanitizer's runtime may map memory of its own at any time) is the one the single query gives.
 TEST(ProcessRegions, AWalkAnswersAsTheSingleQueryDoes) {
   testing::StandInGame game;
-  const std::uint64_t image_end = game.image_base() + supported_build.size_of_image;
+  const std::uint64_t image_end = game.image_base() + supported_build.identity.size_of_image;
   platform::RegionWalk walk(scan_start);
   std::vector<MemoryRegion> walked;
   // No allocation while walking: the sanitizer's allocator maps memory of its own.

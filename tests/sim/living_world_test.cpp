@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "game/function_table.hpp"
+#include "game/builds/known_builds.hpp"
 #include "game/game_signatures.hpp"
 #include "standin/game_layout.hpp"
 
@@ -42,7 +42,7 @@ T read_at(std::uint64_t address) {
 // The game function at its place in the image, to be called as the plug-in calls it.
 template <typename Signature>
 Signature game_function(const LivingWorld& living, game::GameFunction function) {
-  return reinterpret_cast<Signature>(living.image_base() + game::row_of(function).rva);
+  return reinterpret_cast<Signature>(living.image_base() + game::supported_build.row(function).rva);
 }
 
 TEST(LivingWorld, TheFocusObjectAndTheGateFollowTheWorldFrameByFrame) {

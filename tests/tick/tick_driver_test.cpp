@@ -14,17 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "game/builds/known_builds.hpp"
+#include "game/world_gate.hpp"
 #include "host/log_format.hpp"
 #include "platform/host_os.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
 #include "support/wine_skip.hpp"
-#include "tick/gate_values.hpp"
 
 namespace ravelhatch::tick {
 namespace {
 
+using game::gate_values_text;
+using game::GateRvas;
+using game::GateValues;
 using platform::Instant;
 using testing::CapturedLog;
 using testing::ManualClock;
@@ -242,7 +246,7 @@ class TickDriverGateRead : public TickDriver,
 
 // Each value that cannot be read makes the reading absent, and the world waits.
 TEST_P(TickDriverGateRead, OneUnreadableValueMakesTheReadingAbsent) {
-  gate_reader_.refused = game_.image_base() + gate_rvas.*GetParam();
+  gate_reader_.refused = game_.image_base() + game::supported_build.world.gate.*GetParam();
   state().last_wait_message_at = Instant{0, 0};
   interval_tick();
   EXPECT_EQ(scan_.scans, 0);
@@ -381,11 +385,11 @@ TEST(GateValuesText, NamesAbsentAndPresentValues) {
 }
 
 TEST(GateValues, ReadyOnlyWithAllFiveReadyValues) {
-  EXPECT_TRUE(world_is_ready(GateValues{0, 1, 0, 0, 0}));
-  EXPECT_FALSE(world_is_ready(std::nullopt));
-  EXPECT_FALSE(world_is_ready(GateValues{0, 1, 0, 0, 1}));
-  EXPECT_FALSE(world_is_ready(GateValues{0, 2, 0, 0, 0}));
-  EXPECT_FALSE(world_is_ready(GateValues{7, 1, 0, 0, 0}));
+  EXPECT_TRUE(world_is_ready(GateValues{0, 1, 0, 0, 0}, game::supported_build));
+  EXPECT_FALSE(world_is_ready(std::nullopt, game::supported_build));
+  EXPECT_FALSE(world_is_ready(GateValues{0, 1, 0, 0, 1}, game::supported_build));
+  EXPECT_FALSE(world_is_ready(GateValues{0, 2, 0, 0, 0}, game::supported_build));
+  EXPECT_FALSE(world_is_ready(GateValues{7, 1, 0, 0, 0}, game::supported_build));
 }
 
 TEST(GateValues, OneUnreadableValueMakesTheReadingAbsent) {
@@ -393,9 +397,9 @@ TEST(GateValues, OneUnreadableValueMakesTheReadingAbsent) {
     GTEST_SKIP() << testing::wine_reads_protected_pages;
   }
   StandInGame game;
-  ASSERT_TRUE(read_gate_values(game.image_base()).has_value());
-  game.image(0).make_page_unreadable(gate_rvas.gate_byte_4);
-  EXPECT_EQ(read_gate_values(game.image_base()), std::nullopt);
+  ASSERT_TRUE(game::read_gate_values(game.image_base(), game::supported_build).has_value());
+  game.image(0).make_page_unreadable(game::supported_build.world.gate.gate_byte_4);
+  EXPECT_EQ(game::read_gate_values(game.image_base(), game::supported_build), std::nullopt);
 }
 
 }  // namespace

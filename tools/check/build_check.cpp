@@ -3,8 +3,9 @@
 #include <span>
 #include <vector>
 
-#include "game/build_identity.hpp"
+#include "game/builds/known_builds.hpp"
 #include "game/function_verification.hpp"
+#include "game/pe_header.hpp"
 #include "host/log_format.hpp"
 #include "text_table.hpp"
 
@@ -35,10 +36,10 @@ std::string header_reason(HeaderTest test, const PeFile& file) {
       return "no PE signature at e_lfanew";
     case HeaderTest::time_date_stamp:
       return cat("TimeDateStamp is ", hex(file.time_date_stamp), ", not ",
-                 hex(game::supported_build.time_date_stamp));
+                 hex(game::supported_build.identity.time_date_stamp));
     case HeaderTest::size_of_image:
       return cat("SizeOfImage is ", decimal(file.size_of_image), ", not ",
-                 decimal(game::supported_build.size_of_image));
+                 decimal(game::supported_build.identity.size_of_image));
   }
   return "the header does not pass";
 }
@@ -87,7 +88,7 @@ BuildCheck check_build(const PeFile& file, const ByteSource& source) {
   BuildCheck check;
   check.header_failure = game::first_failed_header_test_in(file.header_page);
   for (std::size_t i = 0; i < check.rows.size(); ++i) {
-    check.rows[i] = check_row(game::game_function_table[i], file, source);
+    check.rows[i] = check_row(game::supported_build.functions[i], file, source);
   }
   if (check.header_failure) {
     check.reason = header_reason(*check.header_failure, file);
@@ -104,7 +105,7 @@ BuildCheck check_build(const PeFile& file, const ByteSource& source) {
 }
 
 std::string build_report(const PeFile& file, const BuildCheck& check) {
-  const game::BuildIdentity& supported = game::supported_build;
+  const game::BuildIdentity& supported = game::supported_build.identity;
   TextTable header({"", "this file", "supported build", ""});
   header.add({"TimeDateStamp", hex(file.time_date_stamp), hex(supported.time_date_stamp),
               std::string(same(file.time_date_stamp == supported.time_date_stamp))});

@@ -11,7 +11,7 @@
 
 #include "byte_source.hpp"
 #include "game/build_header.hpp"
-#include "game/function_table.hpp"
+#include "game/builds/known_builds.hpp"
 #include "pe_file.hpp"
 
 namespace ravelhatch::check {
@@ -30,7 +30,7 @@ struct RowCheck {
 struct BuildCheck {
   // The first header test that fails, as the plug-in makes them; none when all pass.
   std::optional<game::HeaderTest> header_failure;
-  std::array<RowCheck, game::game_function_table.size()> rows{};
+  std::array<RowCheck, game::supported_build.functions.size()> rows{};
   // The plug-in would bind this build: every header test and every row passes.
   bool binds = false;
   // Why not, as the first failing test in the plug-in's order.

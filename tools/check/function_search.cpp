@@ -14,7 +14,7 @@ using host::decimal;
 using host::hex;
 
 constexpr std::size_t longest_row =
-    std::ranges::max(game::game_function_table, {}, [](const game::GameFunctionRow& row) {
+    std::ranges::max(game::supported_build.functions, {}, [](const game::GameFunctionRow& row) {
       return row.expected_bytes.size();
     }).expected_bytes.size();
 
@@ -23,8 +23,8 @@ using Searcher = std::boyer_moore_horspool_searcher<const std::uint8_t*>;
 const std::vector<Searcher>& searchers() {
   static const std::vector<Searcher> all = [] {
     std::vector<Searcher> made;
-    made.reserve(game::game_function_table.size());
-    for (const game::GameFunctionRow& row : game::game_function_table) {
+    made.reserve(game::supported_build.functions.size());
+    for (const game::GameFunctionRow& row : game::supported_build.functions) {
       made.emplace_back(row.expected_bytes.data(),
                         row.expected_bytes.data() + row.expected_bytes.size());
     }
@@ -69,7 +69,7 @@ FunctionSearch find_functions(const PeFile& file, const ByteSource& source,
                               std::size_t chunk_bytes) {
   FunctionSearch search;
   for (std::size_t i = 0; i < search.functions.size(); ++i) {
-    search.functions[i].row = &game::game_function_table[i];
+    search.functions[i].row = &game::supported_build.functions[i];
   }
   for (const Section& section : file.sections) {
     if (section.is_code()) search.sections.push_back(&section);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "byte_source.hpp"
-#include "game/function_table.hpp"
+#include "game/builds/known_builds.hpp"
 #include "pe_file.hpp"
 
 namespace ravelhatch::check {
@@ -28,7 +28,7 @@ struct FunctionPlaces {
 };
 
 struct FunctionSearch {
-  std::array<FunctionPlaces, game::game_function_table.size()> functions{};
+  std::array<FunctionPlaces, game::supported_build.functions.size()> functions{};
   std::vector<const Section*> sections;  // the sections searched
   bool no_code_sections = false;         // then every section was searched
   std::uint64_t bytes_searched = 0;

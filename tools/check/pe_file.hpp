@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "byte_source.hpp"
-#include "game/build_identity.hpp"
+#include "game/builds/known_builds.hpp"
+#include "game/pe_header.hpp"
 
 namespace ravelhatch::check {
 

@@ -67,7 +67,7 @@ std::string GameCall::text() const {
         },
         argument);
   };
-  out << game::row_of(function).name << '(';
+  out << game::supported_build.row(function).name << '(';
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) out << ", ";
     print(arguments[i]);
@@ -262,6 +262,7 @@ StandInGame::StandInGame(GameOptions options) {
     throw std::runtime_error("another StandInGame is alive in this process");
   }
   try {
+    build_ = options.build;
     gate_ = options.gate;
     focus_object_ = Block::on_heap(layout::focus_object::size);
     put(focus_object_.bytes(), layout::focus_object::position, options.focus);
@@ -298,20 +299,20 @@ std::uint64_t StandInGame::image_base() const {
 
 StandInImage& StandInGame::add_image() {
   std::lock_guard guard(mutex_);
-  auto image = std::make_unique<StandInImage>(GameSide::implementations());
+  auto image = std::make_unique<StandInImage>(build_, GameSide::implementations());
   write_world_into(*image);
   images_.push_back(std::move(image));
   return *images_.back();
 }
 
 void StandInGame::write_world_into(StandInImage& image) const {
-  image.write(layout::gate_word_rva, gate_.gate_word);
-  image.write(layout::gate_byte_1_rva, gate_.gate_byte_1);
-  image.write(layout::gate_byte_2_rva, gate_.gate_byte_2);
-  image.write(layout::gate_byte_3_rva, gate_.gate_byte_3);
-  image.write(layout::gate_byte_4_rva, gate_.gate_byte_4);
-  image.write(layout::focus_object_pointer_rva, focus_pointer_.value_or(focus_object_.address()));
-  image.write(layout::object_pool_pointer_rva, pool_pointer_.value_or(pool_descriptor_.address()));
+  image.write(build_.gate_word_rva, gate_.gate_word);
+  image.write(build_.gate_byte_1_rva, gate_.gate_byte_1);
+  image.write(build_.gate_byte_2_rva, gate_.gate_byte_2);
+  image.write(build_.gate_byte_3_rva, gate_.gate_byte_3);
+  image.write(build_.gate_byte_4_rva, gate_.gate_byte_4);
+  image.write(build_.focus_object_pointer_rva, focus_pointer_.value_or(focus_object_.address()));
+  image.write(build_.object_pool_pointer_rva, pool_pointer_.value_or(pool_descriptor_.address()));
 }
 
 void StandInGame::write_world_into_images() {

@@ -27,7 +27,8 @@
 #include <variant>
 #include <vector>
 
-#include "game/function_table.hpp"
+#include "game/builds/known_builds.hpp"
+#include "standin/stand_in_build.hpp"
 #include "standin/stand_in_image.hpp"
 
 namespace ravelhatch::testing {
@@ -128,6 +129,8 @@ struct GameOptions {
   PoolShape pool{};
   GateValues gate{};
   CellPosition focus{};
+  // The build the images are of: their header, function places and bytes, and world places.
+  StandInBuild build = supported_stand_in_build();
 };
 
 using CallArgument = std::variant<std::uint64_t, std::uint32_t, float>;
@@ -257,6 +260,7 @@ class StandInGame {
   [[nodiscard]] Door* door_with_id(std::uint32_t component_id);
 
   mutable std::mutex mutex_;
+  StandInBuild build_{};
   std::vector<std::unique_ptr<StandInImage>> images_;
   GateValues gate_;
   Block focus_object_;

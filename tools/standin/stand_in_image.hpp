@@ -1,10 +1,10 @@
 #pragma once
 
-// One image of the supported game build inside the own process, laid out as the game's loaded
-// module: SizeOfImage bytes reserved, the header page committed first (so it is the first region
-// of the allocation), each of the seven functions' leading bytes at its RVA on an executable
-// page with its jump slot pointing where the owner says, and data pages for the values the
-// plug-in reads from the image. Knobs change what a test needs changed.
+// One image of a game build (the supported one unless told otherwise) inside the own process, laid
+// out as the game's loaded module: SizeOfImage bytes reserved, the header page committed first (so
+// it is the first region of the allocation), each of the seven functions' leading bytes at its RVA
+// on an executable page with its jump slot pointing where the owner says, and data pages for the
+// values the plug-in reads from the image. Knobs change what a test needs changed.
 
 #include <array>
 #include <cstddef>
@@ -12,17 +12,18 @@
 #include <cstring>
 #include <set>
 
-#include "game/function_table.hpp"
+#include "game/builds/known_builds.hpp"
+#include "standin/stand_in_build.hpp"
 
 namespace ravelhatch::testing {
 
 class StandInImage {
  public:
   // Where each function's slot points, in table order.
-  using Implementations = std::array<std::uint64_t, game::game_function_table.size()>;
+  using Implementations = std::array<std::uint64_t, game::supported_build.functions.size()>;
 
   // Throws std::runtime_error when the memory cannot be had.
-  explicit StandInImage(const Implementations& implementations);
+  StandInImage(const StandInBuild& build, const Implementations& implementations);
   ~StandInImage();
   StandInImage(const StandInImage&) = delete;
   StandInImage& operator=(const StandInImage&) = delete;
@@ -64,6 +65,7 @@ class StandInImage {
   void write_header(std::uint32_t e_lfanew);
   void write_functions(const Implementations& implementations);
 
+  StandInBuild build_;
   std::uint64_t base_ = 0;
   std::uint32_t e_lfanew_ = 0;
   std::uint32_t time_date_stamp_ = 0;

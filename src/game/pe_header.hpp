@@ -1,21 +1,13 @@
 #pragma once
 
-// The identity of the one supported game build, as its PE header (PE32+, little-endian) states
-// it, and the places of the header that are tested.
+// The places of a PE32+ (little-endian) header that the build check tests, relative to the image
+// base or to the PE header at e_lfanew. They are facts of the file format, the same for every
+// build of the game.
 
 #include <cstdint>
 
 namespace ravelhatch::game {
 
-struct BuildIdentity {
-  std::uint32_t time_date_stamp;
-  std::uint32_t size_of_image;
-};
-
-inline constexpr BuildIdentity supported_build{0x6AF783D4, 0x0B06D000};
-static_assert(supported_build.size_of_image == 184995840);
-
-// The places of the header tests, relative to the image base or to the PE header at e_lfanew.
 struct HeaderLayout {
   std::uint32_t dos_magic_offset;  // 16 bits at the base
   std::uint16_t dos_magic;         // "MZ"

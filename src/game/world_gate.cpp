@@ -1,0 +1,40 @@
+#include "game/world_gate.hpp"
+
+#include <array>
+
+#include "host/log_format.hpp"
+
+namespace ravelhatch::game {
+
+using host::cat;
+using host::decimal;
+
+std::optional<GateValues> read_gate_values(std::uint64_t image_base, const GameBuild& build,
+                                           const MemoryReader& memory) {
+  const GateRvas& at = build.world.gate;
+  const auto word = guarded_read<std::uint32_t>(image_base + at.gate_word, memory);
+  if (!word) return std::nullopt;
+  const auto byte_1 = guarded_read<std::uint8_t>(image_base + at.gate_byte_1, memory);
+  if (!byte_1) return std::nullopt;
+  const auto byte_2 = guarded_read<std::uint8_t>(image_base + at.gate_byte_2, memory);
+  if (!byte_2) return std::nullopt;
+  std::array<std::uint8_t, 2> bytes_3_and_4;
+  if (!guarded_read_bytes(image_base + at.gate_byte_3, bytes_3_and_4.data(), bytes_3_and_4.size(),
+                          memory)) {
+    return std::nullopt;
+  }
+  return GateValues{*word, *byte_1, *byte_2, bytes_3_and_4[0], bytes_3_and_4[1]};
+}
+
+bool world_is_ready(const std::optional<GateValues>& values, const GameBuild& build) {
+  return values.has_value() && *values == build.world.ready;
+}
+
+std::string gate_values_text(const std::optional<GateValues>& values) {
+  if (!values) return "None";
+  return cat("Some((", decimal(values->gate_word), ", ", decimal(values->gate_byte_1), ", ",
+             decimal(values->gate_byte_2), ", ", decimal(values->gate_byte_3), ", ",
+             decimal(values->gate_byte_4), "))");
+}
+
+}  // namespace ravelhatch::game

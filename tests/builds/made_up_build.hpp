@@ -1,0 +1,84 @@
+#pragma once
+
+// A second game build that does not exist, written as a real build's data file is: another
+// identity, other function places and bytes, other world places and another hinged type. The
+// test that the plug-in can bind a build other than the shipped one uses it; the shipped plug-in
+// never knows it.
+
+#include <array>
+#include <cstdint>
+
+#include "game/game_build.hpp"
+
+namespace ravelhatch::testing {
+
+namespace made_up_bytes {
+inline constexpr auto get_door_comp =
+    game::bytes_from_hex("ff2512000000a54dca182530bb1d6d132cded6237b2ed91e");
+inline constexpr auto door_set_flag_layer =
+    game::bytes_from_hex("ff25120000003f721fcb1971174494d6493c9d5c3460be31");
+inline constexpr auto door_comp_swing_away =
+    game::bytes_from_hex("ff2512000000201e69fedaa0eee8b9997f5c7c2999fdafe5");
+inline constexpr auto door_set_open_ratio =
+    game::bytes_from_hex("ff251200000093253cd654af4dfad71427a0aeb3fee9232f");
+inline constexpr auto door_comp_get_open_ratio =
+    game::bytes_from_hex("ff25120000008af2211f9ee491c5b10becb5563bfc1e6f93");
+inline constexpr auto get_model_info_by_id =
+    game::bytes_from_hex("ff2512000000427ecbc8fe2955e5cd8e46dc8ed4b7c2764d");
+inline constexpr auto object_pool_entity_lookup =
+    game::bytes_from_hex("ff25120000002a5a4d767706f85d8690024ad6bda3401be9");
+}  // namespace made_up_bytes
+
+inline constexpr game::GameBuild made_up_build{
+    .identity = {.time_date_stamp = 0x5EED0B1D, .size_of_image = 0x0C000000},
+    .functions = {{
+        {"get_door_comp", 0x2000010, made_up_bytes::get_door_comp},
+        {"door_set_flag_layer", 0x2001020, made_up_bytes::door_set_flag_layer},
+        {"door_comp_swing_away", 0x2002030, made_up_bytes::door_comp_swing_away},
+        {"door_set_open_ratio", 0x2003040, made_up_bytes::door_set_open_ratio},
+        {"door_comp_get_open_ratio", 0x2004050, made_up_bytes::door_comp_get_open_ratio},
+        {"get_model_info_by_id", 0x2005060, made_up_bytes::get_model_info_by_id},
+        {"object_pool_entity_lookup", 0x2006070, made_up_bytes::object_pool_entity_lookup},
+    }},
+    .world =
+        {
+            .focus_object = 0xB100010,
+            .object_pool = 0xB100020,
+            .gate = {.gate_word = 0x8000100,
+                     .gate_byte_1 = 0x8001200,
+                     .gate_byte_2 = 0x8002300,
+                     .gate_byte_3 = 0xB100030,
+                     .gate_byte_4 = 0xB100031},
+            .ready = {0, 1, 0, 0, 0},
+        },
+    // The objects are laid out as in the supported build: the stand-in game has one layout.
+    .focus_object = {.position = 0x70},
+    .object_pool =
+        {.data = 0x00, .elem = 0x08, .count = 0x0C, .flags = 0x28, .mask = 0x30, .size = 0x34},
+    .entity = {.first_word = 0x00,
+               .model_record = 0x20,
+               .position = 0x70,
+               .door_component_id = 0x9C},
+    .model_record = {.model_id = 0x5C, .direct_hash = 0x60, .identity_size = 12},
+    .model_info = {.model_hash = 0x60},
+    .door_component = {.lock_object = 0x40,
+                       .component_type = 0x7E,
+                       .hinged_type = 5,
+                       .readable_bytes = 0x100},
+    .lock_object = {.readable_bytes = 0x110},
+    .cell_position = {.size = 16, .cell_size = 32.0f},
+    .limits = {.min_elem = 0xA0,
+               .max_elem = 0x4000,
+               .min_count = 0x40,
+               .max_count = 0x8000,
+               .coordinate_bound = 1'000'000.0f},
+    .door_calls = {.last_flag_layer = 11,
+                   .swing_away_ratio = 1.0f,
+                   .swing_away_flag = 1,
+                   .swing_away_mode = 7,
+                   .open_ratio_mode = 7},
+};
+
+static_assert(well_formed(made_up_build));
+
+}  // namespace ravelhatch::testing

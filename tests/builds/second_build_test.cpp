@@ -1,0 +1,140 @@
+// A game build the shipped plug-in does not know, added as one more record and one more entry in
+// the list of builds: the tick driver in the own process binds the stand-in game playing that
+// build, waits for its world, and opens its door through the game's own functions.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builds/made_up_build.hpp"
+#include "config/settings.hpp"
+#include "game/builds/known_builds.hpp"
+#include "host/log_format.hpp"
+#include "standin/manual_clock.hpp"
+#include "standin/stand_in_game.hpp"
+#include "support/captured_log.hpp"
+#include "tick/plugin_state.hpp"
+#include "tick/pool_scan.hpp"
+#include "tick/tick_driver.hpp"
+
+namespace ravelhatch::testing {
+namespace {
+
+// The made-up build as the stand-in game plays it: its own copy of the places, apart from the
+// plug-in's record, so that a slip in the record shows up here.
+StandInBuild made_up_stand_in_build() {
+  namespace bytes = made_up_bytes;
+  return StandInBuild{
+      .time_date_stamp = 0x5EED0B1D,
+      .size_of_image = 0x0C000000,
+      .functions = {{{0x2000010, bytes::get_door_comp},
+                     {0x2001020, bytes::door_set_flag_layer},
+                     {0x2002030, bytes::door_comp_swing_away},
+                     {0x2003040, bytes::door_set_open_ratio},
+                     {0x2004050, bytes::door_comp_get_open_ratio},
+                     {0x2005060, bytes::get_model_info_by_id},
+                     {0x2006070, bytes::object_pool_entity_lookup}}},
+      .gate_word_rva = 0x8000100,
+      .gate_byte_1_rva = 0x8001200,
+      .gate_byte_2_rva = 0x8002300,
+      .gate_byte_3_rva = 0xB100030,
+      .gate_byte_4_rva = 0xB100031,
+      .focus_object_pointer_rva = 0xB100010,
+      .object_pool_pointer_rva = 0xB100020,
+  };
+}
+
+constexpr std::uint64_t door_model = config::builtin_model_hashes[0];
+
+// The made-up build's hinged type, which the supported build would call not hinged.
+constexpr std::uint8_t made_up_hinged_type = 5;
+
+class SecondBuild : public ::testing::Test {
+ protected:
+  SecondBuild() {
+    settings_.start_delay_s = 0;
+    state_ = std::make_unique<tick::PluginState>(settings_, clock_.now());
+    door_slot_ = game_.add_entity(EntitySpec{
+        .position = CellPosition::at(2.0f, 0, 0),
+        .model_id = 1,
+        .direct_hash = door_model,
+        .model_hash = door_model,
+        .door = DoorSpec{.component_type = made_up_hinged_type},
+    });
+  }
+
+  // Interval ticks of the default 1 s interval until the door was asked to open, at most ten.
+  void run_ticks(game::KnownBuilds builds) {
+    const tick::PoolScan scan;
+    for (int n = 0; n < 10 && game_.open_requests(door_slot_) == 0; ++n) {
+      const tick::TickEnvironment environment{.clock = clock_,
+                                              .target_image = ask_host_,
+                                              .scan = scan,
+                                              .memory = game::process_reader(),
+                                              .builds = builds};
+      // In four steps of 0.25 s: a longer step counts as a long frame, on which nothing runs.
+      for (int quarter = 0; quarter < 4; ++quarter) {
+        clock_.advance_seconds(0.25);
+        ASSERT_EQ(tick::run_tick(*state_, 0.25, environment), tick::TickResult::keep_running);
+      }
+    }
+  }
+
+  CapturedLog log_;
+  StandInGame game_{GameOptions{.build = made_up_stand_in_build()}};
+  ManualClock clock_;
+  config::Settings settings_ = config::default_settings();
+  std::unique_ptr<tick::PluginState> state_;
+  std::uint32_t door_slot_ = 0;
+  game::TargetImageQuery ask_host_ = [this] {
+    return std::optional<host::TargetImageAnswer>({0, game_.image_base()});
+  };
+};
+
+TEST_F(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {
+  const std::array<const game::GameBuild*, 2> builds{&game::supported_build, &made_up_build};
+  run_ticks(builds);
+
+  const std::vector<std::string> messages = log_.messages();
+  EXPECT_NE(
+      std::find(messages.begin(), messages.end(),
+                "verified game build; image base " + host::hex(game_.image_base()) + "; ready"),
+      messages.end());
+  EXPECT_EQ(game_.open_requests(door_slot_), 1);
+  // Every game call went to the made-up build's functions: the stand-in's slots at its RVAs.
+  const std::vector<GameCall> calls = game_.calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(
+      calls.back().text(),
+      "door_set_open_ratio(" + host::hex(game_.lock_object_address(door_slot_)) + ", 1, 0, 7)");
+  // All twelve flag layers were set, the last to 1.
+  EXPECT_EQ(game_.layer_flag(door_slot_, 11), 1u);
+}
+
+TEST_F(SecondBuild, IsFoundByTheImageScanWhenTheHostNamesNoImage) {
+  ask_host_ = [] { return std::optional<host::TargetImageAnswer>(); };
+  const std::array<const game::GameBuild*, 2> builds{&game::supported_build, &made_up_build};
+  run_ticks(builds);
+  EXPECT_EQ(game_.open_requests(door_slot_), 1);
+}
+
+TEST_F(SecondBuild, IsRefusedByTheShippedListNamingTheSupportedBuild) {
+  run_ticks(game::known_builds);
+
+  EXPECT_EQ(game_.open_requests(door_slot_), 0);
+  const std::vector<std::string> messages = log_.messages();
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "module at " + host::hex(game_.image_base()) +
+                          " is not the expected build (need SizeOfImage 184995840 and "
+                          "TimeDateStamp 0x6af783d4); plugin stays inactive"),
+            messages.end());
+}
+
+}  // namespace
+}  // namespace ravelhatch::testing
