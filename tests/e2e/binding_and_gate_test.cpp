@@ -35,6 +35,12 @@ std::string verified_line(const StandInGame& game) {
 // Four steps of 0.25 s: one interval tick of the default one-second interval.
 void interval_tick(StandInHost& host) { host.tick_steps({0.25, 0.25, 0.25, 0.25}); }
 
+// The image scan goes on in steps of bounded time, one per interval tick: on a busy machine (and
+// under Wine, where every read is a round trip to the wineserver) it can take more than one.
+void interval_ticks_until(StandInHost& host, const std::string& line) {
+  for (int ticks = 0; ticks < 200 && !has_line(host.texts(), line); ++ticks) interval_tick(host);
+}
+
 TEST(BindingAndGate, TheHostsImageIsVerifiedOnTheFirstIntervalTick) {
   StandInGame game;
   SeamedPlugin plugin;
@@ -54,7 +60,7 @@ TEST(BindingAndGate, WithoutTheHostsHelpTheScanFindsTheImage) {
   SeamedPlugin plugin;
   plugin.host.options.abi_minor = 1;  // target_image only exists from ABI minor 2 on
   ASSERT_EQ(plugin.host.init(), 0);
-  interval_tick(plugin.host);
+  interval_ticks_until(plugin.host, verified_line(game));
   EXPECT_EQ(plugin.host.target_image_calls(), 0);
   EXPECT_EQ(plugin.host.texts().back(), verified_line(game));
 }
@@ -64,7 +70,8 @@ TEST(BindingAndGate, AFailingHostLookupIsReportedAndTheScanTakesOver) {
   SeamedPlugin plugin;
   plugin.host.options.target_image_status = -3;
   ASSERT_EQ(plugin.host.init(), 0);
-  interval_tick(plugin.host);
+  interval_ticks_until(plugin.host, verified_line(game));
+  EXPECT_EQ(plugin.host.target_image_calls(), 1) << "the host is asked once; the scan goes on";
   const std::vector<LoggedLine> lines = plugin.host.lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2],
