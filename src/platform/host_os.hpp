@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "host/result.hpp"
+
 namespace ravelhatch::platform {
 
-// A loaded library; empty when loading failed, with the reason in `error`: in words, without the
-// library's path.
-struct LoadedLibrary {
-  void* handle = nullptr;
-  std::string error;
-};
+// A loaded library's handle, or the reason loading failed: in words, without the library's path.
+using LoadedLibrary = host::Result<void*>;
 
 // Loads the library at `utf8_path` (LoadLibraryW, dlopen).
 [[nodiscard]] LoadedLibrary load_library(const std::string& utf8_path);

@@ -24,9 +24,9 @@ LoadedLibrary load_library(const std::string& utf8_path) {
     if (const std::string prefix = utf8_path + ": "; error.rfind(prefix, 0) == 0) {
       error.erase(0, prefix.size());
     }
-    return {nullptr, error};
+    return LoadedLibrary::failure(std::move(error));
   }
-  return {handle, {}};
+  return LoadedLibrary::success(handle);
 }
 
 void unload_library(void* handle) { dlclose(handle); }

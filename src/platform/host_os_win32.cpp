@@ -97,9 +97,10 @@ LoadedLibrary load_library(const std::string& utf8_path) {
   HMODULE module = LoadLibraryW(widen(utf8_path).c_str());
   if (module == nullptr) {
     const DWORD error = GetLastError();
-    return {nullptr, load_failure(error) + " (LoadLibraryW error " + std::to_string(error) + ")"};
+    return LoadedLibrary::failure(load_failure(error) + " (LoadLibraryW error " +
+                                  std::to_string(error) + ")");
   }
-  return {reinterpret_cast<void*>(module), {}};
+  return LoadedLibrary::success(reinterpret_cast<void*>(module));
 }
 
 void unload_library(void* handle) { FreeLibrary(reinterpret_cast<HMODULE>(handle)); }

@@ -15,11 +15,11 @@ int main(int argc, char** argv) {
   // order, with the plug-in shut down and the temporary folder removed.
   platform::catch_interrupts();
   const sim::ParsedOptions parsed = sim::parse_options(platform::program_arguments(argc, argv));
-  if (!parsed.options.has_value()) {
-    sim::Console(false).error("ravelhatch-sim: " + parsed.error + "\n\n" + sim::usage_text());
+  if (!parsed.has_value()) {
+    sim::Console(false).error("ravelhatch-sim: " + parsed.reason() + "\n\n" + sim::usage_text());
     return 2;
   }
-  const sim::Options& options = *parsed.options;
+  const sim::Options& options = parsed.value();
   sim::Console console(options.quiet);
   if (options.help) {
     console.summary(sim::usage_text());

@@ -16,7 +16,7 @@ std::optional<double> parse_seconds(const std::string& text) {
   return value;
 }
 
-ParsedOptions failure(std::string error) { return {std::nullopt, std::move(error)}; }
+ParsedOptions failure(std::string error) { return ParsedOptions::failure(std::move(error)); }
 
 }  // namespace
 
@@ -80,7 +80,7 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
   if (options.no_ini && options.ini_path.has_value()) {
     return failure("--ini and --no-ini exclude each other");
   }
-  return {options, ""};
+  return ParsedOptions::success(std::move(options));
 }
 
 std::string usage_text() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/result.hpp"
+
 namespace ravelhatch::sim {
 
 struct Options {
@@ -27,10 +29,7 @@ struct Options {
 };
 
 // The options, or the reason the arguments make none.
-struct ParsedOptions {
-  std::optional<Options> options;
-  std::string error;
-};
+using ParsedOptions = host::Result<Options>;
 
 // `arguments` without the program's name. Each option that takes a value accepts it as the next
 // argument or after "=" ("--seconds 12", "--seconds=12").

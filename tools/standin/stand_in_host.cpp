@@ -58,25 +58,26 @@ std::string missing_entry_points(void* init, void* shutdown) {
 
 StandInHost::StandInHost(std::string plugin_path) {
   platform::LoadedLibrary loaded = platform::load_library(plugin_path);
-  if (loaded.handle == nullptr) throw PluginLoadError(plugin_path, loaded.error);
+  if (!loaded) throw PluginLoadError(plugin_path, loaded.reason());
+  void* const library = loaded.value();
   // Unloaded again on every way out below, so that its file can be removed.
   const auto refuse = [&](std::string reason) {
-    platform::unload_library(loaded.handle);
+    platform::unload_library(library);
     return PluginLoadError(plugin_path, std::move(reason));
   };
-  void* init = platform::find_export(loaded.handle, "quor_plugin_init");
-  void* shutdown = platform::find_export(loaded.handle, "quor_plugin_shutdown");
+  void* init = platform::find_export(library, "quor_plugin_init");
+  void* shutdown = platform::find_export(library, "quor_plugin_shutdown");
   if (std::string missing = missing_entry_points(init, shutdown); !missing.empty()) {
     throw refuse(std::move(missing));
   }
   if (platform::exports_have_ordinals()) {
     // A QUOR host resolves the entry points by ordinal; the names must name the same functions.
-    if (platform::find_export_by_ordinal(loaded.handle, 1) != init ||
-        platform::find_export_by_ordinal(loaded.handle, 2) != shutdown) {
+    if (platform::find_export_by_ordinal(library, 1) != init ||
+        platform::find_export_by_ordinal(library, 2) != shutdown) {
       throw refuse("ordinals 1 and 2 are not quor_plugin_init and quor_plugin_shutdown");
     }
   }
-  library_ = loaded.handle;
+  library_ = library;
   init_ = reinterpret_cast<decltype(init_)>(init);
   shutdown_ = reinterpret_cast<decltype(shutdown_)>(shutdown);
 }
