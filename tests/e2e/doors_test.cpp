@@ -169,7 +169,18 @@ TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
     StandInHost host(utf8_of(library));
     host.options.target_image_base = game.image_base();
     ASSERT_EQ(host.init(), 0);
-    host.tick_steps(std::vector<double>(12, 0.25));
+    // A scan stops after 3 ms and the next goes on: under a busy Wine, where every read is a
+    // round trip to the wineserver, the three doors can take more than one scan. Interval ticks
+    // of 1 s until the last door in the pool has been seen, at most 30.
+    const std::string open_line = "[ravelhatch] door entity " + hex(game.entity_address(open)) +
+                                  " is fully open (ratio 1.000); leaving it alone";
+    const auto seen = [&host](const std::string& line) {
+      const std::vector<std::string> lines = host.texts();
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (int ticks = 0; ticks < 30 && !seen(open_line); ++ticks) {
+      host.tick_steps(std::vector<double>(4, 0.25));
+    }
     host.shutdown();
 
     const std::vector<std::string> texts = host.texts();
@@ -185,8 +196,7 @@ TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
                        ": ratio 0.000 -> opening (attempt 1, force_flag 0)"));
     EXPECT_TRUE(logged("[ravelhatch] door entity " + hex(game.entity_address(ajar)) +
                        ": ratio -0.500 -> opening (attempt 1, force_flag 0)"));
-    EXPECT_TRUE(logged("[ravelhatch] door entity " + hex(game.entity_address(open)) +
-                       " is fully open (ratio 1.000); leaving it alone"));
+    EXPECT_TRUE(logged(open_line));
   }
   EXPECT_EQ(game.open_ratio(shut), 1.0f);
   EXPECT_EQ(game.open_ratio(ajar), -1.0f);
