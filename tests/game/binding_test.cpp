@@ -11,8 +11,8 @@
 
 #include "host/log_format.hpp"
 #include "memory_fakes.hpp"
-#include "platform/host_os.hpp"
 #include "standin/binding_at_once.hpp"
+#include "standin/host_os.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"

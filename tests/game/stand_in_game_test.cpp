@@ -12,8 +12,8 @@
 
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
-#include "platform/host_os.hpp"
 #include "standin/binding_at_once.hpp"
+#include "standin/host_os.hpp"
 #include "support/captured_log.hpp"
 #include "support/wine_skip.hpp"
 #include "test_pages.hpp"
