@@ -14,6 +14,7 @@
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
+#include "standin/binding_at_once.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 
@@ -103,7 +104,7 @@ class BenchWorld {
     }
     game.record_calls(false);
     const std::uint64_t base = game.image_base();
-    binding = game::bind_game_image([base] {
+    binding = testing::bind_game_image([base] {
       return std::optional<host::TargetImageAnswer>({0, base});
     });
     if (!binding) throw std::runtime_error("the stand-in image does not bind");

@@ -26,7 +26,7 @@
 #include "doors/door_world.hpp"
 #include "game/guarded_read.hpp"
 #include "game/region_query.hpp"
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 
 namespace ravelhatch::testing {
 namespace {

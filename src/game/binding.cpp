@@ -1,7 +1,6 @@
 #include "game/binding.hpp"
 
 #include <string>
-#include <utility>
 
 #include "game/build_header.hpp"
 #include "game/function_verification.hpp"
@@ -19,9 +18,8 @@ std::string not_the_expected_build(std::uint64_t base, KnownBuilds builds) {
                    host::hex(needed.time_date_stamp), ")");
 }
 
-std::optional<GameBinding> stay_inactive(const std::string& reason) {
+void stay_inactive(const std::string& reason) {
   host::log_error(host::cat(reason, "; plugin stays inactive"));
-  return std::nullopt;
 }
 
 }  // namespace
@@ -44,12 +42,12 @@ BindingStep bind_at(std::uint64_t base, const MemoryReader& reader, const Region
   const BindingStep inactive{BindingStep::Outcome::inactive, std::nullopt};
   const GameBuild* build = matching_build(base, builds, reader);
   if (build == nullptr) {
-    (void)stay_inactive(not_the_expected_build(base, builds));
+    stay_inactive(not_the_expected_build(base, builds));
     return inactive;
   }
   FunctionVerification verification = verify_game_functions(base, reader, regions, *build);
   if (!verification.has_value()) {
-    (void)stay_inactive(verification.reason());
+    stay_inactive(describe(verification.reason()));
     return inactive;
   }
   host::log_info(host::cat("verified game build; image base ", host::hex(base), "; ready"));
@@ -57,13 +55,6 @@ BindingStep bind_at(std::uint64_t base, const MemoryReader& reader, const Region
 }
 
 }  // namespace
-
-std::optional<std::uint64_t> locate_game_image(const TargetImageQuery& ask_host,
-                                               const MemoryReader& reader,
-                                               const RegionQuery& regions) {
-  if (const std::optional<std::uint64_t> base = base_from_host(ask_host)) return base;
-  return scan_for_game_image(reader, regions);
-}
 
 BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_host,
                              const platform::MonotonicClock& clock, const MemoryReader& reader,
@@ -84,19 +75,8 @@ BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_
     case ImageScanStep::Outcome::not_found:
       break;
   }
-  (void)stay_inactive("game image not found");
+  stay_inactive("game image not found");
   return {BindingStep::Outcome::inactive, std::nullopt};
-}
-
-std::optional<GameBinding> bind_game_image(const TargetImageQuery& ask_host,
-                                           const MemoryReader& reader, const RegionQuery& regions,
-                                           KnownBuilds builds) {
-  BindingSearch search;
-  for (;;) {
-    BindingStep step =
-        continue_binding(search, ask_host, platform::system_clock(), reader, regions, builds);
-    if (step.outcome != BindingStep::Outcome::searching) return std::move(step.binding);
-  }
 }
 
 }  // namespace ravelhatch::game

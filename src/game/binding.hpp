@@ -31,14 +31,6 @@ struct GameBinding {
   [[nodiscard]] const GameBuild& build() const { return functions.build(); }
 };
 
-// A candidate base: the host's, when it names one (status 0 and a base that is not 0), without a
-// search even if that base later fails its checks; otherwise, after the warn line
-// "host target_image returned status {}; scanning for the image" when the host was asked, the
-// result of scan_for_game_image. An empty query counts as a host without the service.
-[[nodiscard]] std::optional<std::uint64_t> locate_game_image(
-    const TargetImageQuery& ask_host, const MemoryReader& reader = process_reader(),
-    const RegionQuery& regions = process_regions());
-
 // Where binding stands between interval ticks: whether the host was asked yet, and where the
 // image scan goes on.
 struct BindingSearch {
@@ -70,10 +62,5 @@ struct BindingStep {
                                            const MemoryReader& reader = process_reader(),
                                            const RegionQuery& regions = process_regions(),
                                            KnownBuilds builds = known_builds);
-
-// All of binding at once: the steps of continue_binding on the system clock until one ends it.
-[[nodiscard]] std::optional<GameBinding> bind_game_image(
-    const TargetImageQuery& ask_host, const MemoryReader& reader = process_reader(),
-    const RegionQuery& regions = process_regions(), KnownBuilds builds = known_builds);
 
 }  // namespace ravelhatch::game

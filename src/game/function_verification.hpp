@@ -6,19 +6,18 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "game/bound_functions.hpp"
 #include "game/builds/known_builds.hpp"
+#include "game/function_failure.hpp"
 #include "game/guarded_read.hpp"
 #include "game/region_query.hpp"
 #include "host/result.hpp"
 
 namespace ravelhatch::game {
 
-// The bound functions when all seven rows passed; otherwise why the first failing row failed,
-// for the binding's error line.
-using FunctionVerification = host::Result<BoundFunctions>;
+// The bound functions when all seven rows passed; otherwise the first failing row and why.
+using FunctionVerification = host::Result<BoundFunctions, FunctionFailure>;
 
 // Where `found`, the bytes at the row's RVA, first differs from the row's expected bytes,
 // counted from 0 at the function's first byte; none when they match. `found` holds as many bytes
@@ -28,8 +27,8 @@ using FunctionVerification = host::Result<BoundFunctions>;
 
 // Takes the rows of `build` in table order at `image_base` plus each RVA; the first row whose bytes
 // cannot be read, differ from the expected bytes or lie on pages that may not be executed (tested
-// in that order) ends the verification with its reason. The bytes are compared on a copy taken with
-// one guarded read, never in place.
+// in that order) ends the verification with that failure. The bytes are compared on a copy taken
+// with one guarded read, never in place.
 [[nodiscard]] FunctionVerification verify_game_functions(
     std::uint64_t image_base, const MemoryReader& reader = process_reader(),
     const RegionQuery& regions = process_regions(), const GameBuild& build = supported_build);

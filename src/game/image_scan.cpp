@@ -1,7 +1,5 @@
 #include "game/image_scan.hpp"
 
-#include <limits>
-
 #include "game/build_header.hpp"
 #include "game/pe_header.hpp"
 
@@ -50,20 +48,6 @@ ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::Monot
     if (next <= cursor.next_region || next > scan_end) return {ImageScanStep::Outcome::not_found};
     cursor.next_region = next;
   }
-}
-
-std::optional<std::uint64_t> scan_for_game_image(const MemoryReader& reader,
-                                                 const RegionQuery& regions, KnownBuilds builds) {
-  class StoppedClock final : public platform::MonotonicClock {
-   public:
-    platform::Instant now() const override { return {}; }
-  };
-  const StoppedClock stopped;
-  ImageScanCursor cursor;
-  const ImageScanStep step = continue_image_scan(
-      cursor, stopped, std::numeric_limits<std::uint64_t>::max(), reader, regions, builds);
-  if (step.outcome == ImageScanStep::Outcome::found) return step.image_base;
-  return std::nullopt;
 }
 
 }  // namespace ravelhatch::game

@@ -48,10 +48,4 @@ struct ImageScanStep {
                                                 const RegionQuery& regions = process_regions(),
                                                 KnownBuilds builds = known_builds);
 
-// The whole walk at once, from the bottom up: the base of the first region that may hold the
-// image; none when the walk ends without one.
-[[nodiscard]] std::optional<std::uint64_t> scan_for_game_image(
-    const MemoryReader& reader = process_reader(), const RegionQuery& regions = process_regions(),
-    KnownBuilds builds = known_builds);
-
 }  // namespace ravelhatch::game

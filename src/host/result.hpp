@@ -1,7 +1,7 @@
 #pragma once
 
-// A value, or the reason in words why there is none: how a step that can fail for a reason
-// worth logging hands back its outcome.
+// A value, or the reason why there is none (in words unless a step names its reasons by type):
+// how a step that can fail for a reason worth logging hands back its outcome.
 
 #include <optional>
 #include <string>
@@ -9,11 +9,11 @@
 
 namespace ravelhatch::host {
 
-template <typename T>
+template <typename T, typename Reason = std::string>
 class [[nodiscard]] Result {
  public:
   [[nodiscard]] static Result success(T value) { return Result(std::move(value), {}); }
-  [[nodiscard]] static Result failure(std::string reason) {
+  [[nodiscard]] static Result failure(Reason reason) {
     return Result(std::nullopt, std::move(reason));
   }
 
@@ -24,15 +24,15 @@ class [[nodiscard]] Result {
   [[nodiscard]] T& value() { return *value_; }
   const T& operator*() const { return *value_; }
   const T* operator->() const { return &*value_; }
-  // Empty when has_value().
-  [[nodiscard]] const std::string& reason() const { return reason_; }
+  // A default Reason (empty words) when has_value().
+  [[nodiscard]] const Reason& reason() const { return reason_; }
 
  private:
-  Result(std::optional<T> value, std::string reason)
+  Result(std::optional<T> value, Reason reason)
       : value_(std::move(value)), reason_(std::move(reason)) {}
 
   std::optional<T> value_;
-  std::string reason_;
+  Reason reason_;
 };
 
 }  // namespace ravelhatch::host

@@ -10,8 +10,8 @@
 #include "config/ini_text.hpp"
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
-#include "platform/host_os.hpp"
 #include "platform/platform.hpp"
+#include "standin/host_os.hpp"
 
 namespace ravelhatch::config {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 #include "standin/temp_folder.hpp"
 
 namespace ravelhatch::config {

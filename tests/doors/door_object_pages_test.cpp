@@ -10,7 +10,7 @@
 #include "game/builds/known_builds.hpp"
 #include "game/guarded_read.hpp"
 #include "game/test_pages.hpp"
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 #include "support/wine_skip.hpp"
 
 namespace ravelhatch::doors {

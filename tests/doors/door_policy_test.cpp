@@ -14,7 +14,7 @@
 
 #include "door_world.hpp"
 #include "game/test_pages.hpp"
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 #include "support/wine_skip.hpp"
 
 namespace ravelhatch::testing {

@@ -19,6 +19,7 @@
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
+#include "standin/binding_at_once.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
@@ -91,7 +92,7 @@ class DoorWorld {
  public:
   explicit DoorWorld(GameOptions options = {}) : game(std::move(options)) {
     const std::uint64_t base = game.image_base();
-    binding_ = game::bind_game_image([base] {
+    binding_ = testing::bind_game_image([base] {
       return std::optional<host::TargetImageAnswer>({0, base});
     });
     if (!binding_) throw std::runtime_error("the stand-in image does not bind");

@@ -11,7 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 #include "standin/stand_in_host.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 #include "standin/plugin_copy.hpp"
 #include "standin/stand_in_host.hpp"
 #include "standin/temp_folder.hpp"

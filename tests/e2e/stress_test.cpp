@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
 

@@ -11,7 +11,8 @@
 
 #include "host/log_format.hpp"
 #include "memory_fakes.hpp"
-#include "platform/host_os.hpp"
+#include "standin/binding_at_once.hpp"
+#include "standin/host_os.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
@@ -50,7 +51,7 @@ struct Host {
 class Binding : public ::testing::Test {
  protected:
   std::optional<GameBinding> bind(Host& host) {
-    return bind_game_image(host.query(), process_reader(), regions);
+    return testing::bind_game_image(host.query(), process_reader(), regions);
   }
 
   testing::CapturedLog log;
@@ -202,7 +203,7 @@ TEST_F(Binding, AnImageOfAnotherBuildIsNotFoundByTheScan) {
 
 TEST_F(Binding, AnEmptyQueryCountsAsAHostWithoutTheService) {
   const std::optional<GameBinding> binding =
-      bind_game_image(TargetImageQuery{}, process_reader(), regions);
+      testing::bind_game_image(TargetImageQuery{}, process_reader(), regions);
   ASSERT_TRUE(binding.has_value());
   EXPECT_EQ(log.lines(), (Lines{{info, ready_line(game.image_base())}}));
 }
@@ -262,7 +263,7 @@ TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
 TEST(BindingWithoutAnImage, SaysTheImageWasNotFound) {
   testing::CapturedLog log;
   testing::StandInGame game(testing::GameOptions{.with_image = false});
-  EXPECT_EQ(bind_game_image(TargetImageQuery{}), std::nullopt);
+  EXPECT_EQ(testing::bind_game_image(TargetImageQuery{}), std::nullopt);
   EXPECT_EQ(log.texts(),
             (std::vector<std::string>{prefix + "game image not found; plugin stays inactive"}));
 }

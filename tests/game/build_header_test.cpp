@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "memory_fakes.hpp"
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 #include "standin/stand_in_game.hpp"
 #include "test_pages.hpp"
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,25 @@ void give_page(FakeRegions& regions, GameFunction function, bool committed, bool
   regions.add({page, base, 0x1000, committed, committed, !executable && committed, executable});
 }
 
+}  // namespace
+
+// A failed expectation shows the failure in the words of the error line.
+void PrintTo(const FunctionFailure& failure, std::ostream* out) {
+  *out << (failure.row == nullptr ? "no row" : describe(failure));
+}
+
+namespace {
+
+// A failure as the cases name it: the kind and the row by its function.
+using Kind = FunctionFailure::Kind;
+struct Failure {
+  Kind kind;
+  GameFunction function;
+  [[nodiscard]] FunctionFailure of_supported_build() const {
+    return {kind, &supported_build.row(function)};
+  }
+};
+
 void change_last_byte(FakeMemory& memory, GameFunction function) {
   const GameFunctionRow& row = supported_build.row(function);
   const std::uint64_t last = address_of(function) + row.expected_bytes.size() - 1;
@@ -55,8 +75,7 @@ void change_last_byte(FakeMemory& memory, GameFunction function) {
 TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
   const FakeMemory memory = supported_functions();
   const FunctionVerification verified = verify_game_functions(base, memory, executable_rows());
-  ASSERT_TRUE(verified.has_value()) << verified.reason();
-  EXPECT_EQ(verified.reason(), "");
+  ASSERT_TRUE(verified.has_value()) << describe(verified.reason());
   EXPECT_EQ(verified->addresses(),
             (BoundFunctions::Addresses{base + 0x4FBBE70, base + 0x1360120, base + 0x3AE8940,
                                        base + 0x5E8200, base + 0x3AE9520, base + 0x4E929D0}));
@@ -82,42 +101,42 @@ TEST(FunctionVerification, NamesTheFirstFailingRowAndItsReason) {
   struct Case {
     const char* what;
     void (*arrange)(FakeMemory&);
-    const char* failure;
+    Failure failure;
   } cases[] = {
       {"the last expected byte of the first row differs",
        [](FakeMemory& m) { change_last_byte(m, GameFunction::get_door_comp); },
-       "get_door_comp at rva 0x4fbbe70 does not match the expected bytes"},
+       {Kind::not_matching, GameFunction::get_door_comp}},
       {"only the seventh row, which is never called, differs",
        [](FakeMemory& m) { change_last_byte(m, GameFunction::object_pool_entity_lookup); },
-       "object_pool_entity_lookup at rva 0x54aa3e0 does not match the expected bytes"},
+       {Kind::not_matching, GameFunction::object_pool_entity_lookup}},
       {"rows 2 and 5 differ",
        [](FakeMemory& m) {
          change_last_byte(m, GameFunction::door_set_flag_layer);
          change_last_byte(m, GameFunction::door_comp_get_open_ratio);
        },
-       "door_set_flag_layer at rva 0x1360120 does not match the expected bytes"},
+       {Kind::not_matching, GameFunction::door_set_flag_layer}},
       {"the first byte of a row is readable and its last is not",
        [](FakeMemory& m) { m.make_unreadable(address_of(GameFunction::door_set_open_ratio) + 59); },
-       "door_set_open_ratio at rva 0x5e8200 is not readable"},
+       {Kind::not_readable, GameFunction::door_set_open_ratio}},
       {"a row that is not readable ranks before a later one that differs",
        [](FakeMemory& m) {
          m.make_unreadable(address_of(GameFunction::door_comp_swing_away));
          change_last_byte(m, GameFunction::get_model_info_by_id);
        },
-       "door_comp_swing_away at rva 0x3ae8940 is not readable"},
+       {Kind::not_readable, GameFunction::door_comp_swing_away}},
       {"an unreadable byte inside the row",
        [](FakeMemory& m) {
          m.make_unreadable(address_of(GameFunction::get_model_info_by_id) + 30);
        },
        // The probe passes (first and last byte), the one copy does not.
-       "get_model_info_by_id at rva 0x4e929d0 is not readable"},
+       {Kind::not_readable, GameFunction::get_model_info_by_id}},
   };
   for (const Case& c : cases) {
     FakeMemory memory = supported_functions();
     c.arrange(memory);
     const FunctionVerification verified = verify_game_functions(base, memory, executable_rows());
     EXPECT_FALSE(verified.has_value()) << c.what;
-    EXPECT_EQ(verified.reason(), c.failure) << c.what;
+    EXPECT_EQ(verified.reason(), c.failure.of_supported_build()) << c.what;
   }
 }
 
@@ -127,30 +146,31 @@ TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
   struct Case {
     const char* what;
     void (*arrange)(FakeMemory&, FakeRegions&);
-    const char* failure;
+    Failure failure;
   } cases[] = {
       {"the first row on a read-write page",
        [](FakeMemory&, FakeRegions& r) { give_page(r, GameFunction::get_door_comp, true, false); },
-       "get_door_comp at rva 0x4fbbe70 is not executable"},
+       {Kind::not_executable, GameFunction::get_door_comp}},
       {"the seventh row, which is never called, on a page that is only reserved",
        [](FakeMemory&, FakeRegions& r) {
          give_page(r, GameFunction::object_pool_entity_lookup, false, false);
        },
-       "object_pool_entity_lookup at rva 0x54aa3e0 is not executable"},
+       {Kind::not_executable, GameFunction::object_pool_entity_lookup}},
       {"a row with other bytes ranks before its own page test",
        [](FakeMemory& m, FakeRegions& r) {
          change_last_byte(m, GameFunction::door_set_flag_layer);
          give_page(r, GameFunction::door_set_flag_layer, true, false);
        },
-       "door_set_flag_layer at rva 0x1360120 does not match the expected bytes"},
+       {Kind::not_matching, GameFunction::door_set_flag_layer}},
       {"an earlier row that cannot be executed ranks before a later one that differs",
        [](FakeMemory& m, FakeRegions& r) {
          give_page(r, GameFunction::door_comp_swing_away, true, false);
          change_last_byte(m, GameFunction::get_model_info_by_id);
        },
-       "door_comp_swing_away at rva 0x3ae8940 is not executable"},
-      {"no region known for the row", [](FakeMemory&, FakeRegions& r) { r.set_end(base); },
-       "get_door_comp at rva 0x4fbbe70 is not executable"},
+       {Kind::not_executable, GameFunction::door_comp_swing_away}},
+      {"no region known for the row",
+       [](FakeMemory&, FakeRegions& r) { r.set_end(base); },
+       {Kind::not_executable, GameFunction::get_door_comp}},
   };
   for (const Case& c : cases) {
     FakeMemory memory = supported_functions();
@@ -158,7 +178,7 @@ TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
     c.arrange(memory, regions);
     const FunctionVerification verified = verify_game_functions(base, memory, regions);
     EXPECT_FALSE(verified.has_value()) << c.what;
-    EXPECT_EQ(verified.reason(), c.failure) << c.what;
+    EXPECT_EQ(verified.reason(), c.failure.of_supported_build()) << c.what;
   }
 }
 
@@ -170,6 +190,17 @@ TEST(FunctionVerification, StopsAtTheFirstFailingRow) {
   EXPECT_TRUE(std::ranges::none_of(memory.requests(), [&](const FakeMemory::Request& request) {
     return request.address >= later && request.address < later + 64;
   }));
+}
+
+// The words of the binding's error line and of the checker's verdict.
+TEST(FunctionFailure, NamesTheRowItsRvaAndWhatFailed) {
+  const GameFunctionRow& row = supported_build.row(GameFunction::door_set_open_ratio);
+  EXPECT_EQ(describe({Kind::not_readable, &row}),
+            "door_set_open_ratio at rva 0x5e8200 is not readable");
+  EXPECT_EQ(describe({Kind::not_matching, &row}),
+            "door_set_open_ratio at rva 0x5e8200 does not match the expected bytes");
+  EXPECT_EQ(describe({Kind::not_executable, &row}),
+            "door_set_open_ratio at rva 0x5e8200 is not executable");
 }
 
 // Where the bytes at a row's RVA first differ, as the checker reports it for a game file.

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "memory_fakes.hpp"
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 #include "support/wine_skip.hpp"
 #include "test_pages.hpp"
 

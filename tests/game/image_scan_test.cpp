@@ -14,8 +14,9 @@
 #include "game/builds/known_builds.hpp"
 #include "game/pe_header.hpp"
 #include "memory_fakes.hpp"
-#include "platform/host_os.hpp"
 #include "platform/platform.hpp"
+#include "standin/binding_at_once.hpp"
+#include "standin/host_os.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "test_pages.hpp"
@@ -63,7 +64,9 @@ struct FakeSpace {
     }
     return walk;
   }
-  std::optional<std::uint64_t> scan() const { return scan_for_game_image(memory, regions); }
+  std::optional<std::uint64_t> scan() const {
+    return testing::scan_for_game_image(memory, regions);
+  }
 
   FakeMemory memory;
   FakeRegions regions;
@@ -175,18 +178,18 @@ TEST(ProcessRegions, FreeSpaceIsNeitherCommittedNorAllocated) {
 
 TEST(ImageScan, FindsTheStandInImage) {
   testing::StandInGame game;
-  EXPECT_EQ(scan_for_game_image(), game.image_base());
+  EXPECT_EQ(testing::scan_for_game_image(), game.image_base());
 }
 
 TEST(ImageScan, FindsNoImageInAProcessWithoutOne) {
   testing::StandInGame game(testing::GameOptions{.with_image = false});
-  EXPECT_EQ(scan_for_game_image(), std::nullopt);
+  EXPECT_EQ(testing::scan_for_game_image(), std::nullopt);
 }
 
 TEST(ImageScan, ChoosesTheLowerOfTwoImages) {
   testing::StandInGame game;
   const std::uint64_t second = game.add_image().base();
-  EXPECT_EQ(scan_for_game_image(), std::min(game.image_base(), second));
+  EXPECT_EQ(testing::scan_for_game_image(), std::min(game.image_base(), second));
 }
 
 TEST(ImageScan, PassesOverAHeaderThatIsNotTheFirstRegionOfItsAllocation) {
@@ -203,7 +206,7 @@ TEST(ImageScan, PassesOverAHeaderThatIsNotTheFirstRegionOfItsAllocation) {
   EXPECT_EQ(region->allocation_base, pages.address(0));
   EXPECT_TRUE(check_build_header(pages.address(1)));
 
-  EXPECT_EQ(scan_for_game_image(), std::nullopt);
+  EXPECT_EQ(testing::scan_for_game_image(), std::nullopt);
 }
 
 // A protected first region is passed over without a fault: natively and on Windows it cannot be
@@ -215,7 +218,7 @@ TEST(ImageScan, PassesOverAProtectedFirstRegionWithoutAFault) {
   testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.set_time_date_stamp(0x12345678);
   lower.make_header_unreadable();
-  EXPECT_EQ(scan_for_game_image(), higher.base());
+  EXPECT_EQ(testing::scan_for_game_image(), higher.base());
 }
 
 // Under Wine a protected header page reads like any other, so the image behind it is found
@@ -226,7 +229,7 @@ TEST(ImageScan, AProtectedImageIsFoundOnlyWhereItCanBeRead) {
   testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
   testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.make_header_unreadable();
-  EXPECT_EQ(scan_for_game_image(), higher.base());
+  EXPECT_EQ(testing::scan_for_game_image(), higher.base());
 }
 
 // A tool that maps the game's file as data lays out the same header and bytes, on pages that
@@ -237,7 +240,7 @@ TEST(ImageScan, PassesOverACopyOfTheImageThatCannotBeExecuted) {
   testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
   testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.make_all_functions_data();
-  EXPECT_EQ(scan_for_game_image(), higher.base());
+  EXPECT_EQ(testing::scan_for_game_image(), higher.base());
 }
 
 TEST(ImageScan, PassesOverAFakeHeaderMatchWhoseFirstFunctionCannotBeExecuted) {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "game/binding.hpp"
-#include "platform/host_os.hpp"
 #include "platform/platform.hpp"
+#include "standin/host_os.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
 #include "test_pages.hpp"

@@ -12,7 +12,8 @@
 
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
-#include "platform/host_os.hpp"
+#include "standin/binding_at_once.hpp"
+#include "standin/host_os.hpp"
 #include "support/captured_log.hpp"
 #include "support/wine_skip.hpp"
 #include "test_pages.hpp"
@@ -40,7 +41,7 @@ std::string hex(std::uint64_t value) {
 // The bound functions of the stand-in's image, as binding gives them to the plug-in.
 game::BoundFunctions bind(const StandInGame&) {
   testing::CapturedLog quiet;
-  const std::optional<game::GameBinding> binding = game::bind_game_image({});
+  const std::optional<game::GameBinding> binding = testing::bind_game_image({});
   if (!binding.has_value()) throw std::runtime_error("the stand-in image does not bind");
   return binding->functions;
 }

@@ -12,7 +12,7 @@
 
 #include "host/abi.hpp"
 #include "host/host_record.hpp"
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 
 namespace ravelhatch::game::fakes {
 

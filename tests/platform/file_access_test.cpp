@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/host_os.hpp"
 #include "platform/platform.hpp"
+#include "standin/host_os.hpp"
 #include "standin/temp_folder.hpp"
 
 namespace ravelhatch::platform {

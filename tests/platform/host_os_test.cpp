@@ -1,6 +1,6 @@
 // Ctrl+C in a host program.
 
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "game/builds/known_builds.hpp"
 #include "game/world_gate.hpp"
 #include "host/log_format.hpp"
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"

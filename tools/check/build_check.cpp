@@ -62,9 +62,10 @@ RowCheck check_row(const game::GameFunctionRow& row, const PeFile& file, const B
 }
 
 std::string row_reason(const RowCheck& check) {
-  const std::string where = cat(check.row->name, " at rva ", hex(check.row->rva));
-  return check.result == RowResult::differs ? cat(where, " does not match the expected bytes")
-                                            : cat(where, " has no bytes in the file");
+  if (check.result == RowResult::differs) {
+    return game::describe({game::FunctionFailure::Kind::not_matching, check.row});
+  }
+  return cat(check.row->name, " at rva ", hex(check.row->rva), " has no bytes in the file");
 }
 
 std::string row_result(const RowCheck& check) {

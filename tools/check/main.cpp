@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "check_command.hpp"
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 
 int main(int argc, char** argv) {
   try {

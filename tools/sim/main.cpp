@@ -5,8 +5,8 @@
 #include "console.hpp"
 #include "host/log_format.hpp"
 #include "options.hpp"
-#include "platform/host_os.hpp"
 #include "simulation.hpp"
+#include "standin/host_os.hpp"
 #include "worlds.hpp"
 
 int main(int argc, char** argv) {

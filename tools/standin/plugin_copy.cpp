@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/host_os.hpp"
+#include "standin/host_os.hpp"
 #include "standin/temp_folder.hpp"
 
 namespace ravelhatch::testing {

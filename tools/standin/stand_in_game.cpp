@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "game/game_signatures.hpp"
-#include "platform/host_os.hpp"
 #include "standin/game_layout.hpp"
+#include "standin/host_os.hpp"
 
 namespace ravelhatch::testing {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/host_os.hpp"
 #include "platform/platform.hpp"
+#include "standin/host_os.hpp"
 
 namespace ravelhatch::testing {
 

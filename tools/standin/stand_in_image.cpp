@@ -5,8 +5,8 @@
 
 #include "game/builds/known_builds.hpp"
 #include "game/pe_header.hpp"
-#include "platform/host_os.hpp"
 #include "standin/game_layout.hpp"
+#include "standin/host_os.hpp"
 
 namespace ravelhatch::testing {
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <string>
 
-#include "platform/host_os.hpp"
 #include "platform/path_rules.hpp"
 #include "platform/unicode.hpp"
+#include "standin/host_os.hpp"
 
 namespace ravelhatch::platform {
 namespace {

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host_os.hpp"
 #include "platform/path_rules.hpp"
+#include "standin/host_os.hpp"
 
 namespace ravelhatch::platform {
 

@@ -2,8 +2,9 @@
 
 // What a host program needs from the operating system and the plug-in never does: loading a
 // library and finding its exports, laying out memory the way a loaded game image looks, its
-// command line and Ctrl+C. Used by the stand-in host of the tests and the simulator; nothing of it
-// is linked into the plug-in.
+// command line and Ctrl+C. Used by the stand-in host of the tests, the simulator and the checker;
+// nothing of it is linked into the plug-in. It keeps the plug-in's name for the operating system's
+// side of things, `platform`, beside which it is built.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,9 +63,6 @@ void release_memory(void* base, std::size_t size);
 [[nodiscard]] std::optional<bool> raise_through_vectored_handlers();
 // The memory the process has committed for itself (Windows: PrivateUsage), in bytes.
 [[nodiscard]] std::uint64_t private_memory_bytes();
-
-// Makes a FIFO (a named pipe) at `path`; false where the system has none or it fails (Windows).
-bool make_fifo(const std::string& path);
 
 // Makes a FIFO (a named pipe) at `path`; false where the system has none or it fails (Windows).
 bool make_fifo(const std::string& path);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdint>
+
+#include "lower/lower_detail.hpp"
+#include "upper/upper.hpp"

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "lower/lower.hpp"
+#include "side/side.hpp"
+#include "upper_detail.hpp"
