@@ -45,6 +45,14 @@ IniRun check_ini_at(const fs::path& path) {
   return {status, squeezed(out.str())};
 }
 
+// The checker's answer for a settings file that holds `text`.
+IniRun check_ini_text(std::string_view text) {
+  TempFolder temp;
+  const fs::path file = temp.path() / "ravelhatch.ini";
+  write_bytes(file, text);
+  return check_ini_at(file);
+}
+
 // The report's line for line `number` of the file.
 std::string fate_of(const std::string& output, std::size_t number) {
   std::istringstream lines(output);
@@ -67,10 +75,7 @@ void PrintTo(const FateCase& fate, std::ostream* out) { *out << fate.name; }
 class LineFates : public ::testing::TestWithParam<FateCase> {};
 
 TEST_P(LineFates, AreReportedPerLine) {
-  TempFolder temp;
-  const fs::path file = temp.path() / "ravelhatch.ini";
-  write_bytes(file, GetParam().text);
-  const IniRun run = check_ini_at(file);
+  const IniRun run = check_ini_text(GetParam().text);
   EXPECT_EQ(run.status, status_ok) << run.output;
   EXPECT_THAT(fate_of(run.output, GetParam().line), HasSubstr(GetParam().fate)) << run.output;
 }
@@ -114,10 +119,7 @@ void PrintTo(const ReasonCase& reason, std::ostream* out) { *out << reason.name;
 class UnreadableValue : public ::testing::TestWithParam<ReasonCase> {};
 
 TEST_P(UnreadableValue, IsExplainedWithWhatThePluginWouldRead) {
-  TempFolder temp;
-  const fs::path file = temp.path() / "ravelhatch.ini";
-  write_bytes(file, GetParam().line + "\n");
-  const IniRun run = check_ini_at(file);
+  const IniRun run = check_ini_text(GetParam().line + "\n");
   EXPECT_EQ(run.status, status_ok) << run.output;
   EXPECT_THAT(fate_of(run.output, 1), HasSubstr("ignored: cannot be read (why: below); "));
   EXPECT_THAT(run.output, HasSubstr("the plug-in ignores these values without a word in its "
@@ -165,12 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(SettingsTable, ShowsAllTwelveWithTheirSource) {
-  TempFolder temp;
-  const fs::path file = temp.path() / "ravelhatch.ini";
-  write_bytes(file,
-              "\xEF\xBB\xBFradius = 20\r\nmodels = 0x1\r\nforce_flag = on\r\nradius = 30\r\n"
-              "models = 0x2 0x1\r\nmystery = 1\r\n");
-  const IniRun run = check_ini_at(file);
+  const IniRun run = check_ini_text(
+      "\xEF\xBB\xBFradius = 20\r\nmodels = 0x1\r\nforce_flag = on\r\nradius = 30\r\n"
+      "models = 0x2 0x1\r\nmystery = 1\r\n");
   EXPECT_EQ(run.status, status_ok);
   for (const std::string expected :
        {"enabled true default", "radius 30 line 4", "force_flag true line 3",
@@ -263,22 +262,17 @@ INSTANTIATE_TEST_SUITE_P(Typed, FolderForms, ::testing::ValuesIn(folder_forms())
                          [](const auto& test) { return test.param.name; });
 
 TEST(SettingsFile, WithoutSettingsSaysSoInsteadOfAnEmptyTable) {
-  TempFolder temp;
-  const fs::path file = temp.path() / "ravelhatch.ini";
-  write_bytes(file, "; only a comment\n\n");
-  const IniRun run = check_ini_at(file);
+  const IniRun run = check_ini_text("; only a comment\n\n");
   EXPECT_EQ(run.status, status_ok) << run.output;
   EXPECT_THAT(run.output, HasSubstr("the file holds no settings"));
   EXPECT_THAT(run.output, Not(HasSubstr("line text fate")));
 }
 
 TEST(SettingsFile, Utf16WithoutAByteOrderMarkShowsItsBytesAndTheLikelyCause) {
-  TempFolder temp;
-  const fs::path file = temp.path() / "ravelhatch.ini";
-  write_bytes(file, std::string("r\0=\0"
-                                "1\0\r\0\n\0",
-                                10));
-  const IniRun run = check_ini_at(file);
+  const IniRun run =
+      check_ini_text(std::string("r\0=\0"
+                                 "1\0\r\0\n\0",
+                                 10));
   EXPECT_EQ(run.status, status_ok) << run.output;
   EXPECT_THAT(run.output, HasSubstr("r\\x00 = \\x001\\x00\\x0d\\x00"));
   EXPECT_THAT(run.output, HasSubstr("unknown ini key 'r\\x00'"));
@@ -341,12 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(SettingsLookup, AFileOfExactly65536BytesIsRead) {
-  TempFolder temp;
-  const fs::path file = temp.path() / "ravelhatch.ini";
   std::string text = "radius = 9\n";
   text.resize(65536, ' ');
-  write_bytes(file, text);
-  const IniRun run = check_ini_at(file);
+  const IniRun run = check_ini_text(text);
   EXPECT_EQ(run.status, status_ok) << run.output;
   EXPECT_THAT(run.output, HasSubstr("(65536 bytes)"));
 }
