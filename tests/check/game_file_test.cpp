@@ -284,6 +284,7 @@ TEST_F(GameFileCheck, AMovedFunctionDiffersAtItsOldPlaceAndFindShowsItsNewOne) {
                         "(found cc, need ff)\n"));
   EXPECT_THAT(run.output,
               HasSubstr("get_door_comp              0x4fbbe70      40     0x4fbbe70\n"));
+  EXPECT_THAT(run.output, HasSubstr("Machine              0x8664 (x86-64)\n"));
 }
 
 TEST_F(GameFileCheck, AFileTruncatedInsideItsSectionsLacksTheLaterFunctions) {

@@ -180,7 +180,7 @@ std::string search_report(const PeFile& file, const FunctionSearch& search) {
   header.add({"TimeDateStamp", hex(file.time_date_stamp)});
   header.add({"SizeOfImage", cat(decimal(file.size_of_image), " (", hex(file.size_of_image), ")")});
   header.add({"e_lfanew", hex(file.e_lfanew)});
-  header.add({"Machine", hex(file.machine)});
+  header.add({"Machine", cat(hex(file.machine), " (", machine_name(file.machine), ")")});
   header.add({"ImageBase", hex(file.image_base)});
   header.add({"AddressOfEntryPoint", hex(file.entry_point)});
   header.add({"SizeOfHeaders", hex(file.size_of_headers)});
