@@ -262,10 +262,13 @@ INSTANTIATE_TEST_SUITE_P(Typed, FolderForms, ::testing::ValuesIn(folder_forms())
                          [](const auto& test) { return test.param.name; });
 
 TEST(SettingsFile, WithoutSettingsSaysSoInsteadOfAnEmptyTable) {
-  const IniRun run = check_ini_text("; only a comment\n\n");
-  EXPECT_EQ(run.status, status_ok) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("the file holds no settings"));
-  EXPECT_THAT(run.output, Not(HasSubstr("line text fate")));
+  for (const std::string text : {"; only a comment\n\n", "\n", ""}) {
+    const IniRun run = check_ini_text(text);
+    EXPECT_EQ(run.status, status_ok) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("the file holds no settings"));
+    EXPECT_THAT(run.output, Not(HasSubstr("line text fate")));
+  }
+  EXPECT_THAT(check_ini_text("\n").output, HasSubstr(" (1 byte)\n"));
 }
 
 TEST(SettingsFile, Utf16WithoutAByteOrderMarkShowsItsBytesAndTheLikelyCause) {

@@ -14,6 +14,7 @@
 #include "platform/platform.hpp"
 #include "text_table.hpp"
 #include "value_reasons.hpp"
+#include "wording.hpp"
 
 namespace ravelhatch::check {
 namespace {
@@ -67,7 +68,8 @@ std::string_view pass_over_reason(config::PassOver reason) {
 
 std::string candidate_line(const config::CandidateOutcome& outcome) {
   if (outcome.file) {
-    return cat("  read ", outcome.path, " (", decimal(outcome.file->text.size()), " bytes)");
+    return cat("  read ", outcome.path, " (", counted(outcome.file->text.size(), "byte", "bytes"),
+               ")");
   }
   // The plug-in does not tell a missing file from one it may not open; the checker can.
   const bool may_be_denied = outcome.reason == config::PassOver::not_found ||
