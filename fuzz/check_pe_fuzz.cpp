@@ -2,7 +2,8 @@
 // the build check, the function search and both reports must hold for any file, and must never
 // read outside it. What must hold: a build binds exactly when the header tests and every row
 // pass; a row found "ok" has the expected bytes at its file offset; every place the search
-// reports holds the function's bytes in the file.
+// reports holds the function's bytes in the file; the work done, counted as the bytes read,
+// never exceeds the file's size times a small constant, whatever the section table says.
 
 #include <algorithm>
 #include <cstddef>
@@ -35,7 +36,8 @@ bool holds_bytes(const ByteSource& source, std::uint64_t offset,
 }
 
 void check_file(std::span<const std::uint8_t> bytes) {
-  const MemorySource source(bytes);
+  const MemorySource memory(bytes);
+  const CountingSource source(memory);
   auto read = read_pe_file(source);
   if (std::holds_alternative<std::string>(read)) return;
   const PeFile& file = std::get<PeFile>(read);
@@ -51,14 +53,23 @@ void check_file(std::span<const std::uint8_t> bytes) {
     require(offset && holds_bytes(source, *offset, row.row->expected_bytes),
             "a row found ok holds its bytes");
   }
-  require(check.binds == (!check.header_failure && all_rows_ok), "the verdict follows the tests");
+  require(check.binds == (check.machine_supported && !check.header_failure && all_rows_ok),
+          "the verdict follows the tests");
   require(check.binds == check.reason.empty(), "a refusal has a reason");
 
   // Small pieces, so that places across piece boundaries are exercised.
-  const FunctionSearch search = find_functions(file, source, 97);
+  const CountingSource search_source(memory);
+  const FunctionSearch search = find_functions(file, search_source, 97);
   for (const FunctionPlaces& places : search.functions) {
     require(places.rvas.size() <= places.count, "kept places are counted");
   }
+  const std::uint64_t size = bytes.size();
+  require(search.bytes_searched <= size, "each byte is searched at most once");
+  // A piece is read with the bytes a place starting near its end needs: under twice the piece.
+  require(search_source.bytes_read() <= 2 * size, "the search reads under twice the file");
+  // The headers, the section table and the string table lie in the file; the seven rows of the
+  // build check read less than a page.
+  require(source.bytes_read() <= 2 * size + 4096, "reading the headers costs at most the file");
   (void)build_report(file, check);
   (void)search_report(file, search);
 }

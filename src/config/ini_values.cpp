@@ -10,9 +10,6 @@
 namespace ravelhatch::config {
 namespace {
 
-constexpr std::string_view true_words[] = {"1", "on", "yes", "true"};
-constexpr std::string_view false_words[] = {"0", "no", "off", "false"};
-
 constexpr std::size_t max_model_hash_characters = 16;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

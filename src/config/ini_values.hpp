@@ -3,6 +3,7 @@
 // The value types of ravelhatch.ini. Each parser takes the value as the line rules left it and
 // returns nothing for an invalid value. None of them depends on the C locale.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -10,7 +11,11 @@
 
 namespace ravelhatch::config {
 
-// "1", "on", "yes", "true" and "0", "no", "off", "false", in any ASCII letter case.
+// The words of a boolean value, read in any ASCII letter case.
+inline constexpr std::array<std::string_view, 4> true_words = {"1", "on", "yes", "true"};
+inline constexpr std::array<std::string_view, 4> false_words = {"0", "no", "off", "false"};
+
+// One of true_words or false_words.
 [[nodiscard]] std::optional<bool> parse_boolean(std::string_view value);
 
 // A decimal real: an optional sign, digits with an optional point and at least one digit

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -131,6 +132,142 @@ TEST(FindFunctions, SectionDataPastTheFileEndIsCutAtTheEnd) {
   const Searched searched = search_in(description, 0x1000);
   EXPECT_THAT(searched.search.functions[0].rvas, ElementsAre(0x1010));
   EXPECT_EQ(searched.search.bytes_searched, 0x3000u);
+}
+
+// A file whose section table makes `count` sections out of a few real bytes: each section's
+// PointerToRawData and SizeOfRawData come from `place(i)`, and `data` lies at `data_offset`
+// (rounded up past the headers and the table, as returned).
+struct HostileFile {
+  std::string bytes;
+  std::uint64_t data_offset = 0;
+};
+
+HostileFile hostile_file(std::size_t count, std::uint32_t data_size,
+                         void (*place)(PeSection&, std::size_t i, std::uint32_t data_offset)) {
+  constexpr std::uint32_t table_start = 0x188;  // with e_lfanew 0x80, as pe_writer lays it out
+  const auto data_offset = static_cast<std::uint32_t>(
+      std::max<std::size_t>(0x400, (table_start + 40 * count + 0x1FF) / 0x200 * 0x200));
+  PeDescription description;
+  description.time_date_stamp = 1;
+  description.sections.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    PeSection& section = description.sections[i];
+    section.name = ".s" + std::to_string(i);
+    section.virtual_address = static_cast<std::uint32_t>(0x1000 * (i + 1));
+    section.virtual_size = 0;  // the whole of the raw data is loaded
+    section.has_raw_size_override = true;
+    place(section, i, data_offset);
+  }
+  HostileFile file{testing::pe_file_bytes(description), data_offset};
+  EXPECT_LE(file.bytes.size(), data_offset);
+  file.bytes.resize(data_offset, '\0');
+  file.bytes.append(data_size, '\x90');
+  return file;
+}
+
+struct CountedSearch {
+  PeFile file;
+  FunctionSearch search;
+  std::uint64_t reads = 0;
+  std::uint64_t bytes_read = 0;
+};
+
+CountedSearch counted_search(const std::string& bytes) {
+  const MemorySource memory(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  auto read = read_pe_file(memory);
+  CountedSearch counted{std::get<PeFile>(read), {}};
+  const CountingSource source(memory);
+  counted.search = find_functions(counted.file, source);
+  counted.reads = source.reads();
+  counted.bytes_read = source.bytes_read();
+  return counted;
+}
+
+void put_function(std::string& bytes, std::size_t row, std::uint64_t offset) {
+  const auto& expected = game::supported_build.functions[row].expected_bytes;
+  bytes.replace(offset, expected.size(), std::string(expected.begin(), expected.end()));
+}
+
+// 65535 sections over one 1 MiB range: the range is read and searched once, and the place in
+// it is reported once, at the RVA of the first section.
+TEST(FindFunctions, ManySectionsOverOneRangeAreSearchedOnce) {
+  constexpr std::uint32_t mebibyte = 1 << 20;
+  HostileFile hostile =
+      hostile_file(65535, mebibyte, [](PeSection& s, std::size_t, std::uint32_t at) {
+        s.raw_offset_override = at;
+        s.raw_size_override = mebibyte;
+      });
+  put_function(hostile.bytes, 3, hostile.data_offset + 0x500);
+  const CountedSearch counted = counted_search(hostile.bytes);
+  EXPECT_EQ(counted.search.bytes_searched, mebibyte);
+  EXPECT_EQ(counted.reads, 1u);
+  EXPECT_LE(counted.bytes_read, mebibyte + 0x100u);
+  EXPECT_EQ(counted.search.functions[3].count, 1u);
+  EXPECT_THAT(counted.search.functions[3].rvas, ElementsAre(0x1000 + 0x500));
+  EXPECT_EQ(counted.search.overlapping.size(), 65534u);
+  EXPECT_THAT(search_report(counted.file, counted.search),
+              HasSubstr("65534 sections share file data with another (.s1, .s2, .s3 and 65531 "
+                        "more): each byte was searched once\nsearched 1048576 of the file's "));
+}
+
+// 65535 sections of nearly 4 GiB each in a file of a few MiB, starting one after another: each
+// is cut at the file's end, and the file is read at most once; two lie wholly outside.
+TEST(FindFunctions, SectionsReachingFarPastTheEndCostNoMoreThanTheFile) {
+  HostileFile hostile = hostile_file(65535, 0x1000, [](PeSection& s, std::size_t i, std::uint32_t) {
+    s.raw_offset_override = static_cast<std::uint32_t>(0x400 + 16 * i);
+    s.raw_size_override = 0xFFFFFFFF;
+    if (i >= 65533) s.raw_offset_override = 0xFFFF0000;
+  });
+  const CountedSearch counted = counted_search(hostile.bytes);
+  const std::uint64_t size = hostile.bytes.size();
+  EXPECT_EQ(counted.search.bytes_searched, size - 0x400);
+  EXPECT_LE(counted.bytes_read, size + 0x100);
+  EXPECT_LE(counted.reads, size / (std::size_t{4} << 20) + 1);
+  EXPECT_EQ(counted.search.cut_at_end.size(), 65533u);
+  EXPECT_EQ(counted.search.outside_file.size(), 2u);
+  const std::string report = search_report(counted.file, counted.search);
+  EXPECT_THAT(report, HasSubstr("65533 sections reach past the end of the file (.s0, .s1, .s2 and "
+                                "65530 more): searched up to the end\n"));
+  EXPECT_THAT(report, HasSubstr("2 sections have their data outside the file (.s65533, .s65534): "
+                                "not searched\n"));
+}
+
+// Places that cross from one section's data into the next are no function of either; a place
+// inside a later, overlapping section is that section's.
+TEST(FindFunctions, APlaceBelongsToASectionThatHoldsAllOfIt) {
+  HostileFile hostile = hostile_file(3, 0x3000, [](PeSection& s, std::size_t i, std::uint32_t at) {
+    // [at, at+0x1000), [at+0x1000, at+0x2000) side by side; [at+0x1800, at+0x3000) overlapping.
+    const std::uint32_t starts[] = {0, 0x1000, 0x1800};
+    const std::uint32_t sizes[] = {0x1000, 0x1000, 0x1800};
+    s.raw_offset_override = at + starts[i];
+    s.raw_size_override = sizes[i];
+  });
+  put_function(hostile.bytes, 0, hostile.data_offset + 0x1000 - 8);  // across the first two
+  put_function(hostile.bytes, 1, hostile.data_offset + 0x2000 - 8);  // across the 2nd's end
+  const CountedSearch counted = counted_search(hostile.bytes);
+  EXPECT_EQ(counted.search.bytes_searched, 0x3000u);
+  EXPECT_EQ(counted.search.functions[0].count, 0u);
+  // Within the third section, 0x800 - 8 bytes from its start.
+  EXPECT_THAT(counted.search.functions[1].rvas, ElementsAre(0x3000 + 0x800 - 8));
+  EXPECT_EQ(counted.search.overlapping.size(), 1u);
+}
+
+TEST(FindFunctions, LongSectionNamesComeFromTheStringTable) {
+  PeDescription description;
+  description.time_date_stamp = 1;
+  description.sections.push_back(code_with(0, 0x1000, 0x10));
+  description.sections.push_back(code_with(1, 0x8000, 0x10));
+  description.sections.push_back(code_with(2, 0x10000, 0x10));
+  description.sections[0].name = "/4";
+  description.sections[1].name = "/18";
+  description.sections[2].name = "/999";  // past the table's end: left as it is
+  description.string_table = {".text$mn_long", ".text$x_longer"};
+  const Searched searched = search_in(description, 0x1000);
+  std::vector<std::string> names;
+  for (const Section& section : searched.file.sections) names.push_back(section.name);
+  EXPECT_THAT(names, ElementsAre(".text$mn_long", ".text$x_longer", "/999"));
+  EXPECT_THAT(search_report(searched.file, searched.search), HasSubstr("\n.text$x_longer  0x8000"));
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ std::string row_line(const std::string& output, std::string_view name) {
 TEST_F(GameFileCheck, TheSupportedBuildBinds) {
   const CheckRun run = check(supported_build_file());
   EXPECT_EQ(run.status, status_ok) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Machine        x86-64      x86-64           ok"));
   EXPECT_THAT(run.output, HasSubstr("TimeDateStamp  0x6af783d4  0x6af783d4       ok"));
   EXPECT_THAT(run.output, HasSubstr("SizeOfImage    184995840   184995840        ok"));
   for (const game::GameFunctionRow& row : game::supported_build.functions) {
@@ -149,7 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
                   section.has_raw_size_override = true;
                   section.raw_size_override = 0x1000;
                 },
-                {"get_model_info_by_id       0x4e929d0  72     not in the file"}}),
+                {"get_model_info_by_id       0x4e929d0  72     not in the file"}},
+        Variant{"an_arm64_image_is_named_before_its_header",
+                [](PeDescription& d) {
+                  d.machine = 0xAA64;
+                  d.time_date_stamp = 0x6B000001;
+                },
+                {"Machine        ARM64       x86-64           differs",
+                 "verdict: not supported: an ARM64 image; the supported build is x86-64; the "
+                 "plug-in would stay inactive"}},
+        Variant{"an_unknown_machine",
+                [](PeDescription& d) { d.machine = 0x1234; },
+                {"verdict: not supported: an image for machine 0x1234; the supported build is "
+                 "x86-64"}}),
     [](const auto& test) { return test.param.name; });
 
 TEST_F(GameFileCheck, TheFirstFailingTestIsTheVerdictInThePluginsOrder) {
@@ -186,6 +199,10 @@ TEST_P(BadGameFile, IsRefusedWithAReason) {
   EXPECT_EQ(run.status, status_unreadable) << run.output;
   EXPECT_THAT(run.output, HasSubstr(GetParam().expected));
   EXPECT_THAT(run.output, Not(HasSubstr("verdict")));
+  const std::string prefix = "not a 64-bit PE image: ";
+  const std::size_t first = run.output.find(prefix);
+  ASSERT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(prefix, first + 1), std::string::npos) << "said twice:\n" << run.output;
 }
 
 std::string truncated(std::size_t length) {
@@ -221,7 +238,16 @@ INSTANTIATE_TEST_SUITE_P(
                   d.optional_magic = 0x10B;
                   return pe_file_bytes(d);
                 },
-                "not a 64-bit PE image: its optional header is of kind 0x10b (32-bit)"},
+                "not a 64-bit PE image: its optional header is of kind 0x10b (32-bit), not "
+                "0x20b (64-bit)"},
+        BadFile{"a_32_bit_x86_image_is_named_by_its_machine",
+                [] {
+                  PeDescription d = supported_build_file();
+                  d.machine = 0x014C;
+                  d.optional_magic = 0x10B;
+                  return pe_file_bytes(d);
+                },
+                "not a 64-bit PE image: an x86 (32-bit) image; the supported build is x86-64\n"},
         BadFile{"truncated_in_the_optional_header", [] { return truncated(0xA0); },
                 "the optional header at offset 0x98 lies outside the file (160 bytes)"},
         BadFile{"a_section_table_that_lies",
@@ -230,7 +256,15 @@ INSTANTIATE_TEST_SUITE_P(
                   d.section_count_override = 60000;
                   return pe_file_bytes(d);
                 },
-                "the section table of 60000 sections at offset 0x188 lies outside the file"}),
+                "the section table of 60000 sections at offset 0x188 lies outside the file"},
+        BadFile{"a_section_table_of_one_section_cut_short",
+                [] {
+                  PeDescription d = supported_build_file();
+                  d.sections.resize(1);
+                  return pe_file_bytes(d).substr(0, 0x190);
+                },
+                "the section table of 1 section at offset 0x188 lies outside the file (400 "
+                "bytes)"}),
     [](const auto& test) { return test.param.name; });
 
 // Within its section, door_comp_get_open_ratio moved 0x100 bytes on; filler took its place.
@@ -250,6 +284,7 @@ TEST_F(GameFileCheck, AMovedFunctionDiffersAtItsOldPlaceAndFindShowsItsNewOne) {
                         "(found cc, need ff)\n"));
   EXPECT_THAT(run.output,
               HasSubstr("get_door_comp              0x4fbbe70      40     0x4fbbe70\n"));
+  EXPECT_THAT(run.output, HasSubstr("Machine              0x8664 (x86-64)\n"));
 }
 
 TEST_F(GameFileCheck, AFileTruncatedInsideItsSectionsLacksTheLaterFunctions) {
@@ -266,7 +301,7 @@ TEST_F(GameFileCheck, AFolderOrAMissingFileCannotBeRead) {
   EXPECT_THAT(run.output, HasSubstr("cannot read the file: it is a folder, not a file"));
   run = check_path(utf8_of(temp_.path() / "missing.exe"));
   EXPECT_EQ(run.status, status_unreadable);
-  EXPECT_THAT(run.output, HasSubstr("cannot read the file: no such file"));
+  EXPECT_THAT(run.output, HasSubstr("cannot read the file: not found"));
 }
 
 // A 4 GiB sparse file: the supported build's headers, zeros, and one function's data at an

@@ -102,6 +102,13 @@ std::string pe_file_bytes(const PeDescription& d) {
     bytes.replace(raw, section->data.size(),
                   std::string(section->data.begin(), section->data.end()));
   }
+  if (!d.string_table.empty()) {
+    std::string strings(4, '\0');
+    for (const std::string& name : d.string_table) strings += name + '\0';
+    put(strings, 0, strings.size(), 4);
+    put(bytes, pe + 12, bytes.size(), 4);  // PointerToSymbolTable; no symbols
+    bytes += strings;
+  }
   return bytes;
 }
 

@@ -32,6 +32,9 @@ struct PeDescription {
   // NumberOfSections when set, whatever the table holds.
   std::uint16_t section_count_override = 0;
   std::vector<PeSection> sections;
+  // Long section names: named `/offset` in the table, they are written after the sections as a
+  // COFF string table (its size first), with PointerToSymbolTable pointing at it.
+  std::vector<std::string> string_table;
 };
 
 // The supported build: its header values, and each function's expected bytes at its RVA.
@@ -44,7 +47,7 @@ struct PeDescription {
 
 // The file's bytes: headers in the first 0x400 bytes, then each section's data in order, each
 // starting at a multiple of 0x200 (unless its offset is overridden: then nothing is written
-// for it).
+// for it), then the string table if any.
 [[nodiscard]] std::string pe_file_bytes(const PeDescription& description);
 
 }  // namespace ravelhatch::testing

@@ -12,6 +12,7 @@
 
 #include "check_command.hpp"
 #include "ini_check.hpp"
+#include "platform/platform.hpp"
 #include "standin/temp_folder.hpp"
 
 namespace ravelhatch::check {
@@ -44,6 +45,14 @@ IniRun check_ini_at(const fs::path& path) {
   return {status, squeezed(out.str())};
 }
 
+// The checker's answer for a settings file that holds `text`.
+IniRun check_ini_text(std::string_view text) {
+  TempFolder temp;
+  const fs::path file = temp.path() / "ravelhatch.ini";
+  write_bytes(file, text);
+  return check_ini_at(file);
+}
+
 // The report's line for line `number` of the file.
 std::string fate_of(const std::string& output, std::size_t number) {
   std::istringstream lines(output);
@@ -66,10 +75,7 @@ void PrintTo(const FateCase& fate, std::ostream* out) { *out << fate.name; }
 class LineFates : public ::testing::TestWithParam<FateCase> {};
 
 TEST_P(LineFates, AreReportedPerLine) {
-  TempFolder temp;
-  const fs::path file = temp.path() / "ravelhatch.ini";
-  write_bytes(file, GetParam().text);
-  const IniRun run = check_ini_at(file);
+  const IniRun run = check_ini_text(GetParam().text);
   EXPECT_EQ(run.status, status_ok) << run.output;
   EXPECT_THAT(fate_of(run.output, GetParam().line), HasSubstr(GetParam().fate)) << run.output;
 }
@@ -84,9 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         FateCase{"zero_doors_count_as_one", "max_doors = 0\n", 1,
                  "out of range: pulled to the limit, 1"},
         FateCase{"unreadable_keeps_the_value", "radius = 12.5\nradius = 12,5\n", 2,
-                 "ignored: the value cannot be read; radius stays 12.5"},
-        FateCase{"unreadable_boolean", "probe = maybe\n", 1,
-                 "ignored: the value cannot be read; probe stays false"},
+                 "ignored: cannot be read (why: below); radius stays 12.5"},
         FateCase{"unknown_key", "\n; comment\ncolour = red\n", 3,
                  "colour = red ignored: unknown key (the plug-in warns)"},
         FateCase{"bad_model_hash", "models = 0x12, zz\n", 1,
@@ -94,20 +98,78 @@ INSTANTIATE_TEST_SUITE_P(
         FateCase{"no_good_model_hash", "models = 0\n", 1,
                  "ignored: no good model hash; bad model hash '0' ignored"},
         FateCase{"replaced_by_a_later_line", "Radius = 3\nretry_secs = 1\nradius = 4\n", 1,
-                 "radius = 3 replaced by line 3 (3)"},
+                 "radius = 3 set 3; replaced by line 3 (4)"},
+        FateCase{"replaced_in_the_files_own_terms", "interval_ms = 500\ninterval_ms = 750\n", 1,
+                 "set 500; replaced by line 2 (750)"},
         FateCase{"an_unreadable_later_line_replaces_nothing", "radius = 3\nradius = x\n", 1,
                  "radius = 3 applied: 3"},
         FateCase{"a_section_header", "[main]\n", 1, "ignored: a section header"},
         FateCase{"a_line_without_equals", "radius 5\n", 1, "ignored: not a setting (no '=')"}),
     [](const auto& test) { return test.param.name; });
 
+// What a player wrote, and the reason the checker gives for the plug-in's silence, with the fix.
+struct ReasonCase {
+  std::string name;
+  std::string line;  // the file's only line
+  std::string reason;
+};
+
+void PrintTo(const ReasonCase& reason, std::ostream* out) { *out << reason.name; }
+
+class UnreadableValue : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(UnreadableValue, IsExplainedWithWhatThePluginWouldRead) {
+  const IniRun run = check_ini_text(GetParam().line + "\n");
+  EXPECT_EQ(run.status, status_ok) << run.output;
+  EXPECT_THAT(fate_of(run.output, 1), HasSubstr("ignored: cannot be read (why: below); "));
+  EXPECT_THAT(run.output, HasSubstr("the plug-in ignores these values without a word in its "
+                                    "log:\nline why\n1 " +
+                                    GetParam().reason + "\n"))
+      << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UnreadableValue,
+    ::testing::Values(
+        ReasonCase{"quotes", "radius = \"20\"", "quotes around the value: write radius = 20"},
+        ReasonCase{"single_quotes", "max_doors = '4'",
+                   "quotes around the value: write max_doors = 4"},
+        ReasonCase{"quotes_around_no_number", "radius = 'far'",
+                   "quotes around the value; radius takes a number with '.' for decimals, such "
+                   "as 10"},
+        ReasonCase{"a_unit", "radius = 10m",
+                   "text after the number: write only the number, radius = 10"},
+        ReasonCase{"a_unit_after_a_space", "retry_secs = 2.5 s",
+                   "text after the number: write only the number, retry_secs = 2.5"},
+        ReasonCase{"a_decimal_comma", "radius = 1,5", "a decimal comma: write radius = 1.5"},
+        ReasonCase{"a_comma_in_a_whole_number", "max_doors = 1,5",
+                   "a comma in the number; max_doors takes a whole number, such as 8"},
+        ReasonCase{"a_percent_sign_of_a_fraction", "full_open = 97%",
+                   "a percent sign: write full_open = 0.97"},
+        ReasonCase{"a_percent_sign_of_no_fraction", "interval_ms = 500%",
+                   "a percent sign: write interval_ms = 500"},
+        ReasonCase{"a_boolean_word_not_read", "probe = y",
+                   "not a word for on or off; probe takes 1, on, yes or true (on), or 0, no, off "
+                   "or false (off)"},
+        ReasonCase{"an_empty_value", "open_threshold =",
+                   "no value after '='; open_threshold takes a number with '.' for decimals, "
+                   "such as 0.7"},
+        ReasonCase{"a_hash_after_the_value", "start_delay_s = 2 # two seconds",
+                   "a '#' after a value is part of the value, not a comment (a ';' starts one): "
+                   "write start_delay_s = 2"},
+        ReasonCase{"not_a_whole_number", "max_doors = 2.5",
+                   "not a whole number; max_doors takes a whole number, such as 8"},
+        ReasonCase{"a_negative_whole_number", "max_doors = -3",
+                   "a negative number; max_doors takes a whole number, such as 8"},
+        ReasonCase{"no_number_at_all", "radius = far",
+                   "not a number the plug-in reads; radius takes a number with '.' for "
+                   "decimals, such as 10"}),
+    [](const auto& test) { return test.param.name; });
+
 TEST(SettingsTable, ShowsAllTwelveWithTheirSource) {
-  TempFolder temp;
-  const fs::path file = temp.path() / "ravelhatch.ini";
-  write_bytes(file,
-              "\xEF\xBB\xBFradius = 20\r\nmodels = 0x1\r\nforce_flag = on\r\nradius = 30\r\n"
-              "models = 0x2 0x1\r\nmystery = 1\r\n");
-  const IniRun run = check_ini_at(file);
+  const IniRun run = check_ini_text(
+      "\xEF\xBB\xBFradius = 20\r\nmodels = 0x1\r\nforce_flag = on\r\nradius = 30\r\n"
+      "models = 0x2 0x1\r\nmystery = 1\r\n");
   EXPECT_EQ(run.status, status_ok);
   for (const std::string expected :
        {"enabled true default", "radius 30 line 4", "force_flag true line 3",
@@ -133,6 +195,108 @@ TEST(SettingsLookup, BesideThenAboveWithTheReasonForEachFilePassedOver) {
                                     " (11 bytes)"));
   EXPECT_THAT(run.output, HasSubstr("radius 7 "));
   EXPECT_THAT(run.output, Not(HasSubstr("not found")));
+}
+
+// The plug-in folder as a player types it, from the folder where the command runs (relative to
+// `game`); both look beside, then in the folder above.
+struct FolderForm {
+  std::string name;
+  std::string run_in;  // below game/, or "" for game/ itself
+  std::string typed;   // with $ABS for the absolute path of game/plugins
+};
+
+void PrintTo(const FolderForm& form, std::ostream* out) { *out << form.name; }
+
+class FolderForms : public ::testing::TestWithParam<FolderForm> {
+ protected:
+  void TearDown() override { fs::current_path(started_in_); }
+  const fs::path started_in_ = fs::current_path();
+};
+
+TEST_P(FolderForms, LookBesideThenAboveAsThePluginDoes) {
+  TempFolder temp;
+  const fs::path game = temp.make_folder("game");
+  const fs::path plugins = temp.make_folder("game/plugins");
+  temp.make_folder("game/plugins/tools");
+  temp.make_folder("game/other");
+  write_bytes(game / "ravelhatch.ini", "radius = 7\n");
+  fs::current_path(game / testing::path_of_utf8(GetParam().run_in));
+  std::string typed = GetParam().typed;
+  if (const std::size_t at = typed.find("$ABS"); at != std::string::npos) {
+    typed.replace(at, 4, utf8_of(plugins));
+  }
+  std::ostringstream out;
+  const int status = run_check({"--ini", typed}, out);
+  EXPECT_EQ(status, status_ok) << out.str();
+  EXPECT_THAT(out.str(), HasSubstr("  passed over " + utf8_of(plugins / "ravelhatch.ini") +
+                                   ": not found\n  read " + utf8_of(game / "ravelhatch.ini") +
+                                   " (11 bytes)\n"));
+}
+
+std::vector<FolderForm> folder_forms() {
+  std::vector<FolderForm> forms = {
+      {"a_name", "", "plugins"},
+      {"a_name_and_a_separator", "", "plugins/"},
+      {"dot_slash", "", "./plugins"},
+      {"dot", "plugins", "."},
+      {"dot_and_a_separator", "plugins", "./"},
+      {"dot_dot", "plugins/tools", ".."},
+      {"dot_dot_and_a_separator", "plugins/tools", "../"},
+      {"through_a_sibling", "other", "../plugins"},
+      {"absolute", "other", "$ABS"},
+      {"absolute_and_a_separator", "other", "$ABS/"},
+  };
+  if (platform::native_path_style() == platform::PathStyle::windows) {
+    const std::vector<FolderForm> windows_forms = {
+        {"backslash_dot", "", ".\\plugins"},
+        {"a_name_and_a_backslash", "", "plugins\\"},
+        {"dot_dot_backslash", "plugins\\tools", "..\\"},
+        {"absolute_and_a_backslash", "other", "$ABS\\"},
+    };
+    forms.insert(forms.end(), windows_forms.begin(), windows_forms.end());
+  }
+  return forms;
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, FolderForms, ::testing::ValuesIn(folder_forms()),
+                         [](const auto& test) { return test.param.name; });
+
+TEST(SettingsFile, WithoutSettingsSaysSoInsteadOfAnEmptyTable) {
+  for (const std::string text : {"; only a comment\n\n", "\n", ""}) {
+    const IniRun run = check_ini_text(text);
+    EXPECT_EQ(run.status, status_ok) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("the file holds no settings"));
+    EXPECT_THAT(run.output, Not(HasSubstr("line text fate")));
+  }
+  EXPECT_THAT(check_ini_text("\n").output, HasSubstr(" (1 byte)\n"));
+}
+
+TEST(SettingsFile, Utf16WithoutAByteOrderMarkShowsItsBytesAndTheLikelyCause) {
+  const IniRun run =
+      check_ini_text(std::string("r\0=\0"
+                                 "1\0\r\0\n\0",
+                                 10));
+  EXPECT_EQ(run.status, status_ok) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("r\\x00 = \\x001\\x00\\x0d\\x00"));
+  EXPECT_THAT(run.output, HasSubstr("unknown ini key 'r\\x00'"));
+  EXPECT_THAT(run.output, HasSubstr("it looks saved as UTF-16 without a byte-order mark"));
+  EXPECT_EQ(run.output.find('\0'), std::string::npos);
+  EXPECT_EQ(run.output.find('\r'), std::string::npos);
+}
+
+TEST(SettingsFile, OneThatMayNotBeReadIsReportedAsAccessDenied) {
+  TempFolder temp;
+  const fs::path file = temp.path() / "ravelhatch.ini";
+  write_bytes(file, "radius = 5\n");
+  fs::permissions(file, fs::perms::none);
+  if (testing::read_bytes(file)) {
+    fs::permissions(file, fs::perms::owner_all);
+    GTEST_SKIP() << "permissions do not keep this user out (root, or the system ignores them)";
+  }
+  const IniRun run = check_ini_at(file);
+  fs::permissions(file, fs::perms::owner_all);
+  EXPECT_EQ(run.status, status_not_supported) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("passed over " + utf8_of(file) + ": access denied"));
 }
 
 struct PassOverCase {
@@ -174,12 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(SettingsLookup, AFileOfExactly65536BytesIsRead) {
-  TempFolder temp;
-  const fs::path file = temp.path() / "ravelhatch.ini";
   std::string text = "radius = 9\n";
   text.resize(65536, ' ');
-  write_bytes(file, text);
-  const IniRun run = check_ini_at(file);
+  const IniRun run = check_ini_text(text);
   EXPECT_EQ(run.status, status_ok) << run.output;
   EXPECT_THAT(run.output, HasSubstr("(65536 bytes)"));
 }

@@ -87,9 +87,15 @@ std::string_view same(bool equal) { return equal ? "ok" : "differs"; }
 
 BuildCheck check_build(const PeFile& file, const ByteSource& source) {
   BuildCheck check;
+  check.machine_supported = file.machine == x86_64_machine;
   check.header_failure = game::first_failed_header_test_in(file.header_page);
   for (std::size_t i = 0; i < check.rows.size(); ++i) {
     check.rows[i] = check_row(game::supported_build.functions[i], file, source);
+  }
+  if (!check.machine_supported) {
+    check.reason =
+        cat(machine_image(file.machine), "; the supported build is ", machine_name(x86_64_machine));
+    return check;
   }
   if (check.header_failure) {
     check.reason = header_reason(*check.header_failure, file);
@@ -108,6 +114,8 @@ BuildCheck check_build(const PeFile& file, const ByteSource& source) {
 std::string build_report(const PeFile& file, const BuildCheck& check) {
   const game::BuildIdentity& supported = game::supported_build.identity;
   TextTable header({"", "this file", "supported build", ""});
+  header.add({"Machine", machine_name(file.machine), machine_name(x86_64_machine),
+              std::string(same(check.machine_supported))});
   header.add({"TimeDateStamp", hex(file.time_date_stamp), hex(supported.time_date_stamp),
               std::string(same(file.time_date_stamp == supported.time_date_stamp))});
   header.add({"SizeOfImage", decimal(file.size_of_image), decimal(supported.size_of_image),

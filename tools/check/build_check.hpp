@@ -28,12 +28,14 @@ struct RowCheck {
 };
 
 struct BuildCheck {
+  // The image is for the processor of the supported build; the plug-in loads into no other.
+  bool machine_supported = false;
   // The first header test that fails, as the plug-in makes them; none when all pass.
   std::optional<game::HeaderTest> header_failure;
   std::array<RowCheck, game::supported_build.functions.size()> rows{};
-  // The plug-in would bind this build: every header test and every row passes.
+  // The plug-in would bind this build: the machine, every header test and every row pass.
   bool binds = false;
-  // Why not, as the first failing test in the plug-in's order.
+  // Why not: a wrong machine first, then the first failing test in the plug-in's order.
   std::string reason;
 };
 

@@ -1,10 +1,13 @@
 #include "byte_source.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "check_paths.hpp"
 #include "host/log_format.hpp"
 
 namespace ravelhatch::check {
@@ -12,11 +15,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path path_of_utf8(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+constexpr std::string_view access_denied = "access denied";
+
+bool is_access_denied(const std::error_code& error) {
+  return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
 }
 
 }  // namespace
+
+std::optional<std::string> access_problem(const std::string& utf8_path) {
+  auto opened = open_file_source(utf8_path);
+  const std::string* problem = std::get_if<std::string>(&opened);
+  if (problem && *problem == access_denied) return *problem;
+  return std::nullopt;
+}
 
 bool MemorySource::read_at(std::uint64_t offset, std::span<std::uint8_t> destination) const {
   if (offset > bytes_.size() || destination.size() > bytes_.size() - offset) return false;
@@ -42,13 +54,20 @@ std::variant<FileSource, std::string> open_file_source(const std::string& utf8_p
   const fs::path path = path_of_utf8(utf8_path);
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status)) return std::string("no such file");
+  if (is_access_denied(error)) return std::string(access_denied);
+  if (!fs::exists(status)) return std::string("not found");
   if (fs::is_directory(status)) return std::string("it is a folder, not a file");
   if (!fs::is_regular_file(status)) return std::string("it is not a regular file");
   const std::uintmax_t size = fs::file_size(path, error);
   if (error) return host::cat("its size cannot be read (", error.message(), ")");
+  errno = 0;
   std::ifstream stream(path, std::ios::binary);
-  if (!stream) return std::string("it cannot be opened for reading");
+  if (!stream) {
+    const std::error_code open_error(errno, std::generic_category());
+    if (is_access_denied(open_error)) return std::string(access_denied);
+    return errno != 0 ? host::cat("it cannot be opened for reading (", open_error.message(), ")")
+                      : std::string("it cannot be opened for reading");
+  }
   return FileSource(std::move(stream), static_cast<std::uint64_t>(size));
 }
 

@@ -33,6 +33,26 @@ class MemorySource final : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
+// Another source, counting what is read from it, so that tests can bound the work done.
+class CountingSource final : public ByteSource {
+ public:
+  explicit CountingSource(const ByteSource& inner) : inner_(inner) {}
+  [[nodiscard]] std::uint64_t size() const override { return inner_.size(); }
+  [[nodiscard]] bool read_at(std::uint64_t offset,
+                             std::span<std::uint8_t> destination) const override {
+    ++reads_;
+    bytes_read_ += destination.size();
+    return inner_.read_at(offset, destination);
+  }
+  [[nodiscard]] std::uint64_t reads() const { return reads_; }
+  [[nodiscard]] std::uint64_t bytes_read() const { return bytes_read_; }
+
+ private:
+  const ByteSource& inner_;
+  mutable std::uint64_t reads_ = 0;
+  mutable std::uint64_t bytes_read_ = 0;
+};
+
 class FileSource final : public ByteSource {
  public:
   // Use open_file_source.
@@ -45,6 +65,10 @@ class FileSource final : public ByteSource {
   mutable std::ifstream stream_;
   std::uint64_t size_;
 };
+
+// "access denied" when the system refuses to show or open the file at `utf8_path`; nothing when
+// it is not that (the file may be missing, or readable).
+[[nodiscard]] std::optional<std::string> access_problem(const std::string& utf8_path);
 
 // The file at `utf8_path` opened for reading, or why it cannot be: in words for a player.
 [[nodiscard]] std::variant<FileSource, std::string> open_file_source(const std::string& utf8_path);

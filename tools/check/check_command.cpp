@@ -6,11 +6,14 @@
 #include "build_check.hpp"
 #include "byte_source.hpp"
 #include "function_search.hpp"
+#include "host/log_format.hpp"
 #include "ini_check.hpp"
 #include "pe_file.hpp"
 
 namespace ravelhatch::check {
 namespace {
+
+using host::cat;
 
 constexpr std::string_view usage =
     "usage:\n"
@@ -36,7 +39,7 @@ int check_game_file(const std::string& path, bool find, std::ostream& out) {
   const FileSource& source = std::get<FileSource>(opened);
   auto read = read_pe_file(source);
   if (const std::string* problem = std::get_if<std::string>(&read)) {
-    out << "not a 64-bit PE image: " << *problem << "\n";
+    out << "not a 64-bit PE image: " << *problem << "\n";  // the reason carries no prefix
     return status_unreadable;
   }
   const PeFile& file = std::get<PeFile>(read);
@@ -58,19 +61,31 @@ int check_settings(const std::string& path, std::ostream& out) {
 }  // namespace
 
 int run_check(const std::vector<std::string>& arguments, std::ostream& out) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    out << usage;
-    return status_ok;
-  }
-  if (arguments.size() == 1 && !arguments[0].starts_with("--")) {
-    return check_game_file(arguments[0], false, out);
-  }
-  if (arguments.size() == 2 && arguments[0] == "--find") {
-    return check_game_file(arguments[1], true, out);
-  }
-  if (arguments.size() == 2 && arguments[0] == "--ini") return check_settings(arguments[1], out);
   if (arguments.empty()) return usage_error(out, "no file named");
-  return usage_error(out, "unexpected arguments");
+  const std::string& first = arguments[0];
+  if (first == "--help" || first == "-h") {
+    if (arguments.size() == 1) {
+      out << usage;
+      return status_ok;
+    }
+    return usage_error(out, cat("unexpected argument '", arguments[1], "' after ", first));
+  }
+  const bool find = first == "--find";
+  const bool ini = first == "--ini";
+  if (!find && !ini && first.starts_with("-")) {
+    return usage_error(out, cat("unknown option '", first, "'"));
+  }
+  const std::size_t file_at = find || ini ? 1 : 0;
+  if (arguments.size() <= file_at) {
+    return usage_error(out, find ? "--find needs the game file to search"
+                                 : "--ini needs a settings file or a plug-in folder");
+  }
+  if (arguments.size() > file_at + 1) {
+    return usage_error(out, cat("unexpected argument '", arguments[file_at + 1], "' after ",
+                                arguments[file_at], " (one file at a time, options first)"));
+  }
+  const std::string& path = arguments[file_at];
+  return ini ? check_settings(path, out) : check_game_file(path, find, out);
 }
 
 }  // namespace ravelhatch::check

@@ -31,7 +31,14 @@ struct FunctionSearch {
   std::array<FunctionPlaces, game::supported_build.functions.size()> functions{};
   std::vector<const Section*> sections;  // the sections searched
   bool no_code_sections = false;         // then every section was searched
+  // Each byte of the file is searched at most once, however many sections hold it.
   std::uint64_t bytes_searched = 0;
+  // Sections that hold file bytes another section holds too (searched once, found at the RVA
+  // of the section that starts first in the file); sections whose data reaches past the file's
+  // end (cut there); sections whose data starts at or past the end (not searched).
+  std::vector<const Section*> overlapping;
+  std::vector<const Section*> cut_at_end;
+  std::vector<const Section*> outside_file;
   bool read_failed = false;
 };
 
@@ -41,7 +48,8 @@ void find_leading_bytes(std::span<const std::uint8_t> bytes, std::size_t starts_
                         const std::function<void(std::size_t, std::size_t)>& found);
 
 // Searches the file data of the code sections (of every section when none is marked as code),
-// reading `chunk_bytes` at a time.
+// reading `chunk_bytes` at a time: the union of their data in the file, so that the work never
+// exceeds the file's size, whatever the section table says.
 [[nodiscard]] FunctionSearch find_functions(const PeFile& file, const ByteSource& source,
                                             std::size_t chunk_bytes = std::size_t{4} << 20);
 

@@ -8,9 +8,13 @@
 #include <type_traits>
 #include <variant>
 
+#include "byte_source.hpp"
+#include "check_paths.hpp"
 #include "host/log_format.hpp"
 #include "platform/platform.hpp"
 #include "text_table.hpp"
+#include "value_reasons.hpp"
+#include "wording.hpp"
 
 namespace ravelhatch::check {
 namespace {
@@ -26,6 +30,22 @@ std::string shortest(Real value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
+}
+
+// The text with control characters written as \xNN, so that a NUL or a lone CR of a file saved
+// in another encoding shows in the report instead of garbling it.
+std::string visible(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      constexpr char digits[] = "0123456789abcdef";
+      shown += {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::string_view pass_over_reason(config::PassOver reason) {
@@ -48,16 +68,29 @@ std::string_view pass_over_reason(config::PassOver reason) {
 
 std::string candidate_line(const config::CandidateOutcome& outcome) {
   if (outcome.file) {
-    return cat("  read ", outcome.path, " (", decimal(outcome.file->text.size()), " bytes)");
+    return cat("  read ", outcome.path, " (", counted(outcome.file->text.size(), "byte", "bytes"),
+               ")");
   }
-  std::string line = cat("  passed over ", outcome.path, ": ", pass_over_reason(outcome.reason));
+  // The plug-in does not tell a missing file from one it may not open; the checker can.
+  const bool may_be_denied = outcome.reason == config::PassOver::not_found ||
+                             outcome.reason == config::PassOver::unreadable;
+  const std::optional<std::string> denied =
+      may_be_denied ? access_problem(outcome.path) : std::nullopt;
+  std::string line = cat("  passed over ", outcome.path, ": ",
+                         denied ? std::string_view(*denied) : pass_over_reason(outcome.reason));
   if (outcome.reason == config::PassOver::too_large && outcome.size) {
     line += cat(" (", decimal(*outcome.size), " bytes)");
   }
   return line;
 }
 
-std::string fate_text(const LineReport& line) {
+// The value that line `number` set, in the file's terms.
+std::string value_set_by(const std::vector<LineReport>& lines, std::size_t number) {
+  const auto line = std::ranges::find(lines, number, &LineReport::number);
+  return line == lines.end() ? std::string("?") : setting_text(line->in_force);
+}
+
+std::string fate_text(const LineReport& line, const std::vector<LineReport>& lines) {
   const std::string value = setting_text(line.in_force);
   std::string text;
   switch (line.fate) {
@@ -72,7 +105,7 @@ std::string fate_text(const LineReport& line) {
       text = cat("out of range: pulled to the limit, ", value);
       break;
     case LineFate::unreadable:
-      text = cat("ignored: the value cannot be read; ", line.key, " stays ", value);
+      text = cat("ignored: cannot be read (why: below); ", line.key, " stays ", value);
       break;
     case LineFate::unknown_key:
       text = "ignored: unknown key (the plug-in warns)";
@@ -81,11 +114,12 @@ std::string fate_text(const LineReport& line) {
       text = "ignored: no good model hash";
       break;
     case LineFate::replaced:
-      text = cat("replaced by line ", decimal(line.replaced_by), " (", value, ")");
+      text = cat("set ", value, "; replaced by line ", decimal(line.replaced_by), " (",
+                 value_set_by(lines, line.replaced_by), ")");
       break;
   }
   for (const std::string& bad : line.bad_model_hashes) {
-    text += cat("; bad model hash '", bad, "' ignored (the plug-in warns)");
+    text += cat("; bad model hash '", visible(bad), "' ignored (the plug-in warns)");
   }
   return text;
 }
@@ -100,8 +134,9 @@ std::string shortened(std::string text) {
 }
 
 std::string line_text(const LineReport& line) {
-  if (line.kind != LineKind::key_line) return shortened(line.value);
-  return shortened(line.value.empty() ? cat(line.key, " =") : cat(line.key, " = ", line.value));
+  if (line.kind != LineKind::key_line) return shortened(visible(line.value));
+  return shortened(
+      visible(line.value.empty() ? cat(line.key, " =") : cat(line.key, " = ", line.value)));
 }
 
 // Where the value in force of `key` came from: its lines, or the default.
@@ -118,6 +153,36 @@ std::string source_of(const IniCheck& check, std::string_view key) {
   if (numbers.size() > 1) text += "s";
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     text += cat(i == 0 ? " " : ", ", decimal(numbers[i]));
+  }
+  return text;
+}
+
+// What became of each line, and why the values that cannot be read cannot.
+std::string lines_report(const IniCheck& check) {
+  TextTable lines({"line", "text", "fate"});
+  TextTable reasons({"line", "why"});
+  std::size_t shown = 0;
+  std::size_t unreadable = 0;
+  for (const LineReport& line : check.lines) {
+    if (line.kind == LineKind::blank || line.kind == LineKind::comment) continue;
+    lines.add({decimal(line.number), line_text(line), fate_text(line, check.lines)});
+    ++shown;
+    if (line.fate != LineFate::unreadable) continue;
+    reasons.add({decimal(line.number), visible(unreadable_reason(line.key, line.value))});
+    ++unreadable;
+  }
+  if (shown == 0) {
+    return "\nthe file holds no settings (only blank lines and comments, if any): every setting "
+           "keeps its default\n";
+  }
+  std::string text = cat("\n", lines.text());
+  if (unreadable != 0) {
+    text += cat("\nthe plug-in ignores these values without a word in its log:\n", reasons.text());
+  }
+  if (check.candidates.back().file->text.find('\0') != std::string::npos) {
+    text +=
+        "\nthe file holds NUL bytes: it looks saved as UTF-16 without a byte-order mark; save it "
+        "as UTF-8\n";
   }
   return text;
 }
@@ -151,7 +216,8 @@ IniCheck check_ini(const std::string& utf8_path) {
   check.settings = config::default_settings();
   const std::vector<std::string> candidates =
       platform::is_directory(utf8_path)
-          ? config::candidate_paths(utf8_path, platform::native_path_style())
+          ? config::candidate_paths(folder_as_the_plugin_sees_it(utf8_path),
+                                    platform::native_path_style())
           : std::vector<std::string>{utf8_path};
   check.candidates = config::examine_candidates(candidates);
   if (check.candidates.empty() || !check.candidates.back().file) return check;
@@ -171,15 +237,10 @@ std::string ini_report(const IniCheck& check) {
         "no settings file qualifies: the plug-in runs on its defaults and warns "
         "\"ravelhatch.ini not found beside the plugin; using defaults\"\n";
   } else {
-    TextTable lines({"line", "text", "fate"});
-    for (const LineReport& line : check.lines) {
-      if (line.kind == LineKind::blank || line.kind == LineKind::comment) continue;
-      lines.add({decimal(line.number), line_text(line), fate_text(line)});
-    }
-    text += cat("\n", lines.text());
+    text += lines_report(check);
     if (!check.warnings.empty()) {
       text += "\nthe plug-in warns in its log:\n";
-      for (const std::string& warning : check.warnings) text += cat("  ", warning, "\n");
+      for (const std::string& warning : check.warnings) text += cat("  ", visible(warning), "\n");
     }
   }
   TextTable settings({"setting", "value", "from"});

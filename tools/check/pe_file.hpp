@@ -32,6 +32,14 @@ struct Section {
   [[nodiscard]] std::uint64_t file_backed_size() const;
 };
 
+// The Machine of the supported build.
+inline constexpr std::uint16_t x86_64_machine = 0x8664;
+
+// The processor that a Machine value names ("x86-64", "ARM64"), or its number in hexadecimal.
+[[nodiscard]] std::string machine_name(std::uint16_t machine);
+// "an ARM64 image", for a sentence.
+[[nodiscard]] std::string machine_image(std::uint16_t machine);
+
 struct PeFile {
   std::uint64_t file_size = 0;
   std::uint32_t e_lfanew = 0;
@@ -46,7 +54,8 @@ struct PeFile {
   std::array<std::uint8_t, game::header_layout.header_page_size> header_page{};
 };
 
-// The headers and sections of the file, or why it is not a 64-bit PE file, in words.
+// The headers and sections of the file (long section names looked up in the string table), or
+// why it is not a 64-bit PE file, in words that follow "not a 64-bit PE image: ".
 [[nodiscard]] std::variant<PeFile, std::string> read_pe_file(const ByteSource& source);
 
 // The file offset of the `count` bytes that lie at `rva` in the loaded image; none when any of

@@ -1,0 +1,17 @@
+#pragma once
+
+// Why the plug-in cannot read a value of ravelhatch.ini, in words, with what it would read
+// instead. The plug-in ignores such a value without a word; the checker is where a player
+// learns why. What is readable is decided by the plug-in's own reading of a line, never by a
+// second set of rules: each fix offered here is one the plug-in reads.
+
+#include <string>
+#include <string_view>
+
+namespace ravelhatch::check {
+
+// For a value of the setting of `key` (one of config::setting_keys() but models) that the
+// plug-in cannot read: "quotes around the value: write radius = 20".
+[[nodiscard]] std::string unreadable_reason(std::string_view key, std::string_view value);
+
+}  // namespace ravelhatch::check
