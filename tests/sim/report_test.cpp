@@ -111,8 +111,7 @@ TEST_F(Report, TheDelayTableShowsEachDoorThePlugInShouldAttemptThatCameIntoRange
   record.entities[1].attempts = {{6.5, 1, 0}, {7, 1, 0}};
   const Verdict verdict = judge_run(world, record, settings, {"verified game build"});
   EXPECT_EQ(delay_table(verdict),
-            "delay, counted while a door is in range with the world ready and the start delay "
-            "past:\n"
+            "delay, counted while in range with the world ready and the start delay past:\n"
             "door  in range  first seen  first attempt  waited  longest next wait  open after\n"
             "a       6.00 s           -              -  4.00 s                  -           -\n"
             "b       6.00 s      3.00 s         6.50 s  0.50 s             0.50 s      1.50 s\n"
