@@ -115,8 +115,9 @@ TEST_F(Report, TheDelayTableShowsEachDoorThePlugInShouldAttemptThatCameIntoRange
             "door  in range  first seen  first attempt  waited  longest next wait  open after\n"
             "a       6.00 s           -              -  4.00 s                  -           -\n"
             "b       6.00 s      3.00 s         6.50 s  0.50 s             0.50 s      1.50 s\n"
-            "longest wait for a first attempt 4.00 s (door a), for a next attempt 0.50 s (door b)\n"
-            "allowed with the interval 1.00 s and retry_secs 3.00 s: 2.00 s and 5.00 s\n");
+            "longest wait for a first attempt: 4.00 s (door a), at most 2.00 s\n"
+            "longest wait for a next attempt:  0.50 s (door b), at most 5.00 s\n"
+            "(the interval 1.00 s and 1 s; for a next attempt also retry_secs 3.00 s)\n");
 
   world.focus_path = {{0, {40, 40}}};  // far from every door
   EXPECT_EQ(delay_table(judge_run(world, record, settings, {})),

@@ -73,10 +73,12 @@ std::string delay_table(const Verdict& verdict) {
   if (rows.size() == 1) return "delay: no door that the plug-in should attempt came into range\n";
   const DelayLimits& limits = verdict.limits;
   return cat("delay, counted while in range with the world ready and the start delay past:\n",
-             aligned_columns(rows, right_aligned), "longest wait for a first attempt ",
-             first.text(), ", for a next attempt ", next.text(), "\nallowed with the interval ",
-             seconds(limits.interval), " and retry_secs ", seconds(limits.retry), ": ",
-             seconds(limits.first_attempt), " and ", seconds(limits.next_attempt), "\n");
+             aligned_columns(rows, right_aligned),
+             "longest wait for a first attempt: ", first.text(), ", at most ",
+             seconds(limits.first_attempt), "\nlongest wait for a next attempt:  ", next.text(),
+             ", at most ", seconds(limits.next_attempt), "\n(the interval ",
+             seconds(limits.interval), " and 1 s; for a next attempt also retry_secs ",
+             seconds(limits.retry), ")\n");
 }
 
 }  // namespace ravelhatch::sim
