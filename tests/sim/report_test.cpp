@@ -181,6 +181,20 @@ TEST_F(Report, ThePictureShowsEachResultInItsOwnColour) {
   EXPECT_NE(svg.find("fill=\"#1a7f37\">ok</text>"), std::string::npos);
 }
 
+// Cut short before door a's turn: the picture says so in grey, and the table "not yet".
+TEST_F(Report, ThePictureAndTheTableOfAShortRunShowADoorWhoseTurnHadNotCome) {
+  world.default_seconds = 40;
+  record.game_seconds = 7;
+  const Verdict verdict = judge_run(world, record, settings, {"verified game build"});
+  ASSERT_FALSE(verdict.entities[0].turn_came);
+  EXPECT_NE(svg_chart(world, record, verdict, settings).find("fill=\"#57606a\">not yet</text>"),
+            std::string::npos);
+  EXPECT_NE(door_table(verdict, settings)
+                .find("a     west    hinged             0.000         0  "
+                      "opens       not yet\n"),
+            std::string::npos);
+}
+
 TEST_F(Report, ThePictureAndTheTableOfAnInterruptedRunJudgeNoDoor) {
   record.entities[0].ratios.back().ratio = 1;
   Verdict verdict = judge_run(world, record, settings, {});
