@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 29 characters in 29 columns would fill the last one.
         WrapCase{"a_full_line_breaks", "aaaa bbbb cccc dddd eeee ffff\n", 29, 2,
                  "aaaa bbbb cccc dddd eeee\n  ffff\n"},
-        WrapCase{"each_line_on_its_own", "aaa bbb ccc ddd\nshort\n\n", 28, 4,
-                 "aaa bbb ccc ddd\nshort\n\n"},
+        WrapCase{"each_line_on_its_own", "aaa bbb ccc ddd eee fff ggg hhh\nshort\n\n", 28, 4,
+                 "aaa bbb ccc ddd eee fff ggg\n    hhh\nshort\n\n"},
         WrapCase{"spaces_at_a_break_go", "alpha beta gamma    delta epsilon", 24, 0,
                  "alpha beta gamma\ndelta epsilon"},
         WrapCase{"a_long_word_is_cut", "abcdefghijklmnopqrstuvwxyz0123456789", 31, 4,
