@@ -1,6 +1,5 @@
 #include "door_table.hpp"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -10,7 +9,6 @@
 namespace ravelhatch::sim {
 namespace {
 
-using host::cat;
 using host::decimal;
 using host::fixed;
 

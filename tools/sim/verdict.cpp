@@ -65,7 +65,7 @@ std::string seconds_text(double value) { return cat(fixed(value, 2), " s"); }
 
 // What a wait of `wait.limit` seconds is made of.
 std::string limit_parts(const Wait& wait, const DelayLimits& limits) {
-  const std::string interval = cat("the interval ", seconds_text(limits.interval), " and 1 s");
+  std::string interval = cat("the interval ", seconds_text(limits.interval), " and 1 s");
   if (wait.attempts_before == 0) return interval;
   if (wait.limit == limits.next_attempt) {
     return cat("retry_secs ", seconds_text(limits.retry), ", ", interval);
