@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "console.hpp"
+#include "delay_table.hpp"
 #include "door_table.hpp"
 #include "svg_chart.hpp"
 #include "terminal_map.hpp"
+#include "worlds.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -38,6 +41,7 @@ class Report : public ::testing::Test {
     world.walls = {{{0, 0}, {12, 0}}, {{0, 8}, {12, 8}}};
     world.focus_path = {{0, {2, 4}}, {10, {10, 4}}};
     world.loading_screens = {{0, 1}};
+    world.default_seconds = 10;
     world.entities = {{'a', "west", {4, 8}, listed, door_at(0)},
                       {'b', "middle", {6, 0}, listed, door_at(0.5f)},
                       {'c', "east", {10, 8}, listed, door_at(1)},
@@ -93,16 +97,55 @@ TEST_F(Report, TheDoorTableHasOneAlignedRowPerEntity) {
   const Verdict verdict = judge_run(world, record, settings, {"verified game build"});
   const std::string table = door_table(verdict, settings);
   EXPECT_EQ(table,
-            "door  where   kind               ratio  attempts  first seen  open after  expected    "
-            "result\n"
-            "a     west    hinged             0.000         0           -           -  opens       "
-            "WRONG\n"
-            "b     middle  hinged             1.000         2      3.00 s      1.00 s  opens       "
-            "ok\n"
-            "c     east    hinged, open       1.000         0      2.50 s           -  left alone  "
-            "ok\n"
-            "e     east    no door component      -         -           -           -  -           "
-            "-\n");
+            "door  where   kind               ratio  attempts  expected    result\n"
+            "a     west    hinged             0.000         0  opens       WRONG\n"
+            "b     middle  hinged             1.000         2  opens       ok\n"
+            "c     east    hinged, open       1.000         0  left alone  ok\n"
+            "e     east    no door component      -         -  -           -\n");
+}
+
+// In reach from 6 s, when the world has been ready for the start delay of 5 s.
+TEST_F(Report, TheDelayTableShowsEachDoorThePlugInShouldAttemptThatCameIntoRange) {
+  record.entities[1].ratios.push_back({7.5, 1.0f});
+  record.entities[1].fully_open_at = 7.5;
+  record.entities[1].attempts = {{6.5, 1, 0}, {7, 1, 0}};
+  const Verdict verdict = judge_run(world, record, settings, {"verified game build"});
+  EXPECT_EQ(delay_table(verdict),
+            "delay, counted while in range with the world ready and the start delay past:\n"
+            "door  in range  first seen  first attempt  waited  longest next wait  open after\n"
+            "a       6.00 s           -              -  4.00 s                  -           -\n"
+            "b       6.00 s      3.00 s         6.50 s  0.50 s             0.50 s      1.50 s\n"
+            "longest wait for a first attempt: 4.00 s (door a), at most 2.00 s\n"
+            "longest wait for a next attempt:  0.50 s (door b), at most 5.00 s\n"
+            "(the interval 1.00 s and 1 s; for a next attempt also retry_secs 3.00 s)\n");
+
+  world.focus_path = {{0, {40, 40}}};  // far from every door
+  EXPECT_EQ(delay_table(judge_run(world, record, settings, {})),
+            "delay: no door that the plug-in should attempt came into range\n");
+}
+
+// A terminal of 100 columns shows every line of the tables whole, for every built-in world.
+TEST(Tables, FitOneHundredColumnsForEveryBuiltInWorld) {
+  const config::Settings settings = config::default_settings();
+  for (const World& world : built_in_worlds()) {
+    RunRecord record;
+    record.game_seconds = world.default_seconds;
+    for (const WorldEntity& entity : world.entities) {
+      EntityRecord entry;
+      entry.entity = &entity;
+      if (entity.door.has_value()) entry.ratios = {{0, entity.door->open_ratio}};
+      // The widest figures a run shows: attempts in two digits, times in three.
+      entry.attempts.assign(10, {100.0, 1.0f, 0});
+      entry.first_seen_at = 100.0;
+      entry.fully_open_at = 200.0;
+      record.entities.push_back(entry);
+    }
+    const Verdict verdict = judge_run(world, record, settings, {});
+    std::istringstream lines(door_table(verdict, settings) + delay_table(verdict));
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 100u) << world.name << ": " << line;
+    }
+  }
 }
 
 TEST_F(Report, ThePictureHasALaneForEachEntityWithItsAttemptsMarked) {
@@ -136,6 +179,20 @@ TEST_F(Report, ThePictureShowsEachResultInItsOwnColour) {
   EXPECT_EQ(sheet.find("fill"), std::string::npos) << sheet;
   EXPECT_NE(svg.find("fill=\"#cf222e\">WRONG</text>"), std::string::npos);
   EXPECT_NE(svg.find("fill=\"#1a7f37\">ok</text>"), std::string::npos);
+}
+
+// Cut short before door a's turn: the picture says so in grey, and the table "not yet".
+TEST_F(Report, ThePictureAndTheTableOfAShortRunShowADoorWhoseTurnHadNotCome) {
+  world.default_seconds = 40;
+  record.game_seconds = 7;
+  const Verdict verdict = judge_run(world, record, settings, {"verified game build"});
+  ASSERT_FALSE(verdict.entities[0].turn_came);
+  EXPECT_NE(svg_chart(world, record, verdict, settings).find("fill=\"#57606a\">not yet</text>"),
+            std::string::npos);
+  EXPECT_NE(door_table(verdict, settings)
+                .find("a     west    hinged             0.000         0  "
+                      "opens       not yet\n"),
+            std::string::npos);
 }
 
 TEST_F(Report, ThePictureAndTheTableOfAnInterruptedRunJudgeNoDoor) {

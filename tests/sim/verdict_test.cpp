@@ -40,12 +40,15 @@ class VerdictTest : public ::testing::Test {
       if (entity.door.has_value()) entry.ratios = {{0, entity.door->open_ratio}};
       record.entities.push_back(entry);
     }
-    opened().ratios.push_back({7.0, 0.5f});
-    opened().ratios.push_back({7.5, 1.0f});
-    opened().attempts = {{7.0, 1.0f, 0}};
+    // In reach from 5 s, when the world has been ready for the start delay, to the end.
+    opened().ratios.push_back({6.0, 0.5f});
+    opened().ratios.push_back({6.5, 1.0f});
+    opened().fully_open_at = 6.5;
+    opened().attempts = {{6.0, 1.0f, 0}};
     opened().changed_by_call = true;
-    opened().first_seen_at = 7.0;
-    forced().attempts = {{7.0, 1.0f, 0}, {10.0, 1.0f, 0}};
+    opened().first_seen_at = 6.0;
+    forced().attempts = {
+        {6.0, 1.0f, 0}, {9.0, 1.0f, 0}, {12.0, 1.0f, 0}, {15.0, 1.0f, 0}, {18.0, 1.0f, 0}};
     forced().changed_by_call = true;
   }
 
@@ -70,13 +73,19 @@ TEST_F(VerdictTest, ARunInWhichEveryDoorFaredAsExpectedPasses) {
 
 TEST_F(VerdictTest, ADoorThatShouldOpenButEndsShortOfFullyOpenIsNamed) {
   opened().ratios.back().ratio = 0.96f;  // just below full_open
+  opened().fully_open_at.reset();
+  // Tried again at every retry, as the plug-in does with a door that is not fully open.
+  opened().attempts = forced().attempts;
   const Verdict verdict = judge();
   EXPECT_EQ(verdict.exit_status(), 1);
   ASSERT_EQ(verdict.problems.size(), 1u);
   EXPECT_EQ(verdict.problems[0],
-            "door a (hall) ended at ratio 0.960 after 1 attempt; expected fully open");
+            "door a (hall) ended at ratio 0.960 after 5 attempts; expected fully open");
   EXPECT_EQ(verdict.entities[0].problem, verdict.problems[0]);
   EXPECT_EQ(describe_verdict(verdict), "result: 1 problem\n  - " + verdict.problems[0] + "\n");
+  opened().attempts.resize(1);
+  EXPECT_EQ(judge().problems.at(0),
+            "door a (hall) ended at ratio 0.960 after 1 attempt; expected fully open");
 }
 
 // Cut short, a run has doors that did not get their chance yet: the verdict says the run was
@@ -92,6 +101,88 @@ TEST_F(VerdictTest, AnInterruptedRunIsNotJudgedAndHasAnExitStatusOfItsOwn) {
   EXPECT_NE(interrupted_exit_status, 2) << "2 is a run that could not start";
   EXPECT_EQ(describe_verdict(verdict),
             "result: interrupted at 7.3 s, before the end of the run; the doors are not judged\n");
+}
+
+// From coming into range, a door may wait one interval and a second for its first attempt, and
+// after an attempt that left it shut retry_secs, one interval and a second for the next.
+TEST_F(VerdictTest, ADoorThatWaitedInRangeLongerThanTheRulesAllowFailsTheRun) {
+  opened().attempts = {{7.5, 1.0f, 0}};  // in reach from 5 s
+  opened().fully_open_at = 7.5;
+  Verdict verdict = judge();
+  EXPECT_EQ(verdict.problems, std::vector<std::string>{
+                                  "door a (hall) waited 2.50 s in range for its first attempt (at "
+                                  "most 2.00 s: the interval 1.00 s and 1 s)"});
+  EXPECT_EQ(verdict.entities[0].problem, verdict.problems[0]);
+  EXPECT_EQ(verdict.exit_status(), 1);
+
+  opened().attempts = {{6.9, 1.0f, 0}};
+  forced().attempts = {{6.0, 1.0f, 0}, {11.5, 1.0f, 0}, {14.5, 1.0f, 0}, {17.5, 1.0f, 0}};
+  EXPECT_EQ(judge().problems,
+            std::vector<std::string>{
+                "door f (hall) waited 5.50 s in range for its next attempt after attempt 1 at "
+                "6.00 s (at most 5.00 s: retry_secs 3.00 s, the interval 1.00 s and 1 s)"});
+
+  forced().attempts.clear();
+  EXPECT_EQ(judge().problems,
+            std::vector<std::string>{
+                "door f (hall) waited 15.00 s in range for its first attempt, and none came "
+                "before the run ended at 20.00 s (at most 2.00 s: the interval 1.00 s and 1 s)"});
+}
+
+// A run shorter than the world's story: the end of a door whose turn had not come is not judged,
+// and the run passes when nothing that did happen was wrong.
+TEST_F(VerdictTest, AShortRunJudgesOnlyWhatHappenedBeforeItEnded) {
+  world.default_seconds = 40;
+  record.game_seconds = 6.5;
+  opened().ratios.resize(1);
+  opened().attempts.clear();
+  opened().fully_open_at.reset();
+  forced().attempts.resize(1);
+  Verdict verdict = judge();
+  EXPECT_TRUE(verdict.problems.empty());
+  EXPECT_EQ(verdict.exit_status(), 0);
+  EXPECT_FALSE(verdict.entities[0].turn_came);
+  EXPECT_STREQ(result_word(verdict, verdict.entities[0]), "not yet");
+  EXPECT_STREQ(result_word(verdict, verdict.entities[1]), "ok");
+  EXPECT_EQ(describe_verdict(verdict),
+            "result: ok: 0 opened as expected, 1 stayed shut, 1 left alone; 1 not judged:\n"
+            "  - door a (hall): the run ended at 6.5 s, before this door's turn\n");
+
+  // What did happen is judged as in a whole run.
+  left_alone().changed_by_call = true;
+  verdict = judge();
+  ASSERT_EQ(verdict.problems.size(), 1u);
+  EXPECT_EQ(describe_verdict(verdict),
+            "result: 1 problem\n  - " + verdict.problems[0] +
+                "\nnot judged:\n  - door a (hall): the run ended at 6.5 s, before this door's "
+                "turn\n");
+}
+
+// A door that should have opened and did not fails a short run too: when its attempt came in
+// time to open it, or when it waited too long for one.
+TEST_F(VerdictTest, AShortRunFailsADoorThatShouldHaveOpenedByThen) {
+  world.default_seconds = 40;
+  record.game_seconds = 8;
+  forced().attempts.resize(1);
+  opened().ratios.resize(1);
+  opened().fully_open_at.reset();
+  opened().attempts = {{6.5, 1.0f, 0}};  // the game opens it at once, yet it stayed shut
+  EXPECT_EQ(judge().problems,
+            std::vector<std::string>{
+                "door a (hall) ended at ratio 0.000 after 1 attempt; expected fully open"});
+
+  // A door that takes 2 s to swing open may still be on its way.
+  world.entities[0].door->behaviour.swing_seconds = 2;
+  EXPECT_TRUE(judge().passed());
+
+  opened().attempts.clear();
+  const Verdict verdict = judge();
+  EXPECT_TRUE(verdict.entities[0].turn_came);
+  EXPECT_EQ(verdict.problems,
+            std::vector<std::string>{
+                "door a (hall) waited 3.00 s in range for its first attempt, and none came "
+                "before the run ended at 8.00 s (at most 2.00 s: the interval 1.00 s and 1 s)"});
+  EXPECT_STREQ(result_word(verdict, verdict.entities[0]), "WRONG");
 }
 
 TEST_F(VerdictTest, ADoorThatShouldOpenAndWasNeverInReachSaysSo) {
@@ -119,8 +210,8 @@ TEST_F(VerdictTest, ADoorLeftAloneMustNotBeNamedInAChangingCallEvenIfItsRatioSta
 
 TEST_F(VerdictTest, ADoorThatShouldStayShutMayBeTriedButMustNotMove) {
   EXPECT_TRUE(judge().passed()) << "attempts on it are fine";
-  forced().ratios.push_back({10.2, 0.1f});
-  forced().ratios.push_back({10.3, 0.0f});
+  forced().ratios.push_back({9.2, 0.1f});
+  forced().ratios.push_back({9.3, 0.0f});
   const Verdict verdict = judge();
   ASSERT_EQ(verdict.problems.size(), 1u);
   EXPECT_EQ(verdict.problems[0],

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/log_format.hpp"
+#include "line_wrap.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -46,8 +47,9 @@ OutputWriter standard_error() {
   return [](std::string_view text) { return write_whole(stderr, text); };
 }
 
-Console::Console(bool quiet, OutputWriter out, OutputWriter errors)
-    : quiet_(quiet), out_(std::move(out)), errors_(std::move(errors)) {
+Console::Console(bool quiet, OutputWriter out, OutputWriter errors,
+                 std::optional<std::size_t> columns)
+    : quiet_(quiet), columns_(columns), out_(std::move(out)), errors_(std::move(errors)) {
   printer_ = std::thread([this] { print_queued(); });
 }
 
@@ -61,14 +63,22 @@ Console::~Console() {
 }
 
 void Console::log_line(const testing::LoggedLine& line) {
-  if (!quiet_) queue(format_log_line(line));
+  if (quiet_) return;
+  std::string text = format_log_line(line);
+  // Broken lines start under the plug-in's text, clear of the time stamp and the level.
+  if (columns_.has_value()) text = wrapped(text, *columns_, text.find(line.text));
+  queue(text);
 }
 
 void Console::block(const std::string& text) {
-  if (!quiet_) queue(text);
+  if (!quiet_) prose(text);
 }
 
 void Console::summary(const std::string& text) { queue(text); }
+
+void Console::prose(const std::string& text) {
+  queue(columns_.has_value() ? wrapped_prose(text, *columns_) : text);
+}
 
 void Console::error(const std::string& text) {
   flush();

@@ -4,11 +4,13 @@
 // such as the map, and the summary are only queued by the thread that has them (the plug-in's
 // tick among them) and written by a printer thread of the console's own, each batch of queued
 // text in one write, so that neither a slow terminal nor a pipe that is read slowly holds up the
-// plug-in. In quiet mode only the summary is printed.
+// plug-in. In quiet mode only the summary is printed. On a terminal, log lines and prose are
+// broken to its width.
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,8 +31,11 @@ using OutputWriter = std::function<bool(std::string_view text)>;
 
 class Console {
  public:
+  // `columns`: the terminal's width, to which log lines and prose are broken; none for a pipe or
+  // a file, which get every line whole.
   explicit Console(bool quiet, OutputWriter out = standard_output(),
-                   OutputWriter errors = standard_error());
+                   OutputWriter errors = standard_error(),
+                   std::optional<std::size_t> columns = std::nullopt);
   // Prints what is still queued.
   ~Console();
   Console(const Console&) = delete;
@@ -38,10 +43,13 @@ class Console {
 
   // Each of these queues the text and returns at once.
   void log_line(const testing::LoggedLine& line);
-  // Text that is part of the run's story; `text` ends in a newline.
+  // Text that is part of the run's story, such as the map; `text` ends in a newline. Broken to
+  // the terminal's width like prose.
   void block(const std::string& text);
   // Text that belongs to the summary, printed also in quiet mode.
   void summary(const std::string& text);
+  // Summary text of sentences, such as the verdict: broken to the terminal's width.
+  void prose(const std::string& text);
 
   // A problem of the simulator itself: printed on the error stream after everything queued
   // before it, before the call returns.
@@ -56,6 +64,7 @@ class Console {
   void print_queued();
 
   const bool quiet_;
+  const std::optional<std::size_t> columns_;
   const OutputWriter out_;
   const OutputWriter errors_;
 

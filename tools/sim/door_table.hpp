@@ -1,8 +1,8 @@
 #pragma once
 
 // The table of the world's doors at the end of a run (or any moment of it): what each one is,
-// its open ratio, how many opening attempts the game saw, when the plug-in first looked at it,
-// how long it then took to be fully open, and whether that is what the world expects.
+// its open ratio, how many opening attempts the game saw, and whether that is what the world
+// expects. It fits in 100 columns for the built-in worlds.
 
 #include <string>
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/log_format.hpp"
+#include "wording.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -44,7 +45,8 @@ std::string describe_entity(const WorldEntity& entity, const config::Settings& s
                          : host::cat("type ", host::decimal(door.component_type), " (not hinged)");
   if (std::fabs(door.open_ratio) >= settings.full_open) text += ", open";
   if (door.behaviour.stuck_attempts > 0) {
-    text += host::cat(", stuck for ", host::decimal(door.behaviour.stuck_attempts), " attempts");
+    text += host::cat(", stuck for ",
+                      counted(static_cast<std::size_t>(door.behaviour.stuck_attempts), "attempt"));
   }
   if (door.behaviour.needs_force) text += ", needs force";
   if (!model_configured(entity, settings)) text += ", model not listed";

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const sim::Options& options = parsed.value();
-  sim::Console console(options.quiet);
+  sim::Console console(options.quiet, sim::standard_output(), sim::standard_error(),
+                       platform::output_terminal_columns());
   if (options.help) {
     console.summary(sim::usage_text());
     return 0;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "delay_table.hpp"
 #include "door_table.hpp"
 #include "example_ini.hpp"
 #include "host/log_format.hpp"
@@ -176,9 +177,10 @@ int run_simulation(const World& world, const Options& options, Console& console)
     if (interrupted) verdict.interrupted_at = living.game_seconds();
     console.block(map_block(world, record, settings));
     console.summary(door_table(verdict, settings));
-    console.summary(plugin_errors(host.lines()));
-    console.summary(tick_cost_text(tick_cost, measure_guarded_read_seconds()));
-    console.summary(cat("\n", describe_verdict(verdict)));
+    if (!verdict.interrupted_at.has_value()) console.summary(cat("\n", delay_table(verdict)));
+    console.prose(plugin_errors(host.lines()));
+    console.prose(tick_cost_text(tick_cost, measure_guarded_read_seconds()));
+    console.prose(cat("\n", describe_verdict(verdict)));
     if (options.svg_path.has_value()) {
       testing::write_bytes(testing::path_of_utf8(*options.svg_path),
                            svg_chart(world, record, verdict, settings));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/log_format.hpp"
+#include "wording.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -69,8 +70,14 @@ class Chart {
   double height_;
 };
 
-void draw_lane(std::string& svg, const Chart& chart, std::size_t lane, const EntityVerdict& judged,
-               bool run_judged, const config::Settings& settings) {
+// Green for ok, red for wrong, grey for a door whose turn had not come.
+const char* result_colour(const std::string& result) {
+  if (result == "ok") return "#1a7f37";
+  return result == "WRONG" ? "#cf222e" : "#57606a";
+}
+
+void draw_lane(std::string& svg, const Chart& chart, std::size_t lane, const Verdict& verdict,
+               const EntityVerdict& judged, const config::Settings& settings) {
   const EntityRecord& record = *judged.record;
   const WorldEntity& entity = *record.entity;
   const double lane_top = Chart::lane_top(lane);
@@ -86,18 +93,14 @@ void draw_lane(std::string& svg, const Chart& chart, std::size_t lane, const Ent
   svg += cat("<text x=\"12\" y=\"", number(lane_top + 36), "\" class=\"small\">",
              xml_escaped(describe_entity(entity, settings)), "</text>\n");
   std::string expected = expectation_name(judged.expected.expectation);
-  std::string result = judged.problem.empty() ? "ok" : "WRONG";
-  if (judged.expected.expectation == Expectation::not_a_door) {
-    expected = "not a door";
-    result.clear();
-  }
-  if (!run_judged) result.clear();
+  std::string result = result_word(verdict, judged);
+  if (judged.expected.expectation == Expectation::not_a_door) expected = "not a door";
+  if (result == "-") result.clear();
   svg += cat("<text x=\"", number(plot_right + 10), "\" y=\"", number(lane_top + 18),
              "\" class=\"small\" fill=\"", colour, "\">", xml_escaped(expected), "</text>\n");
   if (!result.empty()) {
     svg += cat("<text x=\"", number(plot_right + 10), "\" y=\"", number(lane_top + 36),
-               "\" class=\"label\" fill=\"", judged.problem.empty() ? "#1a7f37" : "#cf222e", "\">",
-               result, "</text>\n");
+               "\" class=\"label\" fill=\"", result_colour(result), "\">", result, "</text>\n");
   }
   if (!entity.door.has_value()) return;
 
@@ -201,7 +204,7 @@ std::string run_summary(const Verdict& verdict) {
                " s; the doors are not judged");
   }
   if (verdict.problems.empty()) return "every door as the world expects";
-  return cat(decimal(verdict.problems.size()), " problem(s): ", verdict.problems.front());
+  return cat(counted(verdict.problems.size(), "problem"), ": ", verdict.problems.front());
 }
 
 }  // namespace
@@ -225,8 +228,7 @@ std::string svg_chart(const World& world, const RunRecord& record, const Verdict
              "</text>\n");
 
   for (std::size_t lane = 0; lane < lanes; ++lane) {
-    draw_lane(svg, chart, lane, verdict.entities[lane], !verdict.interrupted_at.has_value(),
-              settings);
+    draw_lane(svg, chart, lane, verdict, verdict.entities[lane], settings);
   }
   // Over the lanes, so that the lanes' backgrounds do not hide it.
   const double lanes_bottom = Chart::lane_top(lanes) - lane_gap;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/log_format.hpp"
+#include "wording.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -11,6 +12,9 @@ namespace {
 using host::cat;
 using host::decimal;
 using host::fixed;
+
+// A door swinging open shows fully open within a frame or two after its swing time.
+constexpr double swing_spare_seconds = 0.1;
 
 // The words the plug-in logs when it has taken the game build, one way or the other.
 constexpr std::string_view bound_phrase = "verified game build";
@@ -21,8 +25,7 @@ std::string name_of(const EntityRecord& record) {
 }
 
 std::string attempts_text(const EntityRecord& record) {
-  const std::size_t count = record.attempts.size();
-  return cat(decimal(count), count == 1 ? " attempt" : " attempts");
+  return counted(record.attempts.size(), "attempt");
 }
 
 // Why a door that should have opened may not have: what the run shows of the plug-in's reach.
@@ -58,6 +61,49 @@ std::string problem_of(const EntityRecord& record, const ExpectedOutcome& expect
   return "";
 }
 
+std::string seconds_text(double value) { return cat(fixed(value, 2), " s"); }
+
+// What a wait of `wait.limit` seconds is made of.
+std::string limit_parts(const Wait& wait, const DelayLimits& limits) {
+  std::string interval = cat("the interval ", seconds_text(limits.interval), " and 1 s");
+  if (wait.attempts_before == 0) return interval;
+  if (wait.limit == limits.next_attempt) {
+    return cat("retry_secs ", seconds_text(limits.retry), ", ", interval);
+  }
+  return cat("the long spacing after ", counted(wait.attempts_before, "attempt"), ", ", interval);
+}
+
+std::string wait_problem(const EntityRecord& record, const Wait& wait, const DelayLimits& limits,
+                         double ended_at) {
+  const std::string waited_for = wait.attempts_before == 0 ? std::string("its first attempt")
+                                                           : cat("its next attempt after attempt ",
+                                                                 decimal(wait.attempts_before),
+                                                                 " at ", seconds_text(wait.since));
+  const std::string none_came =
+      wait.ended_at.has_value()
+          ? ""
+          : cat(", and none came before the run ended at ", seconds_text(ended_at));
+  return cat(name_of(record), " waited ", seconds_text(wait.seconds), " in range for ", waited_for,
+             none_came, " (at most ", seconds_text(wait.limit), ": ", limit_parts(wait, limits),
+             ")");
+}
+
+// Whether the world's story had come to the point at which a door that should open is fully
+// open: its opening attempt, the first that the game does not ignore, came at least its swing
+// time before the end.
+bool opening_attempt_had_time(const EntityRecord& record, double ended_at) {
+  const testing::DoorBehaviour& behaviour = record.entity->door->behaviour;
+  const auto opening = static_cast<std::size_t>(std::max(behaviour.stuck_attempts, 0));
+  return record.attempts.size() > opening && ended_at >= record.attempts[opening].at_seconds +
+                                                             behaviour.swing_seconds +
+                                                             swing_spare_seconds;
+}
+
+bool attempted(const ExpectedOutcome& expected) {
+  return expected.expectation == Expectation::opens ||
+         expected.expectation == Expectation::stays_shut;
+}
+
 bool logged(const std::vector<std::string>& texts, std::string_view phrase) {
   return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
     return text.find(phrase) != std::string::npos;
@@ -69,10 +115,33 @@ bool logged(const std::vector<std::string>& texts, std::string_view phrase) {
 Verdict judge_run(const World& world, const RunRecord& record, const config::Settings& settings,
                   const std::vector<std::string>& log_texts) {
   Verdict verdict;
+  verdict.ended_at = record.game_seconds;
+  verdict.limits = delay_limits(settings);
+  const bool short_run = record.game_seconds < world.default_seconds;
   for (const EntityRecord& entity : record.entities) {
-    EntityVerdict judged{&entity, expected_outcome(world, *entity.entity, settings), ""};
-    judged.problem = problem_of(entity, judged.expected, settings);
-    if (!judged.problem.empty()) verdict.problems.push_back(judged.problem);
+    EntityVerdict judged{&entity, expected_outcome(world, *entity.entity, settings), {}, "", true};
+    if (attempted(judged.expected)) {
+      const std::vector<Span> spans =
+          reach_spans(world, *entity.entity, settings, record.game_seconds);
+      judged.delay = door_delay(entity, spans, verdict.limits, record.game_seconds);
+    }
+    std::vector<std::string> problems;
+    const Wait* too_long = judged.delay.first_too_long();
+    if (std::string end = problem_of(entity, judged.expected, settings); !end.empty()) {
+      // Cut short, a door that should open may still be on its way: only what did happen to it
+      // is judged.
+      if (short_run && judged.expected.expectation == Expectation::opens &&
+          !opening_attempt_had_time(entity, record.game_seconds)) {
+        judged.turn_came = too_long != nullptr;
+      } else {
+        problems.push_back(std::move(end));
+      }
+    }
+    if (too_long != nullptr) {
+      problems.push_back(wait_problem(entity, *too_long, verdict.limits, record.game_seconds));
+    }
+    if (!problems.empty()) judged.problem = problems.front();
+    verdict.problems.insert(verdict.problems.end(), problems.begin(), problems.end());
     verdict.entities.push_back(std::move(judged));
   }
   if (settings.enabled) {
@@ -91,22 +160,41 @@ std::string describe_verdict(const Verdict& verdict) {
     return cat("result: interrupted at ", fixed(*verdict.interrupted_at, 1),
                " s, before the end of the run; the doors are not judged\n");
   }
+  std::string later;
+  int not_judged = 0;
+  for (const EntityVerdict& entity : verdict.entities) {
+    if (entity.turn_came) continue;
+    ++not_judged;
+    later += cat("  - ", name_of(*entity.record), ": the run ended at ", fixed(verdict.ended_at, 1),
+                 " s, before this door's turn\n");
+  }
   if (verdict.passed()) {
     int opened = 0;
     int stayed_shut = 0;
     int left_alone = 0;
     for (const EntityVerdict& entity : verdict.entities) {
+      if (!entity.turn_came) continue;
       opened += entity.expected.expectation == Expectation::opens;
       stayed_shut += entity.expected.expectation == Expectation::stays_shut;
       left_alone += entity.expected.expectation == Expectation::left_alone;
     }
-    return cat("result: ok: ", decimal(opened), " opened as expected, ", decimal(stayed_shut),
-               " stayed shut, ", decimal(left_alone), " left alone\n");
+    std::string text =
+        cat("result: ok: ", decimal(opened), " opened as expected, ", decimal(stayed_shut),
+            " stayed shut, ", decimal(left_alone), " left alone");
+    if (not_judged == 0) return text + "\n";
+    return cat(text, "; ", decimal(not_judged), " not judged:\n", later);
   }
-  const std::size_t count = verdict.problems.size();
-  std::string text = cat("result: ", decimal(count), count == 1 ? " problem\n" : " problems\n");
+  std::string text = cat("result: ", counted(verdict.problems.size(), "problem"), "\n");
   for (const std::string& problem : verdict.problems) text += cat("  - ", problem, "\n");
+  if (not_judged > 0) text += cat("not judged:\n", later);
   return text;
+}
+
+const char* result_word(const Verdict& verdict, const EntityVerdict& judged) {
+  if (judged.expected.expectation == Expectation::not_a_door) return "-";
+  if (verdict.interrupted_at.has_value()) return "-";
+  if (!judged.turn_came) return "not yet";
+  return judged.problem.empty() ? "ok" : "WRONG";
 }
 
 }  // namespace ravelhatch::sim

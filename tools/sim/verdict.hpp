@@ -2,14 +2,17 @@
 
 // Whether a run went as the world expects: every door that should open is fully open at the end,
 // every door that should stay shut or be left alone kept its open ratio, no door that should be
-// left alone was named in a game call that changes doors, and the plug-in told in its log how it
-// took the game build. Anything else is a problem, named in words.
+// left alone was named in a game call that changes doors, no door waited in reach longer than the
+// plug-in's rules allow for an attempt, and the plug-in told in its log how it took the game
+// build. Anything else is a problem, named in words. A run shorter than the world's story does not
+// judge the end of a door whose turn had not come when it ended.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config/settings.hpp"
+#include "door_delay.hpp"
 #include "expectation.hpp"
 #include "run_record.hpp"
 #include "world.hpp"
@@ -19,8 +22,13 @@ namespace ravelhatch::sim {
 struct EntityVerdict {
   const EntityRecord* record = nullptr;
   ExpectedOutcome expected;
-  // Empty when the entity fared as expected.
+  // The door's waits for the plug-in's attempts; empty for one the plug-in should not attempt.
+  DoorDelay delay;
+  // Empty when the entity fared as expected; the first of its problems.
   std::string problem;
+  // False for a door whose turn had not come when a run shorter than the world's story ended:
+  // its end is not judged, only what did happen to it.
+  bool turn_came = true;
 };
 
 // The exit status of a run that Ctrl+C or a request to end the program cut short: its doors are
@@ -35,6 +43,9 @@ struct Verdict {
 
   // Set when the run was cut short: the game time at which it stopped.
   std::optional<double> interrupted_at;
+  // When the run ended: game time.
+  double ended_at = 0;
+  DelayLimits limits;
 
   [[nodiscard]] bool passed() const { return problems.empty() && !interrupted_at.has_value(); }
   // The simulator's exit status: 0 when the run passed, 1 when not, interrupted_exit_status when
@@ -51,7 +62,11 @@ struct Verdict {
                                 const std::vector<std::string>& log_texts);
 
 // "result: ok (...)", "result: N problems" followed by one line for each, or "result:
-// interrupted at N s ..." for a run that was cut short.
+// interrupted at N s ..." for a run that was cut short; then the doors whose turn had not come.
 [[nodiscard]] std::string describe_verdict(const Verdict& verdict);
+
+// The entity's result in a word: "ok", "WRONG", "not yet" (its turn had not come) or "-" (not a
+// door, or a run cut short).
+[[nodiscard]] const char* result_word(const Verdict& verdict, const EntityVerdict& judged);
 
 }  // namespace ravelhatch::sim

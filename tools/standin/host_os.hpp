@@ -74,6 +74,10 @@ bool make_fifo(const std::string& path);
 // names outside the ANSI code page survive; natively: argv as given).
 [[nodiscard]] std::vector<std::string> program_arguments(int argc, char** argv);
 
+// The width in columns of the terminal (console) that the standard output goes to; none when it
+// goes to a pipe or a file.
+[[nodiscard]] std::optional<std::size_t> output_terminal_columns();
+
 // From now on, Ctrl+C (and a request to end the program: SIGTERM, closing its console) sets a
 // flag instead of ending the program at once, so that it can shut down in order; and a write to
 // a closed pipe fails instead of ending it (natively: SIGPIPE is ignored).

@@ -2,6 +2,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +125,15 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 void note_interrupt(int) { interrupted.store(true); }
 
 }  // namespace
+
+std::optional<std::size_t> output_terminal_columns() {
+  winsize size{};
+  if (isatty(STDOUT_FILENO) == 0 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+    return std::nullopt;
+  }
+  if (size.ws_col == 0) return std::nullopt;
+  return size.ws_col;
+}
 
 void catch_interrupts() {
   struct sigaction action {};

@@ -201,6 +201,14 @@ BOOL WINAPI note_interrupt(DWORD event) {
 
 }  // namespace
 
+std::optional<std::size_t> output_terminal_columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return std::nullopt;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (columns <= 0) return std::nullopt;
+  return static_cast<std::size_t>(columns);
+}
+
 void catch_interrupts() { SetConsoleCtrlHandler(&note_interrupt, TRUE); }
 
 bool interrupt_requested() { return interrupted.load(); }

@@ -1,0 +1,84 @@
+#include "delay_table.hpp"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "aligned_columns.hpp"
+#include "host/log_format.hpp"
+
+namespace ravelhatch::sim {
+namespace {
+
+using host::cat;
+using host::fixed;
+
+constexpr std::size_t column_count = 7;
+using Row = std::array<std::string, column_count>;
+constexpr std::array<bool, column_count> right_aligned = {false, true, true, true,
+                                                          true,  true, true};
+
+std::string seconds(double value) { return cat(fixed(value, 2), " s"); }
+std::string seconds(const std::optional<double>& value) {
+  return value.has_value() ? seconds(*value) : "-";
+}
+
+Row row_of(const EntityVerdict& judged) {
+  const EntityRecord& record = *judged.record;
+  const DoorDelay& delay = judged.delay;
+  std::optional<double> open_after;
+  if (record.fully_open_at.has_value() && *record.fully_open_at >= *delay.in_reach_at) {
+    open_after = *record.fully_open_at - *delay.in_reach_at;
+  }
+  return {std::string(1, record.entity->label),
+          seconds(delay.in_reach_at),
+          seconds(record.first_seen_at),
+          record.attempts.empty() ? "-" : seconds(record.attempts.front().at_seconds),
+          seconds(delay.first_attempt->seconds),
+          seconds(delay.longest_next_wait()),
+          seconds(open_after)};
+}
+
+// "0.54 s (door s)", or "-" when no door had such a wait.
+struct Longest {
+  std::optional<double> seconds;
+  char door = '?';
+
+  void take(const std::optional<double>& wait, char label) {
+    if (wait.has_value() && (!seconds.has_value() || *wait > *seconds)) {
+      seconds = wait;
+      door = label;
+    }
+  }
+  [[nodiscard]] std::string text() const {
+    if (!seconds.has_value()) return "-";
+    return cat(sim::seconds(*seconds), " (door ", std::string(1, door), ")");
+  }
+};
+
+}  // namespace
+
+std::string delay_table(const Verdict& verdict) {
+  std::vector<Row> rows = {{"door", "in range", "first seen", "first attempt", "waited",
+                            "longest next wait", "open after"}};
+  Longest first;
+  Longest next;
+  for (const EntityVerdict& judged : verdict.entities) {
+    if (!judged.delay.in_reach_at.has_value()) continue;
+    rows.push_back(row_of(judged));
+    const char label = judged.record->entity->label;
+    first.take(judged.delay.first_attempt->seconds, label);
+    next.take(judged.delay.longest_next_wait(), label);
+  }
+  if (rows.size() == 1) return "delay: no door that the plug-in should attempt came into range\n";
+  const DelayLimits& limits = verdict.limits;
+  return cat("delay, counted while in range with the world ready and the start delay past:\n",
+             aligned_columns(rows, right_aligned),
+             "longest wait for a first attempt: ", first.text(), ", at most ",
+             seconds(limits.first_attempt), "\nlongest wait for a next attempt:  ", next.text(),
+             ", at most ", seconds(limits.next_attempt), "\n(the interval ",
+             seconds(limits.interval), " and 1 s; for a next attempt also retry_secs ",
+             seconds(limits.retry), ")\n");
+}
+
+}  // namespace ravelhatch::sim

@@ -1,0 +1,85 @@
+#pragma once
+
+// How long each door waited for the plug-in. A door is in reach while it lies within the search
+// radius of the focus object and the world has been ready for the start delay: from then on the
+// plug-in should attempt it within one interval (it looks only on interval ticks, and notices
+// that the world is ready only on one), and a door still shut after an attempt should get its
+// next attempt within retry_secs and one interval; each with a second to spare for frames and a
+// busy machine. Only time in reach counts as waiting: a door that the focus object walked away
+// from is not waiting.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "config/settings.hpp"
+#include "run_record.hpp"
+#include "world.hpp"
+
+namespace ravelhatch::sim {
+
+// A stretch of game time, [from, until).
+struct Span {
+  double from = 0;
+  double until = 0;
+};
+
+// The stretches of [0, end_seconds) in which `entity` is in reach, frame by frame.
+[[nodiscard]] std::vector<Span> reach_spans(const World& world, const WorldEntity& entity,
+                                            const config::Settings& settings, double end_seconds);
+
+// The seconds of [from, until) that lie within `spans`.
+[[nodiscard]] double seconds_within(const std::vector<Span>& spans, double from, double until);
+
+// The longest a door may wait in reach, in seconds.
+struct DelayLimits {
+  double interval = 0;
+  double retry = 0;
+  // For a first attempt: the interval and the spare second.
+  double first_attempt = 0;
+  // For the next attempt after one that left the door shut, while it has had fewer attempts than
+  // the plug-in makes at the retry spacing: retry_secs, the interval and the spare second.
+  double next_attempt = 0;
+  // The same after those attempts, at the plug-in's long spacing.
+  double next_attempt_after_many = 0;
+
+  [[nodiscard]] double after_attempts(std::size_t made) const;
+};
+
+[[nodiscard]] DelayLimits delay_limits(const config::Settings& settings);
+
+// One wait of a door in reach: for its first attempt, or for the next after one that left it
+// shut.
+struct Wait {
+  // When the wait began: the door coming into reach, or the attempt before.
+  double since = 0;
+  double seconds = 0;
+  double limit = 0;
+  // The attempts made before the wait began.
+  std::size_t attempts_before = 0;
+  // The attempt that ended it; none when the run ended first.
+  std::optional<double> ended_at;
+
+  [[nodiscard]] bool too_long() const { return seconds > limit; }
+};
+
+struct DoorDelay {
+  // When the door first came into reach; none when it never did.
+  std::optional<double> in_reach_at;
+  // None when the door never came into reach.
+  std::optional<Wait> first_attempt;
+  // One for each attempt that left the door shut, in order.
+  std::vector<Wait> next_attempts;
+
+  // The first wait over its limit, or none.
+  [[nodiscard]] const Wait* first_too_long() const;
+  // The longest wait for a next attempt, or none.
+  [[nodiscard]] std::optional<double> longest_next_wait() const;
+};
+
+// What `record` shows of the door's waits in the run so far: `spans` are its reach spans up to
+// `end_seconds`, the end of the run.
+[[nodiscard]] DoorDelay door_delay(const EntityRecord& record, const std::vector<Span>& spans,
+                                   const DelayLimits& limits, double end_seconds);
+
+}  // namespace ravelhatch::sim
