@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -90,13 +92,16 @@ int main(int argc, char** argv) {
   std::vector<std::byte> source(largest, std::byte{0x5a});
   std::vector<std::byte> destination(largest, std::byte{0});
 
-  // One untimed read of each size first. Then the sizes take turns in every round, each round
-  // starting one size further on, so that a burst of load on the machine, or what the read
-  // before leaves behind, stretches every size alike rather than one size's samples.
+  // One untimed read of each size first. Then the sizes take turns in every round, in an order
+  // shuffled anew each round, so that a burst of load on the machine, or what the read before
+  // leaves in the caches (a 4 MiB copy evicts them), stretches every size alike.
   std::array<std::vector<double>, sizes.size()> times;
+  std::array<std::size_t, sizes.size()> order;
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::mt19937 shuffle_source(17);
   for (int round = -1; round < repeats; ++round) {
-    for (std::size_t turn = 0; turn < sizes.size(); ++turn) {
-      const std::size_t s = (turn + static_cast<std::size_t>(round + 1)) % sizes.size();
+    std::shuffle(order.begin(), order.end(), shuffle_source);
+    for (const std::size_t s : order) {
       const double us = time_one_read(source.data(), destination.data(), sizes[s]);
       if (us < 0) {
         std::fprintf(stderr, "read_cost: a guarded read of %zu bytes failed\n", sizes[s]);
