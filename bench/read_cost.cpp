@@ -7,15 +7,17 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <random>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "game/guarded_read.hpp"
@@ -40,9 +42,8 @@ struct Spread {
 [[nodiscard]] Spread spread_of(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   const auto rank = [&](double fraction) {
-    const auto at =
-        static_cast<std::size_t>(fraction * static_cast<double>(times.size() - 1) + 0.5);
-    return times[at];
+    const long at = std::lround(fraction * static_cast<double>(times.size() - 1));
+    return times[static_cast<std::size_t>(at)];
   };
   return {rank(0.5), rank(0.9)};
 }
@@ -63,7 +64,10 @@ struct Spread {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--repeats" && i + 1 < argc) {
-      repeats = std::atoi(argv[++i]);
+      const std::string_view number = argv[++i];
+      const auto [end, error] =
+          std::from_chars(number.data(), number.data() + number.size(), repeats);
+      if (error != std::errc{} || end != number.data() + number.size()) return false;
       if (repeats < 1 || repeats > most_repeats) return false;
     } else {
       return false;
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
   std::array<std::vector<double>, sizes.size()> times;
   std::array<std::size_t, sizes.size()> order;
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::mt19937 shuffle_source(17);
+  std::mt19937 shuffle_source(std::random_device{}());
   for (int round = -1; round < repeats; ++round) {
     std::shuffle(order.begin(), order.end(), shuffle_source);
     for (const std::size_t s : order) {
@@ -119,7 +123,7 @@ int main(int argc, char** argv) {
   for (std::size_t s = 0; s < sizes.size(); ++s) spreads[s] = spread_of(times[s]);
   const Spread one_read = spreads[0];
   const Spread page = spreads[1];
-  std::printf("read_cost: one guarded read of the own process, %d reads of each size\n", repeats);
+  std::printf("read_cost: one guarded read of the own process; reads of each size: %d\n", repeats);
   std::printf("%11s %11s %11s %13s %10s %20s\n", "size", "median us", "p90 us", "median / 8 B",
               "p90 / 8 B", "us per KiB > 4 KiB");
   for (std::size_t s = 0; s < sizes.size(); ++s) {
