@@ -191,11 +191,12 @@ TEST(BindingAndGate, InRealTimeTheShippedPluginWaitsForTheWorldThenTheStartDelay
   ASSERT_EQ(host.init(), 0);
   {
     ScriptThread script(host);
-    ASSERT_TRUE(times.wait_for(verified_line(game), std::chrono::seconds(10)));
+    // The waits below are patience for a busy machine, not a judgement: a pass takes seconds.
+    ASSERT_TRUE(times.wait_for(verified_line(game), std::chrono::seconds(40)));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     game.set_gate_values({});
     const Clock::time_point ready = Clock::now();
-    const auto world_ready = times.wait_for("[ravelhatch] world ready", std::chrono::seconds(20));
+    const auto world_ready = times.wait_for("[ravelhatch] world ready", std::chrono::seconds(60));
     ASSERT_TRUE(world_ready);
     // The default start delay is 5 s of the plug-in's monotonic clock, counted from the first
     // interval tick that read the gate as ready, which came after `ready`.

@@ -1,7 +1,10 @@
 #include "simulation.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +108,19 @@ bool watch_run(const World& world, const LivingWorld& living, const config::Sett
   }
 }
 
+// The test build of the plug-in (ravelhatch-testseams) exports this; the shipped one does not.
+using SetPluginClock = void (*)(std::int64_t seconds, std::uint32_t nanoseconds);
+
+// Sets the test build's monotonic clock to `game_seconds`. Set before init and before every tick,
+// it holds still inside a tick, so that what the plug-in times by that clock (its scan budget,
+// the slow-scan rule, the start delay) follows the run's game time, not how busy the machine is.
+void set_plugin_clock(SetPluginClock set_clock, double game_seconds) {
+  if (set_clock == nullptr) return;
+  const double whole = std::floor(game_seconds);
+  set_clock(static_cast<std::int64_t>(whole),
+            static_cast<std::uint32_t>(std::min((game_seconds - whole) * 1e9, 999'999'999.0)));
+}
+
 // The plug-in's error lines, which tell why it stopped working, again for the summary.
 std::string plugin_errors(const std::vector<testing::LoggedLine>& lines) {
   std::string text;
@@ -159,9 +175,14 @@ int run_simulation(const World& world, const Options& options, Console& console)
       tick_cost.add_tick(step, plugin_seconds);
     });
 
+    const auto set_clock = host.export_as<SetPluginClock>("ravelhatch_test_set_clock");
+    set_plugin_clock(set_clock, living.game_seconds());
     const host::HostStatus status = host.init();
     console.block(cat("host: quor_plugin_init returned ", host::decimal(status), "\n"));
-    host.start_script_thread(frames_per_second, [&living](double step) { living.advance(step); });
+    host.start_script_thread(frames_per_second, [&living, set_clock](double step) {
+      living.advance(step);
+      set_plugin_clock(set_clock, living.game_seconds());
+    });
     const bool interrupted =
         watch_run(world, living, settings, seconds, options.map_every, console);
     host.stop_script_thread();

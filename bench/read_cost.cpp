@@ -1,0 +1,150 @@
+// read_cost: what one guarded read of the own process costs by its size, next to one 8-byte read
+// measured in the same run. Under Wine every guarded read is a round trip to the wineserver, so
+// the ratios tell how many bytes one read may copy before the copying, not the round trip, is
+// what it costs. Plain C++ without Google Benchmark, so that the Windows build has it too.
+//
+//     read_cost [--repeats N]      (default 30; the test command's smoke run uses 1)
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "game/guarded_read.hpp"
+
+namespace {
+
+using namespace ravelhatch;
+
+constexpr std::size_t kib = 1024;
+constexpr std::array<std::size_t, 7> sizes = {8,         4 * kib,    16 * kib,  64 * kib,
+                                              256 * kib, 1024 * kib, 4096 * kib};
+constexpr std::size_t largest = sizes.back();
+constexpr int default_repeats = 30;
+constexpr int most_repeats = 100'000;
+
+struct Spread {
+  double median_us = 0;
+  double p90_us = 0;
+};
+
+// The nearest-rank median and 90th percentile.
+[[nodiscard]] Spread spread_of(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const auto rank = [&](double fraction) {
+    const long at = std::lround(fraction * static_cast<double>(times.size() - 1));
+    return times[static_cast<std::size_t>(at)];
+  };
+  return {rank(0.5), rank(0.9)};
+}
+
+// Microseconds of one guarded read of `count` bytes; negative when the read failed.
+[[nodiscard]] double time_one_read(const std::byte* source, std::byte* destination,
+                                   std::size_t count) {
+  const auto started = std::chrono::steady_clock::now();
+  const bool read =
+      game::guarded_read_bytes(reinterpret_cast<std::uintptr_t>(source), destination, count);
+  const auto ended = std::chrono::steady_clock::now();
+  if (!read) return -1;
+  return std::chrono::duration<double, std::micro>(ended - started).count();
+}
+
+[[nodiscard]] bool parse_repeats(int argc, char** argv, int& repeats) {
+  repeats = default_repeats;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--repeats" && i + 1 < argc) {
+      const std::string_view number = argv[++i];
+      const auto [end, error] =
+          std::from_chars(number.data(), number.data() + number.size(), repeats);
+      if (error != std::errc{} || end != number.data() + number.size()) return false;
+      if (repeats < 1 || repeats > most_repeats) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void print_size(std::size_t bytes) {
+  if (bytes < kib) {
+    std::printf("%7zu B  ", bytes);
+  } else {
+    std::printf("%7zu KiB", bytes / kib);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeats = 0;
+  if (!parse_repeats(argc, argv, repeats)) {
+    std::fprintf(stderr, "usage: read_cost [--repeats N]  (N from 1 to %d)\n", most_repeats);
+    return 2;
+  }
+  // Both buffers written once, so that every page is committed before the first timed read.
+  std::vector<std::byte> source(largest, std::byte{0x5a});
+  std::vector<std::byte> destination(largest, std::byte{0});
+
+  // One untimed read of each size first. Then the sizes take turns in every round, in an order
+  // shuffled anew each round, so that a burst of load on the machine, or what the read before
+  // leaves in the caches (a 4 MiB copy evicts them), stretches every size alike.
+  std::array<std::vector<double>, sizes.size()> times;
+  std::array<std::size_t, sizes.size()> order;
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::mt19937 shuffle_source(std::random_device{}());
+  for (int round = -1; round < repeats; ++round) {
+    std::shuffle(order.begin(), order.end(), shuffle_source);
+    for (const std::size_t s : order) {
+      const double us = time_one_read(source.data(), destination.data(), sizes[s]);
+      if (us < 0) {
+        std::fprintf(stderr, "read_cost: a guarded read of %zu bytes failed\n", sizes[s]);
+        return 1;
+      }
+      if (round >= 0) times[s].push_back(us);
+    }
+  }
+  if (std::memcmp(source.data(), destination.data(), largest) != 0) {
+    std::fprintf(stderr, "read_cost: the bytes read differ from the source\n");
+    return 1;
+  }
+
+  std::array<Spread, sizes.size()> spreads;
+  for (std::size_t s = 0; s < sizes.size(); ++s) spreads[s] = spread_of(times[s]);
+  const Spread one_read = spreads[0];
+  const Spread page = spreads[1];
+  std::printf("read_cost: one guarded read of the own process; reads of each size: %d\n", repeats);
+  std::printf("%11s %11s %11s %13s %10s %20s\n", "size", "median us", "p90 us", "median / 8 B",
+              "p90 / 8 B", "us per KiB > 4 KiB");
+  for (std::size_t s = 0; s < sizes.size(); ++s) {
+    print_size(sizes[s]);
+    std::printf(" %11.1f %11.1f %13.2f %10.2f", spreads[s].median_us, spreads[s].p90_us,
+                spreads[s].median_us / one_read.median_us, spreads[s].p90_us / one_read.p90_us);
+    if (sizes[s] > 4 * kib) {
+      const double extra_kib = static_cast<double>(sizes[s] - 4 * kib) / kib;
+      std::printf(" %20.2f", (spreads[s].median_us - page.median_us) / extra_kib);
+    }
+    std::printf("\n");
+  }
+  // What one round trip is worth in copying: the 8-byte read's time over the cost of a KiB
+  // beyond the first page, taken from the 1 MiB reads (large enough that noise in the small
+  // ones hardly moves it).
+  const std::size_t mib_at = 5;
+  const double per_kib = (spreads[mib_at].median_us - page.median_us) /
+                         (static_cast<double>(sizes[mib_at] - 4 * kib) / kib);
+  if (per_kib > 0) {
+    std::printf("one 8-byte read costs as much as copying %.1f KiB beyond 4 KiB\n",
+                one_read.median_us / per_kib);
+  }
+  return 0;
+}
