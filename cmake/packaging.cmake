@@ -3,11 +3,23 @@
 # ravelhatch-<version>-win64.zip in the build folder. One install() per file or program: a further
 # program of the release is one more install(TARGETS ... RUNTIME DESTINATION .).
 
+include(${PROJECT_SOURCE_DIR}/cmake/players_text.cmake)
+
 install(TARGETS ravelhatch RUNTIME DESTINATION . ARCHIVE DESTINATION lib EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/ravelhatch.ini DESTINATION .)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${PROJECT_BINARY_DIR}/README.txt
-               @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+# ravelhatch-check installs itself (tools/check).
+
+# The text files with CRLF line ends, made when CMake configures (a change to their sources
+# configures again): README.txt is the players' document as text, ravelhatch.ini the example.
+set(ravelhatch_release_text ${PROJECT_BINARY_DIR}/release-text)
+ravelhatch_players_text(${PROJECT_SOURCE_DIR}/docs/players.md ${PROJECT_VERSION} players_text)
+ravelhatch_write_if_changed(${ravelhatch_release_text}/README.txt "${players_text}")
+ravelhatch_crlf_text(${PROJECT_SOURCE_DIR}/ravelhatch.ini ini_text)
+ravelhatch_write_if_changed(${ravelhatch_release_text}/ravelhatch.ini "${ini_text}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/docs/players.md ${PROJECT_SOURCE_DIR}/ravelhatch.ini
+             ${PROJECT_SOURCE_DIR}/cmake/players_text.cmake)
+install(FILES ${ravelhatch_release_text}/ravelhatch.ini ${ravelhatch_release_text}/README.txt
+        DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ravelhatch)
