@@ -1,10 +1,12 @@
 # The release: what a player unzips into the QUOR host's plug-in folder. The install layout is
 # flat, and `cmake --build --preset windows --target package` zips it as
 # ravelhatch-<version>-win64.zip in the build folder. One install() per file or program: a further
-# program of the release is one more install(TARGETS ... RUNTIME DESTINATION .).
+# program of the release is one more install(TARGETS ... RUNTIME DESTINATION .) and one more
+# name in ravelhatch_shipped_targets.
 
 include(${PROJECT_SOURCE_DIR}/cmake/players_text.cmake)
 
+set(ravelhatch_shipped_targets ravelhatch ravelhatch-check)
 install(TARGETS ravelhatch RUNTIME DESTINATION . ARCHIVE DESTINATION lib EXCLUDE_FROM_ALL)
 # ravelhatch-check installs itself (tools/check).
 
@@ -20,6 +22,14 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/cmake/players_text.cmake)
 install(FILES ${ravelhatch_release_text}/ravelhatch.ini ${ravelhatch_release_text}/README.txt
         DESTINATION .)
+
+# The package target builds what the zip holds and nothing else: not `all`, whose test
+# programs take minutes, but the shipped programs, built by CPack before it installs them.
+set(CMAKE_SKIP_PACKAGE_ALL_DEPENDENCY ON)
+list(JOIN ravelhatch_shipped_targets " " shipped)
+# (CPackConfig.cmake takes the value as written, so the quotes around the paths are escaped.)
+set(CPACK_INSTALL_COMMANDS
+    "\\\"${CMAKE_COMMAND}\\\" --build \\\"${PROJECT_BINARY_DIR}\\\" --target ${shipped}")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ravelhatch)
