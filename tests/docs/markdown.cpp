@@ -28,6 +28,23 @@ std::size_t heading_level(std::string_view line) {
   return hashes;
 }
 
+// The texts between each `open` and the next `close` after it, outside indented code.
+std::vector<std::string> spans_between(std::string_view markdown, std::string_view open,
+                                       std::string_view close) {
+  std::vector<std::string> spans;
+  for (const std::string_view line : lines_of(markdown)) {
+    if (indented_code(line)) continue;
+    for (std::size_t at = 0; (at = line.find(open, at)) != std::string_view::npos;) {
+      const std::size_t start = at + open.size();
+      const std::size_t end = line.find(close, start);
+      if (end == std::string_view::npos) break;
+      spans.emplace_back(line.substr(start, end - start));
+      at = end + close.size();
+    }
+  }
+  return spans;
+}
+
 }  // namespace
 
 std::string source_file(const std::string& relative) {
@@ -70,17 +87,7 @@ std::vector<std::vector<std::string>> table_rows(std::string_view text) {
 }
 
 std::vector<std::string> link_targets(std::string_view markdown) {
-  std::vector<std::string> targets;
-  for (const std::string_view line : lines_of(markdown)) {
-    if (indented_code(line)) continue;
-    for (std::size_t at = 0; (at = line.find("](", at)) != std::string_view::npos;) {
-      const std::size_t end = line.find(')', at + 2);
-      if (end == std::string_view::npos) break;
-      targets.emplace_back(line.substr(at + 2, end - at - 2));
-      at = end;
-    }
-  }
-  return targets;
+  return spans_between(markdown, "](", ")");
 }
 
 std::string anchor_of(std::string_view heading_text) {
@@ -108,17 +115,7 @@ std::vector<std::string> anchors(std::string_view markdown) {
 }
 
 std::vector<std::string> code_spans(std::string_view markdown) {
-  std::vector<std::string> spans;
-  for (const std::string_view line : lines_of(markdown)) {
-    if (indented_code(line)) continue;
-    for (std::size_t open = 0; (open = line.find('`', open)) != std::string_view::npos;) {
-      const std::size_t close = line.find('`', open + 1);
-      if (close == std::string_view::npos) break;
-      spans.emplace_back(line.substr(open + 1, close - open - 1));
-      open = close + 1;
-    }
-  }
-  return spans;
+  return spans_between(markdown, "`", "`");
 }
 
 }  // namespace ravelhatch::docs
