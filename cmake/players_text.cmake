@@ -7,7 +7,7 @@
 # (quoted), [text](target) (the text alone), **bold** (plain), and tables, each row of which
 # becomes its first cell on a line of its own, unwrapped, so that every line the plug-in logs
 # stays searchable on one line, followed by "Heading: cell" for its other cells, wrapped to 100
-# columns. Strings, never lists: the text holds semicolons and brackets.
+# columns outside quotes. Strings, never lists: the text holds semicolons and brackets.
 
 set(ravelhatch_text_width 100)
 
@@ -46,6 +46,17 @@ function(ravelhatch_wrapped text indent out_var)
   string(STRIP "${text}" text)
   while(NOT text STREQUAL "")
     ravelhatch_take(text " " word)
+    # A quoted span ("force_flag = 1") stays on one line.
+    string(REGEX MATCHALL "\"" quotes "${word}")
+    list(LENGTH quotes quote_count)
+    math(EXPR open_quote "${quote_count} % 2")
+    while(open_quote AND NOT text STREQUAL "")
+      ravelhatch_take(text " " more)
+      string(APPEND word " ${more}")
+      string(REGEX MATCHALL "\"" quotes "${more}")
+      list(LENGTH quotes quote_count)
+      math(EXPR open_quote "(${open_quote} + ${quote_count}) % 2")
+    endwhile()
     string(STRIP "${text}" text)
     string(LENGTH "${word}" word_length)
     math(EXPR joined "${current_length} + 1 + ${word_length}")
