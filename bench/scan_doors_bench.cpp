@@ -54,7 +54,7 @@ template <typename Copy>
 void copy_pool(benchmark::State& state, Copy copy) {
   const auto slots = static_cast<std::uint32_t>(state.range(0));
   const auto elem = static_cast<std::uint32_t>(state.range(1));
-  const std::size_t chunk = std::size_t{elem} * doors::chunk_slots;
+  const std::size_t chunk = static_cast<std::size_t>(elem * doors::chunk_slots(elem));
   std::vector<std::byte> pool(std::size_t{slots} * elem, std::byte{1});
   std::vector<std::byte> buffer(chunk);
   std::uint64_t copies = 0;

@@ -113,8 +113,18 @@ bool snapshot_flags_for_pass(PoolWalkState& walk, const PoolDescriptor& pool,
   if (walk.scan_cursor != 0 && walk.flag_snapshot.size() == pool.count) return true;
   walk.scan_cursor = 0;
   walk.flag_snapshot.resize(pool.count);
-  return game::guarded_read_bytes(pool.flags, walk.flag_snapshot.data(),
-                                  walk.flag_snapshot.size() * sizeof(std::uint32_t), memory);
+  // In pieces of at most one chunk's bytes, so that no read of a large pool costs more than a
+  // chunk read.
+  const std::uint64_t total = std::uint64_t{pool.count} * sizeof(std::uint32_t);
+  auto* destination = reinterpret_cast<std::byte*>(walk.flag_snapshot.data());
+  for (std::uint64_t done = 0; done < total; done += chunk_bytes) {
+    const std::uint64_t piece = std::min(total - done, chunk_bytes);
+    if (!game::guarded_read_bytes(pool.flags + done, destination + done,
+                                  static_cast<std::size_t>(piece), memory)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool budget_spent(platform::Instant started, platform::Instant now) {
@@ -189,19 +199,22 @@ class PassWalk {
 
   // The budget is tested before each chunk and again before each slot within the radius, so a
   // call runs at most the budget plus one slot's work, and a chunk may be left part-way: the
-  // next call reads it again from the slot where this one stopped.
+  // next call reads it again from the slot where this one stopped. Until the call has examined
+  // one slot within the radius the budget stops nothing: however slow the reads, every call
+  // moves the cursor on.
   void run() {
     started_ = context_.clock.now();
-    walk_.chunk_buffer.resize(std::size_t{pool_.elem} * chunk_slots);
+    const std::uint64_t slots = chunk_slots(pool_.elem);
+    walk_.chunk_buffer.resize(static_cast<std::size_t>(pool_.elem * slots));
     std::uint64_t pos = walk_.scan_cursor < pool_.count ? walk_.scan_cursor : 0;
     walk_.scan_cursor = 0;
 
     while (pos < pool_.count) {
-      if (budget_spent(started_, context_.clock.now())) {
+      if (out_of_time()) {
         walk_.scan_cursor = pos;
         return;
       }
-      const std::uint64_t next = pos + std::min<std::uint64_t>(pool_.count - pos, chunk_slots);
+      const std::uint64_t next = pos + std::min<std::uint64_t>(pool_.count - pos, slots);
       if (any_live(pos, next) && read_chunk(pos, next)) {
         for (std::uint64_t slot = pos; slot < next; ++slot) {
           switch (examine_slot(slot, pos)) {
@@ -224,6 +237,11 @@ class PassWalk {
 
  private:
   enum class Outcome { go_on, out_of_time, enough_doors };
+
+  // The clock is read at every test, whether or not the budget may stop the call yet.
+  bool out_of_time() const {
+    return budget_spent(started_, context_.clock.now()) && examined_in_range_;
+  }
 
   bool live(std::uint64_t slot) const {
     return (walk_.flag_snapshot[slot] & pool_.mask) == pool_.mask;
@@ -258,7 +276,8 @@ class PassWalk {
     // A NaN fails this test too.
     if (!(distance_squared <= radius_squared_)) return Outcome::go_on;
     // Before any read beyond the chunk.
-    if (budget_spent(started_, context_.clock.now())) return Outcome::out_of_time;
+    if (out_of_time()) return Outcome::out_of_time;
+    examined_in_range_ = true;
 
     const std::uint64_t entity = pool_.data + slot * pool_.elem;
     const std::optional<EntityModel> model =
@@ -319,6 +338,7 @@ class PassWalk {
   platform::Instant started_{};
   ModelHashes model_hashes_;
   std::uint64_t handled_ = 0;
+  bool examined_in_range_ = false;
 };
 
 }  // namespace

@@ -41,10 +41,20 @@ struct ScanContext {
   const platform::MonotonicClock& clock;
 };
 
-// Slots per chunk: each chunk of the pool is read with one guarded read.
-inline constexpr std::uint64_t chunk_slots = 256;
+// Each chunk of the pool is read with one guarded read of at most this many bytes: the cost of a
+// read grows with its size (under Wine about 3-4 us per KiB beyond the first 4 KiB), so a bound
+// in bytes keeps any one read a small part of the walk's budget whatever the element size.
+inline constexpr std::uint64_t chunk_bytes = 65536;
+inline constexpr std::uint64_t most_chunk_slots = 256;
+// Slots per chunk for elements of `elem` bytes: as many as fit the byte bound, at least 1 and at
+// most 256.
+[[nodiscard]] constexpr std::uint64_t chunk_slots(std::uint64_t elem) {
+  const std::uint64_t fitting = elem == 0 ? most_chunk_slots : chunk_bytes / elem;
+  return fitting < 1 ? 1 : (fitting > most_chunk_slots ? most_chunk_slots : fitting);
+}
 // After this long a scan starts no new chunk and looks at no further slot within the radius; a
-// chunk it has read is no longer always finished.
+// chunk it has read is no longer always finished. The budget stops a call only once it has
+// examined a slot within the radius, so that a call whose first reads are slow still moves on.
 inline constexpr std::uint64_t walk_budget_microseconds = 3000;
 inline constexpr std::size_t most_probed_models = 256;
 

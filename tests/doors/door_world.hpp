@@ -45,6 +45,9 @@ class RecordingReader final : public game::MemoryReader {
   [[nodiscard]] bool copy(std::uint64_t address, void* destination, std::size_t count,
                           std::size_t& copied) const override {
     if (recording_) requests_.push_back({address, count});
+    if (charged_clock_ != nullptr && count >= charged_from_bytes_) {
+      charged_clock_->advance_ns(charge_ns_);
+    }
     for (const auto& [first, end] : refused_) {
       if (address < end && first < address + count) return false;
     }
@@ -55,6 +58,13 @@ class RecordingReader final : public game::MemoryReader {
     refused_.emplace_back(address, address + length);
   }
   void refuse_nothing() { refused_.clear(); }
+  // From here on every request of at least `bytes` bytes moves `clock` on by `nanoseconds`, as a
+  // large read under Wine takes milliseconds.
+  void charge_reads_of(std::size_t bytes, const ManualClock& clock, std::uint64_t nanoseconds) {
+    charged_from_bytes_ = bytes;
+    charged_clock_ = &clock;
+    charge_ns_ = nanoseconds;
+  }
   [[nodiscard]] const std::vector<Request>& requests() const { return requests_; }
   // The requests for exactly `count` bytes.
   [[nodiscard]] std::vector<Request> requests_of(std::size_t count) const {
@@ -72,6 +82,9 @@ class RecordingReader final : public game::MemoryReader {
   mutable std::vector<Request> requests_;
   bool recording_ = true;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> refused_;
+  const ManualClock* charged_clock_ = nullptr;
+  std::size_t charged_from_bytes_ = 0;
+  std::uint64_t charge_ns_ = 0;
 };
 
 // An entity of model `hash` (its model id `model_id`) at world position (x, y, z), with a door.

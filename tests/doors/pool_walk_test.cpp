@@ -568,5 +568,99 @@ TEST(PoolWalkChunks, AChunkThatCannotBeReadIsSkippedAndTheNextOneWalked) {
   EXPECT_EQ(world.walk.scan_cursor, 0u);
 }
 
+// However long a chunk read takes, every call examines a slot within the radius before the
+// budget may stop it: the cursor moves on at every call and each door is handled once.
+struct SlowChunkCase {
+  const char* what;
+  std::uint64_t chunk_read_us;
+  std::vector<std::uint64_t> cursors;
+};
+void PrintTo(const SlowChunkCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkSlowChunks : public ::testing::TestWithParam<SlowChunkCase> {};
+
+// Elements of 16 KiB make chunks of four slots, each read with one read of 64 KiB.
+TEST_P(PoolWalkSlowChunks, EveryCallMovesTheCursorOnAndHandlesTheDoorsItReaches) {
+  const SlowChunkCase& c = GetParam();
+  DoorWorld world(GameOptions{.pool = {512, 0x4000, 1}});
+  const std::vector<std::uint32_t> doors{3, 200, 400};
+  for (std::uint32_t slot : doors) world.game.place_entity(slot, door_entity(1));
+  world.memory.charge_reads_of(0x10000, world.clock, c.chunk_read_us * 1000);
+
+  std::vector<std::uint64_t> cursors;
+  std::vector<std::uint32_t> handled;
+  for (std::size_t call = 0; call < c.cursors.size(); ++call) {
+    world.game.clear_calls();
+    world.scan();
+    cursors.push_back(world.walk.scan_cursor);
+    for (std::uint32_t id : door_comp_ids(world.game.calls())) handled.push_back(id);
+  }
+  EXPECT_EQ(cursors, c.cursors);
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t slot : doors) expected.push_back(world.game.door_component_id(slot));
+  EXPECT_EQ(handled, expected);
+  EXPECT_EQ(world.game.open_requests(3), 1);
+  EXPECT_EQ(world.game.open_requests(400), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolWalkSlowChunks,
+    ::testing::Values(SlowChunkCase{"just_under_the_budget", 2900, {200, 400, 0}},
+                      SlowChunkCase{"just_over_the_budget", 3001, {4, 204, 404, 0}},
+                      SlowChunkCase{"twice_the_budget", 6000, {4, 204, 404, 0}}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// A chunk holds as many elements as fit 64 KiB, at least one and at most 256.
+struct ChunkSizeCase {
+  const char* what;
+  PoolShape pool;
+  std::uint32_t live_slot;
+  std::uint32_t chunk_start;
+  std::uint32_t chunk_slots;
+};
+void PrintTo(const ChunkSizeCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkChunkSize : public ::testing::TestWithParam<ChunkSizeCase> {};
+
+TEST_P(PoolWalkChunkSize, IsBoundedByBytes) {
+  const ChunkSizeCase& c = GetParam();
+  DoorWorld world(GameOptions{.pool = c.pool});
+  world.game.place_entity(c.live_slot, door_entity(1));
+  world.scan();
+  const std::uint64_t data = world.game.entity_address(0);
+  const std::size_t bytes = std::size_t{c.chunk_slots} * c.pool.elem;
+  EXPECT_EQ(world.memory.requests_of(bytes),
+            (std::vector<RecordingReader::Request>{
+                {data + std::uint64_t{c.chunk_start} * c.pool.elem, bytes}}));
+  EXPECT_EQ(world.game.open_requests(c.live_slot), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolWalkChunkSize,
+    ::testing::Values(ChunkSizeCase{"smallest_elements_256_slots", {512, 0xA0, 1}, 300, 256, 256},
+                      ChunkSizeCase{"half_kib_elements_128_slots", {512, 0x200, 1}, 300, 256, 128},
+                      ChunkSizeCase{"the_last_chunk_is_shorter", {300, 0x200, 1}, 299, 256, 44},
+                      ChunkSizeCase{"four_kib_elements_16_slots", {64, 0x1000, 1}, 17, 16, 16},
+                      ChunkSizeCase{"largest_elements_4_slots", {64, 0x4000, 1}, 9, 8, 4}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// The flag words of 32768 slots are 128 KiB: two reads of 64 KiB, and the pass needs both.
+TEST(PoolWalkChunks, TheFlagWordsOfALargePoolAreReadInPiecesOfTheChunkBound) {
+  DoorWorld world(GameOptions{.pool = {32768, 0xA0, 1}});
+  world.game.place_entity(20000, door_entity(1));
+  const std::uint64_t flags = flags_address(world.game);
+  world.memory.refuse(flags + 0x10000 + 0x40);
+  world.scan();
+  EXPECT_EQ(world.memory.requests_of(0x10000),
+            (std::vector<RecordingReader::Request>{{flags, 0x10000}, {flags + 0x10000, 0x10000}}));
+  EXPECT_TRUE(world.game.calls().empty());
+
+  world.memory.refuse_nothing();
+  world.memory.forget_requests();
+  world.scan();
+  EXPECT_EQ(world.memory.requests_of(0x10000).size(), 2u);
+  EXPECT_EQ(world.game.open_requests(20000), 1);
+}
+
 }  // namespace
 }  // namespace ravelhatch::testing

@@ -80,8 +80,9 @@ TEST(ReadCount, ASparseLargePoolReadsOnlyTheChunksWithALiveSlot) {
   scene.chunks = 16;
   world.memory.forget_requests();
   world.scan();
-  EXPECT_EQ(world.memory.requests().size(), reads_for(scene));
-  EXPECT_EQ(reads_for(scene), 25u);
+  // Its 128 KiB of flag words take two reads.
+  EXPECT_EQ(world.memory.requests().size(), reads_for(scene) + 1);
+  EXPECT_EQ(reads_for(scene) + 1, 26u);
   EXPECT_EQ(world.game.open_requests(0), 1);
 }
 
