@@ -129,7 +129,7 @@ bool snapshot_flags_for_pass(PoolWalkState& walk, const PoolDescriptor& pool,
 
 bool budget_spent(platform::Instant started, platform::Instant now) {
   const platform::Elapsed walked = platform::elapsed_between(started, now);
-  return walked.seconds > 0 || walked.nanoseconds > walk_budget_microseconds * 1000;
+  return walked.seconds > 0 || walked.nanoseconds > slice_microseconds * 1000;
 }
 
 bool in_list(const std::vector<std::uint64_t>& list, std::uint64_t value) {
@@ -344,11 +344,20 @@ class PassWalk {
 }  // namespace
 
 void scan_doors(const ScanContext& context) {
+  // A scan that finds no world to walk ends the pass: the next one starts a new pass when a new
+  // pass may start.
   const std::optional<WorldPosition> focus = read_focus_position(context);
-  if (!focus) return;
+  if (!focus) {
+    context.walk.scan_cursor = 0;
+    return;
+  }
   const std::optional<PoolDescriptor> pool = read_pool_descriptor(context);
-  if (!pool) return;
+  if (!pool) {
+    context.walk.scan_cursor = 0;
+    return;
+  }
   if (!pool_is_valid(*pool, build_of(context).limits)) {
+    context.walk.scan_cursor = 0;
     report_invalid_pool_once(context.walk, *pool);
     return;
   }

@@ -90,10 +90,16 @@ TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironme
   const double step = sanitize_step(step_seconds);
   state.plugin_clock += step;
   state.interval_accumulator += step;
-  if (state.settings.interval_s > state.interval_accumulator) return TickResult::keep_running;
+  const bool interval_tick = !(state.settings.interval_s > state.interval_accumulator);
   // The excess over the interval is dropped.
-  state.interval_accumulator = 0.0;
+  if (interval_tick) state.interval_accumulator = 0.0;
   if (step > long_frame_seconds) return TickResult::keep_running;
+
+  // An unfinished pass goes on at once, on any tick: the world was judged when the pass began.
+  if (Bound* bound = std::get_if<Bound>(&state.phase); bound && state.walk.pass_unfinished()) {
+    return timed_scan(state, bound->binding, environment);
+  }
+  if (!interval_tick) return TickResult::keep_running;
 
   if (std::holds_alternative<Inactive>(state.phase)) return TickResult::keep_running;
   if (Locating* locating = std::get_if<Locating>(&state.phase)) {

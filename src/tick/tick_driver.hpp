@@ -2,7 +2,8 @@
 
 // The plug-in's main loop, run on every host tick with the state lock held: it keeps the clocks,
 // and on interval ticks binds the game, waits for the world and the start delay, then runs and
-// times one door scan.
+// times one door scan, which starts a pass over the object pool. A pass that the scan leaves
+// unfinished goes on in one slice of scanning on every following tick until it completes.
 
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"

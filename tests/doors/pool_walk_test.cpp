@@ -457,9 +457,9 @@ class PoolWalkPass : public ::testing::Test {
 };
 
 TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
-  // Each reading of the clock is 700 µs after the one before: one at the scan's start, one before
-  // each chunk and one before each slot in range. The chunk at slot 512 starts 3500 µs in.
-  world.clock.step_every_reading(700'000);
+  // Each reading of the clock is 210 µs after the one before: one at the scan's start, one before
+  // each chunk and one before each slot in range. The chunk at slot 512 starts 1050 µs in.
+  world.clock.step_every_reading(210'000);
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   EXPECT_EQ(world.walk.scan_cursor, 512u);
   EXPECT_EQ(flag_reads(), 1u);
@@ -477,7 +477,7 @@ TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
 }
 
 TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
-  world.clock.step_every_reading(751'000);  // slot 300 would start 3004 µs in
+  world.clock.step_every_reading(251'000);  // slot 300 would start 1004 µs in
   EXPECT_EQ(scan_and_take_handled(), ids_of({0}));
   EXPECT_EQ(world.walk.scan_cursor, 300u);
 
@@ -517,11 +517,14 @@ TEST_P(PoolWalkBudget, IsTestedBeforeEachChunkAndEachSlotInRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoolWalkBudget,
-    ::testing::Values(BudgetCase{"exactly_the_budget_at_a_slot_goes_on", 750'000, {0, 300}, 512},
-                      BudgetCase{"over_the_budget_at_a_slot_stops_there", 751'000, {0}, 300},
-                      BudgetCase{"exactly_the_budget_at_a_chunk_goes_on", 1'000'000, {0}, 300},
-                      BudgetCase{"over_the_budget_at_a_chunk_stops_there", 1'001'000, {0}, 256},
-                      BudgetCase{"a_stopped_clock_walks_the_whole_pass", 0, {0, 300, 600, 900}, 0}),
+    ::testing::Values(
+        BudgetCase{"exactly_the_slice_at_a_slot_goes_on", 250'000, {0, 300}, 512},
+        BudgetCase{"over_the_slice_at_a_slot_stops_there", 251'000, {0}, 300},
+        BudgetCase{"exactly_the_slice_at_a_chunk_goes_on", 200'000, {0, 300}, 600},
+        BudgetCase{"over_the_slice_at_a_chunk_stops_there", 201'000, {0, 300}, 512},
+        // Until a slot in range is examined the slice stops nothing.
+        BudgetCase{"over_the_slice_before_the_first_slot_goes_on_to_it", 2'000'000, {0}, 256},
+        BudgetCase{"a_stopped_clock_walks_the_whole_pass", 0, {0, 300, 600, 900}, 0}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(PoolWalkPass, ACursorBeyondASmallerNewCountRestartsThePassAtSlotZero) {
@@ -588,26 +591,28 @@ TEST_P(PoolWalkSlowChunks, EveryCallMovesTheCursorOnAndHandlesTheDoorsItReaches)
   world.memory.charge_reads_of(0x10000, world.clock, c.chunk_read_us * 1000);
 
   std::vector<std::uint64_t> cursors;
+  cursors.reserve(c.cursors.size());
   std::vector<std::uint32_t> handled;
   for (std::size_t call = 0; call < c.cursors.size(); ++call) {
     world.game.clear_calls();
     world.scan();
     cursors.push_back(world.walk.scan_cursor);
-    for (std::uint32_t id : door_comp_ids(world.game.calls())) handled.push_back(id);
+    const std::vector<std::uint32_t> ids = door_comp_ids(world.game.calls());
+    handled.insert(handled.end(), ids.begin(), ids.end());
   }
   EXPECT_EQ(cursors, c.cursors);
-  std::vector<std::uint32_t> expected;
-  for (std::uint32_t slot : doors) expected.push_back(world.game.door_component_id(slot));
-  EXPECT_EQ(handled, expected);
-  EXPECT_EQ(world.game.open_requests(3), 1);
-  EXPECT_EQ(world.game.open_requests(400), 1);
+  EXPECT_EQ(handled, (std::vector<std::uint32_t>{world.game.door_component_id(3),
+                                                 world.game.door_component_id(200),
+                                                 world.game.door_component_id(400)}));
+  for (std::uint32_t slot : doors) EXPECT_EQ(world.game.open_requests(slot), 1) << slot;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoolWalkSlowChunks,
-    ::testing::Values(SlowChunkCase{"just_under_the_budget", 2900, {200, 400, 0}},
-                      SlowChunkCase{"just_over_the_budget", 3001, {4, 204, 404, 0}},
-                      SlowChunkCase{"twice_the_budget", 6000, {4, 204, 404, 0}}),
+    ::testing::Values(SlowChunkCase{"under_the_slice", 900, {200, 400, 0}},
+                      SlowChunkCase{"most_of_three_slices", 2900, {4, 204, 404, 0}},
+                      SlowChunkCase{"just_over_three_slices", 3001, {4, 204, 404, 0}},
+                      SlowChunkCase{"six_slices", 6000, {4, 204, 404, 0}}),
     [](const auto& test) { return std::string(test.param.what); });
 
 // A chunk holds as many elements as fit 64 KiB, at least one and at most 256.
