@@ -112,6 +112,7 @@ bool snapshot_flags_for_pass(PoolWalkState& walk, const PoolDescriptor& pool,
                              const game::MemoryReader& memory) {
   if (walk.scan_cursor != 0 && walk.flag_snapshot.size() == pool.count) return true;
   walk.scan_cursor = 0;
+  walk.model_hashes.clear();
   walk.flag_snapshot.resize(pool.count);
   // In pieces of at most one chunk's bytes, so that no read of a large pool costs more than a
   // chunk read.
@@ -158,33 +159,6 @@ std::optional<ModelIdentity> read_model_identity(std::uint64_t record,
   return ModelIdentity{*model_id,
                        guarded_read<std::uint64_t>(record + at.direct_hash, memory).value_or(0)};
 }
-
-// Model hashes read during one call of the walk, by model info address: entities of one model
-// share its model info, and a crowd holds few models. A full table forgets its oldest entry.
-class ModelHashes {
- public:
-  std::optional<std::uint64_t> hash_of(std::uint64_t info, std::uint64_t hash_offset,
-                                       const game::MemoryReader& memory) {
-    for (std::size_t n = 0; n < used_; ++n) {
-      if (entries_[n].info == info) return entries_[n].hash;
-    }
-    const auto hash = guarded_read<std::uint64_t>(info + hash_offset, memory);
-    if (!hash) return std::nullopt;
-    entries_[next_] = {info, *hash};
-    next_ = (next_ + 1) % entries_.size();
-    used_ = std::min(used_ + 1, entries_.size());
-    return hash;
-  }
-
- private:
-  struct Entry {
-    std::uint64_t info = 0;
-    std::uint64_t hash = 0;
-  };
-  std::array<Entry, 16> entries_{};
-  std::size_t used_ = 0;
-  std::size_t next_ = 0;
-};
 
 // One pass, or the part of it that one scan gets through.
 class PassWalk {
@@ -303,7 +277,7 @@ class PassWalk {
     const std::uint64_t info = context_.doors.functions.get_model_info_by_id(identity->model_id);
     if (!game::at_least_lowest_game_address(info)) return std::nullopt;
     const std::optional<std::uint64_t> hash =
-        model_hashes_.hash_of(info, build_.model_info.model_hash, memory);
+        walk_.model_hashes.hash_of(info, build_.model_info.model_hash, memory);
     if (!hash) return std::nullopt;
     return EntityModel{*hash, identity->direct_hash};
   }
@@ -336,7 +310,6 @@ class PassWalk {
   const WorldPosition focus_;
   const float radius_squared_;
   platform::Instant started_{};
-  ModelHashes model_hashes_;
   std::uint64_t handled_ = 0;
   bool examined_in_range_ = false;
 };

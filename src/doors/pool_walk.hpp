@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "doors/door_policy.hpp"
+#include "doors/model_hashes.hpp"
 #include "platform/platform.hpp"
 
 namespace ravelhatch::doors {
@@ -30,6 +31,8 @@ struct PoolWalkState {
   std::vector<std::uint32_t> flag_snapshot;
   // Room for one chunk of pool elements.
   std::vector<std::byte> chunk_buffer;
+  // The model hashes read in the current pass.
+  ModelHashes model_hashes;
   // Model hashes a probe line was logged for; at most 256.
   std::vector<std::uint64_t> probed_models;
   // The pool summary or the invalid-pool warning has been logged.

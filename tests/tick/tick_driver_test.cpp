@@ -42,7 +42,8 @@ class TimedScan final : public DoorScan {
  public:
   explicit TimedScan(ManualClock& clock) : clock_(clock) {}
   void scan_doors(PluginState& state, const game::GameBinding& binding,
-                  const platform::MonotonicClock& clock) const override {
+                  const platform::MonotonicClock& clock,
+                  const game::MemoryReader& /*memory*/) const override {
     EXPECT_EQ(&clock, &clock_);
     last_image_base = binding.image_base;
     ++scans;
