@@ -615,6 +615,43 @@ INSTANTIATE_TEST_SUITE_P(
                       SlowChunkCase{"six_slices", 6000, {4, 204, 404, 0}}),
     [](const auto& test) { return std::string(test.param.what); });
 
+// Valid pool shapes with every read of 16 KiB or more taking three slices: the doors in the
+// middle and at the end of the pool are handled within two calls, one each.
+struct ShapeCase {
+  const char* what;
+  PoolShape pool;
+};
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkSlowShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(PoolWalkSlowShapes, NoShapeStallsTheWalk) {
+  const PoolShape pool = GetParam().pool;
+  DoorWorld world(GameOptions{.pool = pool});
+  const std::uint32_t middle = pool.count / 2;
+  const std::uint32_t last = pool.count - 1;
+  world.game.place_entity(middle, door_entity(1));
+  world.game.place_entity(last, door_entity(1));
+  world.memory.charge_reads_of(0x4000, world.clock, 3'001'000);
+  std::vector<std::uint64_t> cursors;
+  for (int call = 0; call < 2; ++call) {
+    world.scan();
+    cursors.push_back(world.walk.scan_cursor);
+  }
+  EXPECT_EQ(cursors.back(), 0u);
+  EXPECT_EQ(world.game.open_requests(middle), 1);
+  EXPECT_EQ(world.game.open_requests(last), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolWalkSlowShapes,
+    ::testing::Values(ShapeCase{"smallest_elements_fewest_slots", {64, 0xA0, 1}},
+                      ShapeCase{"smallest_elements_most_slots", {32768, 0xA0, 1}},
+                      ShapeCase{"largest_elements_fewest_slots", {64, 0x4000, 1}},
+                      ShapeCase{"largest_elements_2048_slots", {2048, 0x4000, 1}},
+                      ShapeCase{"eight_kib_elements_4096_slots", {4096, 0x2000, 1}}),
+    [](const auto& test) { return std::string(test.param.what); });
+
 // A chunk holds as many elements as fit 64 KiB, at least one and at most 256.
 struct ChunkSizeCase {
   const char* what;
