@@ -160,9 +160,16 @@ TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
   world.block_reads = true;
   world.scan();
   EXPECT_EQ(world.walk.scan_cursor, 0u);
-  // The focus pointer, the focus position, the pool pointer and the pool descriptor.
-  EXPECT_EQ(world.memory.requests().size(), 4u);
-  EXPECT_LE(first_call + 4, 60u);
+  // The focus pointer and the pool pointer from the image, and the blocks of the focus position
+  // and of the pool descriptor, which the heap may have put into one.
+  const auto block_of = [](std::uint64_t address) { return address / game::read_block_bytes; };
+  const std::uint64_t position =
+      world.game.focus_object_address() + world.functions().build().focus_object.position;
+  const std::size_t heap_blocks =
+      block_of(position) == block_of(world.game.pool_descriptor_address()) ? 1 : 2;
+  EXPECT_EQ(image_reads(), 2u);
+  EXPECT_EQ(world.memory.requests().size(), 2 + heap_blocks);
+  EXPECT_LE(first_call + 2 + heap_blocks, 60u);
   EXPECT_EQ(calls_of(world.game.calls(), game::GameFunction::door_set_open_ratio).size(), 8u);
 }
 
