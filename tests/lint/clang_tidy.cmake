@@ -1,8 +1,8 @@
 # cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DFOLDER=src/doors -DRUN_CLANG_TIDY=... -DCLANG_TIDY=...
-#       -P clang_tidy.cmake
+#       -DJOBS=n -P clang_tidy.cmake
 # Runs clang-tidy over the files of FOLDER (a folder of the project, relative to SOURCE_DIR) in
 # BUILD_DIR's compile commands, reporting findings in the project's own headers too; fails on
-# any, and when no file of FOLDER is found (a lint of nothing would pass). One file at a time:
+# any, and when no file of FOLDER is found (a lint of nothing would pass). JOBS files at a time;
 # ctest runs the folders side by side.
 #
 # GCC builds the native tree with -fno-gnu-unique, which clang does not know and on which
@@ -26,8 +26,8 @@ if(file_count EQUAL 0)
 endif()
 
 execute_process(
-  COMMAND "${RUN_CLANG_TIDY}" -quiet -clang-tidy-binary "${CLANG_TIDY}" -p "${tidy_dir}" -j 1
-          "-header-filter=^${project_folders}" "^${checked_files}"
+  COMMAND "${RUN_CLANG_TIDY}" -quiet -clang-tidy-binary "${CLANG_TIDY}" -p "${tidy_dir}"
+          -j "${JOBS}" "-header-filter=^${project_folders}" "^${checked_files}"
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
   # run-clang-tidy always asks for colours and echoes each command: keep only the findings.
