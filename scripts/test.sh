@@ -17,23 +17,45 @@ results="$root/build/test-results"
 rm -rf "$results"
 mkdir -p "$results"
 
+# How long each step took, in seconds, for the last lines (scripts/time-report.sh goes further).
+times=()
+step_started=$SECONDS
+step_done() {
+  times+=("$1 $((SECONDS - step_started))")
+  step_started=$SECONDS
+}
+
 for preset in windows windows-clang native fuzz tsan bench; do
   echo "== build: $preset"
   cmake --preset "$preset" -DRAVELHATCH_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  step_done "build $preset"
 done
 echo "== release zip"
 cmake --build --preset windows --target package
+step_done "release zip"
 
 # Both Windows builds run in this one prefix (the windows-clang preset names it too).
 prefix="$root/build/windows/wineprefix"
 trap 'stop_wine "$prefix"' EXIT
 start_wine "$prefix"
 
+# clang-tidy over the tests' own code (the native entries labelled lint-tests) takes about
+# 20 minutes of one core: where fewer than 8 cores would make the whole command too slow, it
+# is left to `ctest --preset native -L lint-tests`. clang-tidy over src/ and tools/ always runs.
+min_cores_for_test_lint=8
 status=0
 for preset in windows windows-clang native fuzz tsan; do
   echo "== test: $preset"
-  ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml" || status=1
+  filter=()
+  if [ "$preset" = native ] && [ "$jobs" -lt "$min_cores_for_test_lint" ]; then
+    echo "  clang-tidy over tests/ left out on $jobs cores (needs $min_cores_for_test_lint):" \
+      "ctest --preset native -L lint-tests"
+    filter=(-LE lint-tests)
+  fi
+  ctest --preset "$preset" -j "$jobs" "${filter[@]}" --output-junit "$results/$preset.xml" ||
+    status=1
+  step_done "test $preset"
 done
 
 # Each benchmark program once, briefly, on the small pools: it must run its benchmarks to the
@@ -58,6 +80,10 @@ for entry in "scan_doors_bench:$small_pools" "tick_bench:$small_pools" \
   fi
 done
 echo '</testsuite>' >>"$smoke_xml"
+step_done "smoke run bench"
+
+echo "== time in seconds on $jobs cores"
+printf '  %s\n' "${times[@]}"
 
 # One line over all suites: the ctest entries that ran, failed and were skipped.
 count() { cat "$results"/*.xml 2>/dev/null | { grep -o "$1" || true; } | wc -l; }
