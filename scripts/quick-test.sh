@@ -6,11 +6,11 @@
 # everything.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
 # shellcheck source=lib/toolchain.sh
-source scripts/lib/toolchain.sh
-
+source "$root/scripts/lib/toolchain.sh"
 ensure_packages
+
+cd "$root"
 jobs=$(nproc)
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
