@@ -40,21 +40,10 @@ prefix="$root/build/windows/wineprefix"
 trap 'stop_wine "$prefix"' EXIT
 start_wine "$prefix"
 
-# clang-tidy over the tests' own code (the native entries labelled lint-tests) takes about
-# 20 minutes of one core: where fewer than 8 cores would make the whole command too slow, it
-# is left to `ctest --preset native -L lint-tests`. clang-tidy over src/ and tools/ always runs.
-min_cores_for_test_lint=8
 status=0
 for preset in windows windows-clang native fuzz tsan; do
   echo "== test: $preset"
-  filter=()
-  if [ "$preset" = native ] && [ "$jobs" -lt "$min_cores_for_test_lint" ]; then
-    echo "  clang-tidy over tests/ left out on $jobs cores (needs $min_cores_for_test_lint):" \
-      "ctest --preset native -L lint-tests"
-    filter=(-LE lint-tests)
-  fi
-  ctest --preset "$preset" -j "$jobs" "${filter[@]}" --output-junit "$results/$preset.xml" ||
-    status=1
+  ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml" || status=1
   step_done "test $preset"
 done
 
