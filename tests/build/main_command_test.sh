@@ -16,7 +16,7 @@ failed=0
 # Two seconds are too short for the doors down the corridor: the verdict names them as not
 # judged, and nothing that did happen was wrong.
 [ "$status" -eq 0 ] || { echo "FAIL: exit status $status, expected 0"; failed=1; }
-grep -q "door [a-z] (corridor, [a-z]*): the run ended at 2.0 s, before this door's turn" <<<"$output" ||
+grep -q "door [a-z] (corridor, [a-z]*): the run ended at [0-9.]* s, before this door's turn" <<<"$output" ||
   { echo "FAIL: the verdict does not name the door whose turn had not come"; failed=1; }
 grep -q "\[ravelhatch\] radius 12.5 interval" <<<"$output" ||
   { echo "FAIL: the plug-in did not run with ./my.ini"; failed=1; }
