@@ -9,24 +9,22 @@
 
 #include "check_paths.hpp"
 #include "host/log_format.hpp"
+#include "standin/file_problem.hpp"
 
 namespace ravelhatch::check {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view access_denied = "access denied";
-
-bool is_access_denied(const std::error_code& error) {
-  return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
-}
+using platform::access_denied_words;
+using platform::is_access_denied;
 
 }  // namespace
 
 std::optional<std::string> access_problem(const std::string& utf8_path) {
   auto opened = open_file_source(utf8_path);
   const std::string* problem = std::get_if<std::string>(&opened);
-  if (problem && *problem == access_denied) return *problem;
+  if (problem && *problem == access_denied_words) return *problem;
   return std::nullopt;
 }
 
@@ -52,19 +50,15 @@ bool FileSource::read_at(std::uint64_t offset, std::span<std::uint8_t> destinati
 
 std::variant<FileSource, std::string> open_file_source(const std::string& utf8_path) {
   const fs::path path = path_of_utf8(utf8_path);
+  if (std::optional<std::string> problem = platform::file_problem(path)) return *problem;
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (is_access_denied(error)) return std::string(access_denied);
-  if (!fs::exists(status)) return std::string("not found");
-  if (fs::is_directory(status)) return std::string("it is a folder, not a file");
-  if (!fs::is_regular_file(status)) return std::string("it is not a regular file");
   const std::uintmax_t size = fs::file_size(path, error);
   if (error) return host::cat("its size cannot be read (", error.message(), ")");
   errno = 0;
   std::ifstream stream(path, std::ios::binary);
   if (!stream) {
     const std::error_code open_error(errno, std::generic_category());
-    if (is_access_denied(open_error)) return std::string(access_denied);
+    if (is_access_denied(open_error)) return std::string(access_denied_words);
     return errno != 0 ? host::cat("it cannot be opened for reading (", open_error.message(), ")")
                       : std::string("it cannot be opened for reading");
   }

@@ -21,6 +21,7 @@
 #include "living_world.hpp"
 #include "plugin_folder.hpp"
 #include "run_settings.hpp"
+#include "standin/file_problem.hpp"
 #include "standin/host_os.hpp"
 #include "standin/stand_in_host.hpp"
 #include "standin/temp_folder.hpp"
@@ -49,9 +50,11 @@ struct IniChoice {
 std::optional<IniChoice> choose_ini(const Options& options, Console& console) {
   if (options.no_ini) return IniChoice{std::nullopt, "none (--no-ini)"};
   if (options.ini_path.has_value()) {
-    std::optional<std::string> text = testing::read_bytes(testing::path_of_utf8(*options.ini_path));
+    const std::filesystem::path path = testing::path_of_utf8(*options.ini_path);
+    std::optional<std::string> text = testing::read_bytes(path);
     if (!text.has_value()) {
-      console.error("ravelhatch-sim: cannot read the INI " + *options.ini_path + "\n");
+      const std::string why = platform::file_problem(path).value_or("it cannot be read");
+      console.error("ravelhatch-sim: cannot read the INI " + *options.ini_path + ": " + why + "\n");
       return std::nullopt;
     }
     return IniChoice{std::move(text), *options.ini_path};
