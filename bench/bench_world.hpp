@@ -12,6 +12,7 @@
 #include "config/settings.hpp"
 #include "doors/pool_walk.hpp"
 #include "game/binding.hpp"
+#include "game/block_reader.hpp"
 #include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
 #include "standin/binding_at_once.hpp"
@@ -112,11 +113,15 @@ class BenchWorld {
     memory.pool_end = memory.pool_first + std::uint64_t{slots} * elem;
   }
 
-  // One call of the scan.
+  // One call of the scan; with block reads on, through a block reader of its own, as the
+  // plug-in's calls read.
   void scan() {
-    const doors::DoorContext door_context{
-        settings, binding->functions, door_records, door_events, 0.0, memory};
-    doors::scan_doors(doors::ScanContext{door_context, binding->image_base, walk, clock});
+    if (!block_reads) {
+      scan_through(memory);
+      return;
+    }
+    const game::BlockReader blocks(read_blocks, memory, game::process_regions());
+    scan_through(blocks);
   }
   // Calls until the pass is complete; returns how many it took.
   std::uint64_t pass() {
@@ -136,10 +141,21 @@ class BenchWorld {
   doors::DoorEvents door_events;
   // Never advanced: the time budget never runs out.
   testing::ManualClock clock;
+  // What times the scan's slice: the clock above unless a benchmark chooses the system's.
+  const platform::MonotonicClock* slice_clock = &clock;
   CountingReader memory;
+  bool block_reads = false;
+  game::ReadBlocks read_blocks;
   std::uint32_t live = 0;
   std::uint32_t in_range = 0;
   std::uint32_t doors = 0;
+
+ private:
+  void scan_through(const game::MemoryReader& reader) {
+    const doors::DoorContext door_context{
+        settings, binding->functions, door_records, door_events, 0.0, reader};
+    doors::scan_doors(doors::ScanContext{door_context, binding->image_base, walk, *slice_clock});
+  }
 };
 
 }  // namespace ravelhatch::bench

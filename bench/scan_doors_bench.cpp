@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -54,7 +55,7 @@ template <typename Copy>
 void copy_pool(benchmark::State& state, Copy copy) {
   const auto slots = static_cast<std::uint32_t>(state.range(0));
   const auto elem = static_cast<std::uint32_t>(state.range(1));
-  const std::size_t chunk = std::size_t{elem} * doors::chunk_slots;
+  const std::size_t chunk = static_cast<std::size_t>(elem * doors::chunk_slots(elem));
   std::vector<std::byte> pool(std::size_t{slots} * elem, std::byte{1});
   std::vector<std::byte> buffer(chunk);
   std::uint64_t copies = 0;
@@ -71,6 +72,32 @@ void copy_pool(benchmark::State& state, Copy copy) {
       static_cast<double>(copies) /
       static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
+
+// The crowded scene, 256 live slots packed four apart in 1024, as the plug-in walks it: with block
+// reads (range 1) or without (0), on the system clock, so that a call also ends when its slice is
+// spent. Reports the calls one pass takes (slices, or max_doors) and the reads it makes.
+void CrowdedPassInSlices(benchmark::State& state) {
+  BenchWorld world(1024, 0x100, 25, Scene::crowded);
+  world.block_reads = state.range(0) != 0;
+  world.slice_clock = &platform::system_clock();
+  world.pass();
+  world.memory.forget();
+  std::uint64_t calls = 0;
+  std::uint64_t passes = 0;
+  for (auto _ : state) {
+    calls += world.pass();
+    ++passes;
+  }
+  const auto per_pass = [passes](std::uint64_t total) {
+    return static_cast<double>(total) / static_cast<double>(std::max<std::uint64_t>(passes, 1));
+  };
+  state.SetLabel(world.block_reads ? "block reads" : "read by read");
+  state.counters["calls"] = per_pass(calls);
+  state.counters["reads"] = per_pass(world.memory.reads);
+  state.counters["in_range"] = world.in_range;
+  state.counters["doors"] = world.doors;
+}
+BENCHMARK(CrowdedPassInSlices)->ArgName("blocks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void MemcpyPool(benchmark::State& state) {
   copy_pool(state, [](std::byte* to, const std::byte* from, std::size_t count) {

@@ -124,6 +124,9 @@ void open_door(const DoorContext& context, const Door& door, float ratio, float 
     target = open_towards_positive;
   }
   game.door_set_open_ratio(door.lock, target, context.settings.force_flag);
+  // The calls change the door's objects: copies of their bytes are read again when next needed.
+  context.memory.forget(door.component, game.build().door_component.readable_bytes);
+  context.memory.forget(door.lock, game.build().lock_object.readable_bytes);
 }
 
 }  // namespace

@@ -112,14 +112,25 @@ bool snapshot_flags_for_pass(PoolWalkState& walk, const PoolDescriptor& pool,
                              const game::MemoryReader& memory) {
   if (walk.scan_cursor != 0 && walk.flag_snapshot.size() == pool.count) return true;
   walk.scan_cursor = 0;
+  walk.model_hashes.clear();
   walk.flag_snapshot.resize(pool.count);
-  return game::guarded_read_bytes(pool.flags, walk.flag_snapshot.data(),
-                                  walk.flag_snapshot.size() * sizeof(std::uint32_t), memory);
+  // In pieces of at most one chunk's bytes, so that no read of a large pool costs more than a
+  // chunk read.
+  const std::uint64_t total = std::uint64_t{pool.count} * sizeof(std::uint32_t);
+  auto* destination = reinterpret_cast<std::byte*>(walk.flag_snapshot.data());
+  for (std::uint64_t done = 0; done < total; done += chunk_bytes) {
+    const std::uint64_t piece = std::min(total - done, chunk_bytes);
+    if (!game::guarded_read_bytes(pool.flags + done, destination + done,
+                                  static_cast<std::size_t>(piece), memory)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool budget_spent(platform::Instant started, platform::Instant now) {
   const platform::Elapsed walked = platform::elapsed_between(started, now);
-  return walked.seconds > 0 || walked.nanoseconds > walk_budget_microseconds * 1000;
+  return walked.seconds > 0 || walked.nanoseconds > slice_microseconds * 1000;
 }
 
 bool in_list(const std::vector<std::uint64_t>& list, std::uint64_t value) {
@@ -149,33 +160,6 @@ std::optional<ModelIdentity> read_model_identity(std::uint64_t record,
                        guarded_read<std::uint64_t>(record + at.direct_hash, memory).value_or(0)};
 }
 
-// Model hashes read during one call of the walk, by model info address: entities of one model
-// share its model info, and a crowd holds few models. A full table forgets its oldest entry.
-class ModelHashes {
- public:
-  std::optional<std::uint64_t> hash_of(std::uint64_t info, std::uint64_t hash_offset,
-                                       const game::MemoryReader& memory) {
-    for (std::size_t n = 0; n < used_; ++n) {
-      if (entries_[n].info == info) return entries_[n].hash;
-    }
-    const auto hash = guarded_read<std::uint64_t>(info + hash_offset, memory);
-    if (!hash) return std::nullopt;
-    entries_[next_] = {info, *hash};
-    next_ = (next_ + 1) % entries_.size();
-    used_ = std::min(used_ + 1, entries_.size());
-    return hash;
-  }
-
- private:
-  struct Entry {
-    std::uint64_t info = 0;
-    std::uint64_t hash = 0;
-  };
-  std::array<Entry, 16> entries_{};
-  std::size_t used_ = 0;
-  std::size_t next_ = 0;
-};
-
 // One pass, or the part of it that one scan gets through.
 class PassWalk {
  public:
@@ -189,19 +173,22 @@ class PassWalk {
 
   // The budget is tested before each chunk and again before each slot within the radius, so a
   // call runs at most the budget plus one slot's work, and a chunk may be left part-way: the
-  // next call reads it again from the slot where this one stopped.
+  // next call reads it again from the slot where this one stopped. Until the call has examined
+  // one slot within the radius the budget stops nothing: however slow the reads, every call
+  // moves the cursor on.
   void run() {
     started_ = context_.clock.now();
-    walk_.chunk_buffer.resize(std::size_t{pool_.elem} * chunk_slots);
+    const std::uint64_t slots = chunk_slots(pool_.elem);
+    walk_.chunk_buffer.resize(static_cast<std::size_t>(pool_.elem * slots));
     std::uint64_t pos = walk_.scan_cursor < pool_.count ? walk_.scan_cursor : 0;
     walk_.scan_cursor = 0;
 
     while (pos < pool_.count) {
-      if (budget_spent(started_, context_.clock.now())) {
+      if (out_of_time()) {
         walk_.scan_cursor = pos;
         return;
       }
-      const std::uint64_t next = pos + std::min<std::uint64_t>(pool_.count - pos, chunk_slots);
+      const std::uint64_t next = pos + std::min<std::uint64_t>(pool_.count - pos, slots);
       if (any_live(pos, next) && read_chunk(pos, next)) {
         for (std::uint64_t slot = pos; slot < next; ++slot) {
           switch (examine_slot(slot, pos)) {
@@ -224,6 +211,11 @@ class PassWalk {
 
  private:
   enum class Outcome { go_on, out_of_time, enough_doors };
+
+  // The clock is read at every test, whether or not the budget may stop the call yet.
+  bool out_of_time() const {
+    return budget_spent(started_, context_.clock.now()) && examined_in_range_;
+  }
 
   bool live(std::uint64_t slot) const {
     return (walk_.flag_snapshot[slot] & pool_.mask) == pool_.mask;
@@ -258,7 +250,8 @@ class PassWalk {
     // A NaN fails this test too.
     if (!(distance_squared <= radius_squared_)) return Outcome::go_on;
     // Before any read beyond the chunk.
-    if (budget_spent(started_, context_.clock.now())) return Outcome::out_of_time;
+    if (out_of_time()) return Outcome::out_of_time;
+    examined_in_range_ = true;
 
     const std::uint64_t entity = pool_.data + slot * pool_.elem;
     const std::optional<EntityModel> model =
@@ -284,7 +277,7 @@ class PassWalk {
     const std::uint64_t info = context_.doors.functions.get_model_info_by_id(identity->model_id);
     if (!game::at_least_lowest_game_address(info)) return std::nullopt;
     const std::optional<std::uint64_t> hash =
-        model_hashes_.hash_of(info, build_.model_info.model_hash, memory);
+        walk_.model_hashes.hash_of(info, build_.model_info.model_hash, memory);
     if (!hash) return std::nullopt;
     return EntityModel{*hash, identity->direct_hash};
   }
@@ -317,18 +310,27 @@ class PassWalk {
   const WorldPosition focus_;
   const float radius_squared_;
   platform::Instant started_{};
-  ModelHashes model_hashes_;
   std::uint64_t handled_ = 0;
+  bool examined_in_range_ = false;
 };
 
 }  // namespace
 
 void scan_doors(const ScanContext& context) {
+  // A scan that finds no world to walk ends the pass: the next one starts a new pass when a new
+  // pass may start.
   const std::optional<WorldPosition> focus = read_focus_position(context);
-  if (!focus) return;
+  if (!focus) {
+    context.walk.scan_cursor = 0;
+    return;
+  }
   const std::optional<PoolDescriptor> pool = read_pool_descriptor(context);
-  if (!pool) return;
+  if (!pool) {
+    context.walk.scan_cursor = 0;
+    return;
+  }
   if (!pool_is_valid(*pool, build_of(context).limits)) {
+    context.walk.scan_cursor = 0;
     report_invalid_pool_once(context.walk, *pool);
     return;
   }

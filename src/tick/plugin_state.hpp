@@ -7,6 +7,7 @@
 #include "config/settings.hpp"
 #include "doors/door_records.hpp"
 #include "doors/pool_walk.hpp"
+#include "game/block_reader.hpp"
 #include "platform/platform.hpp"
 #include "tick/tick_phase.hpp"
 
@@ -37,6 +38,8 @@ struct PluginState {
 
   // The door scan's memory of the object pool, and of each door it met.
   doors::PoolWalkState walk;
+  // Room for the blocks each call reads game memory in.
+  game::ReadBlocks read_blocks;
   doors::DoorRecords door_records;
   doors::DoorEvents door_events;
 };

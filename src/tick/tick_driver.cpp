@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "game/block_reader.hpp"
 #include "game/world_gate.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
@@ -43,9 +44,9 @@ void report_world_ready_once(PluginState& state, const std::optional<game::GateV
 }
 
 TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
-                      const TickEnvironment& environment) {
+                      const TickEnvironment& environment, const game::MemoryReader& memory) {
   const platform::Instant started = environment.clock.now();
-  environment.scan.scan_doors(state, binding, environment.clock);
+  environment.scan.scan_doors(state, binding, environment.clock, memory);
   const std::uint64_t took_ms =
       platform::elapsed_between(started, environment.clock.now()).whole_milliseconds();
   if (took_ms <= scan_budget_ms) return TickResult::keep_running;
@@ -58,12 +59,14 @@ TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
   return TickResult::disable_plugin;
 }
 
-// An interval tick in the Bound phase: the world gate, the start delay, then the scan.
+// An interval tick in the Bound phase: the world gate, the start delay, then the scan, which
+// starts a pass. The gate and the scan read through one block reader.
 TickResult run_bound(PluginState& state, const game::GameBinding& binding,
                      const TickEnvironment& environment) {
+  const game::BlockReader memory(state.read_blocks, environment.memory, environment.regions);
   const platform::Instant now = environment.clock.now();
   const std::optional<game::GateValues> gate =
-      game::read_gate_values(binding.image_base, binding.build(), environment.memory);
+      game::read_gate_values(binding.image_base, binding.build(), memory);
   if (!game::world_is_ready(gate, binding.build())) {
     state.world_ready_since.reset();
     report_waiting(state, gate, now);
@@ -74,7 +77,7 @@ TickResult run_bound(PluginState& state, const game::GameBinding& binding,
   if (state.settings.start_delay_s > ready_for) return TickResult::keep_running;
 
   report_world_ready_once(state, gate);
-  return timed_scan(state, binding, environment);
+  return timed_scan(state, binding, environment, memory);
 }
 
 }  // namespace
@@ -90,10 +93,17 @@ TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironme
   const double step = sanitize_step(step_seconds);
   state.plugin_clock += step;
   state.interval_accumulator += step;
-  if (state.settings.interval_s > state.interval_accumulator) return TickResult::keep_running;
+  const bool interval_tick = !(state.settings.interval_s > state.interval_accumulator);
   // The excess over the interval is dropped.
-  state.interval_accumulator = 0.0;
+  if (interval_tick) state.interval_accumulator = 0.0;
   if (step > long_frame_seconds) return TickResult::keep_running;
+
+  // An unfinished pass goes on at once, on any tick: the world was judged when the pass began.
+  if (Bound* bound = std::get_if<Bound>(&state.phase); bound && state.walk.pass_unfinished()) {
+    const game::BlockReader memory(state.read_blocks, environment.memory, environment.regions);
+    return timed_scan(state, bound->binding, environment, memory);
+  }
+  if (!interval_tick) return TickResult::keep_running;
 
   if (std::holds_alternative<Inactive>(state.phase)) return TickResult::keep_running;
   if (Locating* locating = std::get_if<Locating>(&state.phase)) {

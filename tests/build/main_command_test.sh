@@ -13,8 +13,11 @@ status=$?
 echo "$output"
 echo "-- exit status $status"
 failed=0
-# Two seconds are too short for the doors down the corridor: the verdict names them.
-[ "$status" -eq 1 ] || { echo "FAIL: exit status $status, expected 1"; failed=1; }
+# Two seconds are too short for the doors down the corridor: the verdict names them as not
+# judged, and nothing that did happen was wrong.
+[ "$status" -eq 0 ] || { echo "FAIL: exit status $status, expected 0"; failed=1; }
+grep -q "door [a-z] (corridor, [a-z]*): the run ended at 2.0 s, before this door's turn" <<<"$output" ||
+  { echo "FAIL: the verdict does not name the door whose turn had not come"; failed=1; }
 grep -q "\[ravelhatch\] radius 12.5 interval" <<<"$output" ||
   { echo "FAIL: the plug-in did not run with ./my.ini"; failed=1; }
 [ -s "$work/run.svg" ] || { echo "FAIL: no picture in the calling directory"; failed=1; }

@@ -17,7 +17,9 @@
 #include "doors/door_records.hpp"
 #include "doors/pool_walk.hpp"
 #include "game/binding.hpp"
+#include "game/block_reader.hpp"
 #include "game/guarded_read.hpp"
+#include "game/world_gate.hpp"
 #include "platform/platform.hpp"
 #include "standin/binding_at_once.hpp"
 #include "standin/manual_clock.hpp"
@@ -46,16 +48,32 @@ class RecordingReader final : public game::MemoryReader {
   [[nodiscard]] bool copy(std::uint64_t address, void* destination, std::size_t count,
                           std::size_t& copied) const override {
     if (recording_) requests_.push_back({address, count});
+    if (charged_clock_ != nullptr && count >= charged_from_bytes_) {
+      charged_clock_->advance_ns(charge_ns_);
+    }
     for (const auto& [first, end] : refused_) {
       if (address < end && first < address + count) return false;
     }
     return game::process_reader().copy(address, destination, count, copied);
   }
 
+  void forget(std::uint64_t address, std::size_t count) const override {
+    forgotten_.push_back({address, count});
+  }
+  // The ranges the plug-in said may have changed, in order.
+  [[nodiscard]] const std::vector<Request>& forgotten() const { return forgotten_; }
+
   void refuse(std::uint64_t address, std::uint64_t length = 1) {
     refused_.emplace_back(address, address + length);
   }
   void refuse_nothing() { refused_.clear(); }
+  // From here on every request of at least `bytes` bytes moves `clock` on by `nanoseconds`, as a
+  // large read under Wine takes milliseconds.
+  void charge_reads_of(std::size_t bytes, const ManualClock& clock, std::uint64_t nanoseconds) {
+    charged_from_bytes_ = bytes;
+    charged_clock_ = &clock;
+    charge_ns_ = nanoseconds;
+  }
   [[nodiscard]] const std::vector<Request>& requests() const { return requests_; }
   // The requests for exactly `count` bytes.
   [[nodiscard]] std::vector<Request> requests_of(std::size_t count) const {
@@ -71,8 +89,12 @@ class RecordingReader final : public game::MemoryReader {
 
  private:
   mutable std::vector<Request> requests_;
+  mutable std::vector<Request> forgotten_;
   bool recording_ = true;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> refused_;
+  const ManualClock* charged_clock_ = nullptr;
+  std::size_t charged_from_bytes_ = 0;
+  std::uint64_t charge_ns_ = 0;
 };
 
 // An entity of model `hash` (its model id `model_id`) at world position (x, y, z), with a door.
@@ -114,11 +136,30 @@ class DoorWorld {
   [[nodiscard]] const game::BoundFunctions& functions() const { return binding_->functions; }
   [[nodiscard]] std::uint64_t image_base() const { return binding_->image_base; }
 
-  [[nodiscard]] doors::DoorContext door_context() {
-    return {settings, binding_->functions, door_records, door_events, now, memory};
+  // With block reads on, each scan reads through a block reader of its own over `memory`, as
+  // the plug-in's calls do; `memory` then records the block reads and the reads that go straight
+  // through.
+  bool block_reads = false;
+  game::ReadBlocks read_blocks;
+
+  [[nodiscard]] doors::DoorContext door_context() { return door_context(memory); }
+  [[nodiscard]] doors::DoorContext door_context(const game::MemoryReader& reader) {
+    return {settings, binding_->functions, door_records, door_events, now, reader};
   }
   void scan() {
-    doors::scan_doors(doors::ScanContext{door_context(), binding_->image_base, walk, clock});
+    if (!block_reads) {
+      doors::scan_doors(doors::ScanContext{door_context(), binding_->image_base, walk, clock});
+      return;
+    }
+    const game::BlockReader blocks(read_blocks, memory, game::process_regions());
+    doors::scan_doors(doors::ScanContext{door_context(blocks), binding_->image_base, walk, clock});
+  }
+  // What the plug-in's interval tick does once bound: the world gate, then the scan, both
+  // through one block reader.
+  void interval_call() {
+    const game::BlockReader blocks(read_blocks, memory, game::process_regions());
+    (void)game::read_gate_values(binding_->image_base, binding_->functions.build(), blocks);
+    doors::scan_doors(doors::ScanContext{door_context(blocks), binding_->image_base, walk, clock});
   }
   // handle_door for the entity in `slot`, as the walk would call it for a configured model: with
   // the door component id the entity holds, read here outside the recording reader.

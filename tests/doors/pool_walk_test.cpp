@@ -457,9 +457,9 @@ class PoolWalkPass : public ::testing::Test {
 };
 
 TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
-  // Each reading of the clock is 700 µs after the one before: one at the scan's start, one before
-  // each chunk and one before each slot in range. The chunk at slot 512 starts 3500 µs in.
-  world.clock.step_every_reading(700'000);
+  // Each reading of the clock is 210 µs after the one before: one at the scan's start, one before
+  // each chunk and one before each slot in range. The chunk at slot 512 starts 1050 µs in.
+  world.clock.step_every_reading(210'000);
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   EXPECT_EQ(world.walk.scan_cursor, 512u);
   EXPECT_EQ(flag_reads(), 1u);
@@ -477,7 +477,7 @@ TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
 }
 
 TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
-  world.clock.step_every_reading(751'000);  // slot 300 would start 3004 µs in
+  world.clock.step_every_reading(251'000);  // slot 300 would start 1004 µs in
   EXPECT_EQ(scan_and_take_handled(), ids_of({0}));
   EXPECT_EQ(world.walk.scan_cursor, 300u);
 
@@ -517,11 +517,14 @@ TEST_P(PoolWalkBudget, IsTestedBeforeEachChunkAndEachSlotInRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoolWalkBudget,
-    ::testing::Values(BudgetCase{"exactly_the_budget_at_a_slot_goes_on", 750'000, {0, 300}, 512},
-                      BudgetCase{"over_the_budget_at_a_slot_stops_there", 751'000, {0}, 300},
-                      BudgetCase{"exactly_the_budget_at_a_chunk_goes_on", 1'000'000, {0}, 300},
-                      BudgetCase{"over_the_budget_at_a_chunk_stops_there", 1'001'000, {0}, 256},
-                      BudgetCase{"a_stopped_clock_walks_the_whole_pass", 0, {0, 300, 600, 900}, 0}),
+    ::testing::Values(
+        BudgetCase{"exactly_the_slice_at_a_slot_goes_on", 250'000, {0, 300}, 512},
+        BudgetCase{"over_the_slice_at_a_slot_stops_there", 251'000, {0}, 300},
+        BudgetCase{"exactly_the_slice_at_a_chunk_goes_on", 200'000, {0, 300}, 600},
+        BudgetCase{"over_the_slice_at_a_chunk_stops_there", 201'000, {0, 300}, 512},
+        // Until a slot in range is examined the slice stops nothing.
+        BudgetCase{"over_the_slice_before_the_first_slot_goes_on_to_it", 2'000'000, {0}, 256},
+        BudgetCase{"a_stopped_clock_walks_the_whole_pass", 0, {0, 300, 600, 900}, 0}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(PoolWalkPass, ACursorBeyondASmallerNewCountRestartsThePassAtSlotZero) {
@@ -566,6 +569,139 @@ TEST(PoolWalkChunks, AChunkThatCannotBeReadIsSkippedAndTheNextOneWalked) {
   EXPECT_EQ(door_comp_ids(world.game.calls()),
             (std::vector<std::uint32_t>{world.game.door_component_id(300)}));
   EXPECT_EQ(world.walk.scan_cursor, 0u);
+}
+
+// However long a chunk read takes, every call examines a slot within the radius before the
+// budget may stop it: the cursor moves on at every call and each door is handled once.
+struct SlowChunkCase {
+  const char* what;
+  std::uint64_t chunk_read_us;
+  std::vector<std::uint64_t> cursors;
+};
+void PrintTo(const SlowChunkCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkSlowChunks : public ::testing::TestWithParam<SlowChunkCase> {};
+
+// Elements of 16 KiB make chunks of four slots, each read with one read of 64 KiB.
+TEST_P(PoolWalkSlowChunks, EveryCallMovesTheCursorOnAndHandlesTheDoorsItReaches) {
+  const SlowChunkCase& c = GetParam();
+  DoorWorld world(GameOptions{.pool = {512, 0x4000, 1}});
+  const std::vector<std::uint32_t> doors{3, 200, 400};
+  for (std::uint32_t slot : doors) world.game.place_entity(slot, door_entity(1));
+  world.memory.charge_reads_of(0x10000, world.clock, c.chunk_read_us * 1000);
+
+  std::vector<std::uint64_t> cursors;
+  cursors.reserve(c.cursors.size());
+  std::vector<std::uint32_t> handled;
+  for (std::size_t call = 0; call < c.cursors.size(); ++call) {
+    world.game.clear_calls();
+    world.scan();
+    cursors.push_back(world.walk.scan_cursor);
+    const std::vector<std::uint32_t> ids = door_comp_ids(world.game.calls());
+    handled.insert(handled.end(), ids.begin(), ids.end());
+  }
+  EXPECT_EQ(cursors, c.cursors);
+  EXPECT_EQ(handled, (std::vector<std::uint32_t>{world.game.door_component_id(3),
+                                                 world.game.door_component_id(200),
+                                                 world.game.door_component_id(400)}));
+  for (std::uint32_t slot : doors) EXPECT_EQ(world.game.open_requests(slot), 1) << slot;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolWalkSlowChunks,
+    ::testing::Values(SlowChunkCase{"under_the_slice", 900, {200, 400, 0}},
+                      SlowChunkCase{"most_of_three_slices", 2900, {4, 204, 404, 0}},
+                      SlowChunkCase{"just_over_three_slices", 3001, {4, 204, 404, 0}},
+                      SlowChunkCase{"six_slices", 6000, {4, 204, 404, 0}}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// Valid pool shapes with every read of 16 KiB or more taking three slices: the doors in the
+// middle and at the end of the pool are handled within two calls, one each.
+struct ShapeCase {
+  const char* what;
+  PoolShape pool;
+};
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkSlowShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(PoolWalkSlowShapes, NoShapeStallsTheWalk) {
+  const PoolShape pool = GetParam().pool;
+  DoorWorld world(GameOptions{.pool = pool});
+  const std::uint32_t middle = pool.count / 2;
+  const std::uint32_t last = pool.count - 1;
+  world.game.place_entity(middle, door_entity(1));
+  world.game.place_entity(last, door_entity(1));
+  world.memory.charge_reads_of(0x4000, world.clock, 3'001'000);
+  std::vector<std::uint64_t> cursors;
+  for (int call = 0; call < 2; ++call) {
+    world.scan();
+    cursors.push_back(world.walk.scan_cursor);
+  }
+  EXPECT_EQ(cursors.back(), 0u);
+  EXPECT_EQ(world.game.open_requests(middle), 1);
+  EXPECT_EQ(world.game.open_requests(last), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolWalkSlowShapes,
+    ::testing::Values(ShapeCase{"smallest_elements_fewest_slots", {64, 0xA0, 1}},
+                      ShapeCase{"smallest_elements_most_slots", {32768, 0xA0, 1}},
+                      ShapeCase{"largest_elements_fewest_slots", {64, 0x4000, 1}},
+                      ShapeCase{"largest_elements_2048_slots", {2048, 0x4000, 1}},
+                      ShapeCase{"eight_kib_elements_4096_slots", {4096, 0x2000, 1}}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// A chunk holds as many elements as fit 64 KiB, at least one and at most 256.
+struct ChunkSizeCase {
+  const char* what;
+  PoolShape pool;
+  std::uint32_t live_slot;
+  std::uint32_t chunk_start;
+  std::uint32_t chunk_slots;
+};
+void PrintTo(const ChunkSizeCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkChunkSize : public ::testing::TestWithParam<ChunkSizeCase> {};
+
+TEST_P(PoolWalkChunkSize, IsBoundedByBytes) {
+  const ChunkSizeCase& c = GetParam();
+  DoorWorld world(GameOptions{.pool = c.pool});
+  world.game.place_entity(c.live_slot, door_entity(1));
+  world.scan();
+  const std::uint64_t data = world.game.entity_address(0);
+  const std::size_t bytes = std::size_t{c.chunk_slots} * c.pool.elem;
+  EXPECT_EQ(world.memory.requests_of(bytes),
+            (std::vector<RecordingReader::Request>{
+                {data + std::uint64_t{c.chunk_start} * c.pool.elem, bytes}}));
+  EXPECT_EQ(world.game.open_requests(c.live_slot), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolWalkChunkSize,
+    ::testing::Values(ChunkSizeCase{"smallest_elements_256_slots", {512, 0xA0, 1}, 300, 256, 256},
+                      ChunkSizeCase{"half_kib_elements_128_slots", {512, 0x200, 1}, 300, 256, 128},
+                      ChunkSizeCase{"the_last_chunk_is_shorter", {300, 0x200, 1}, 299, 256, 44},
+                      ChunkSizeCase{"four_kib_elements_16_slots", {64, 0x1000, 1}, 17, 16, 16},
+                      ChunkSizeCase{"largest_elements_4_slots", {64, 0x4000, 1}, 9, 8, 4}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// The flag words of 32768 slots are 128 KiB: two reads of 64 KiB, and the pass needs both.
+TEST(PoolWalkChunks, TheFlagWordsOfALargePoolAreReadInPiecesOfTheChunkBound) {
+  DoorWorld world(GameOptions{.pool = {32768, 0xA0, 1}});
+  world.game.place_entity(20000, door_entity(1));
+  const std::uint64_t flags = flags_address(world.game);
+  world.memory.refuse(flags + 0x10000 + 0x40);
+  world.scan();
+  EXPECT_EQ(world.memory.requests_of(0x10000),
+            (std::vector<RecordingReader::Request>{{flags, 0x10000}, {flags + 0x10000, 0x10000}}));
+  EXPECT_TRUE(world.game.calls().empty());
+
+  world.memory.refuse_nothing();
+  world.memory.forget_requests();
+  world.scan();
+  EXPECT_EQ(world.memory.requests_of(0x10000).size(), 2u);
+  EXPECT_EQ(world.game.open_requests(20000), 1);
 }
 
 }  // namespace

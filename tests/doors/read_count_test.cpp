@@ -2,8 +2,9 @@
 // pinned exactly: per call five fixed reads (the focus pointer, the focus position, the pool
 // pointer, the whole pool descriptor and the flag words), one per chunk read, two per entity in
 // range with a model record and model info of its own (the model id with the direct hash, and
-// the model hash) and two more per door handled (the whole door component and the whole lock
-// object). A change that adds a read fails here.
+// the model hash, read once per pass) and two more per door handled (the whole door component
+// and the whole lock object). A change that adds a read fails here. With block reads, as the
+// plug-in makes them, the same scenes cost the reads of the blocks they touch.
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,9 @@ TEST(ReadCount, ASparseLargePoolReadsOnlyTheChunksWithALiveSlot) {
   scene.chunks = 16;
   world.memory.forget_requests();
   world.scan();
-  EXPECT_EQ(world.memory.requests().size(), reads_for(scene));
-  EXPECT_EQ(reads_for(scene), 25u);
+  // Its 128 KiB of flag words take two reads.
+  EXPECT_EQ(world.memory.requests().size(), reads_for(scene) + 1);
+  EXPECT_EQ(reads_for(scene) + 1, 26u);
   EXPECT_EQ(world.game.open_requests(0), 1);
 }
 
@@ -101,20 +103,74 @@ TEST(ReadCount, ASingleDoorCostsTenReads) {
   EXPECT_EQ(world.memory.requests().size(), 10u);
 }
 
-TEST(ReadCount, EntitiesOfOneModelInfoReadItsHashOncePerCall) {
+// The model hash of a model info is read once per pass, however many calls the pass takes; a
+// new pass reads it again.
+TEST(ReadCount, EntitiesOfOneModelInfoReadItsHashOncePerPass) {
   DoorWorld world;
+  world.settings.max_doors = 10;
   for (std::uint32_t n = 0; n < 20; ++n) {
-    EntitySpec person = door_entity(static_cast<float>(n % 5), 0, 0, {}, unlisted_model, 7);
-    person.door.reset();
-    world.game.add_entity(person);
+    world.game.add_entity(door_entity(static_cast<float>(n % 5), 0, 0, {}, door_model, 7));
   }
-  for (int call = 0; call < 2; ++call) {
+  const std::size_t door_reads = 2 * 10;
+  // Five fixed reads, one chunk, a model identity per entity, the model hash in the first call
+  // only, and the doors.
+  // The third call ends the pass with no live slot left to read, and the fourth begins the next.
+  for (const std::size_t reads : {5u + 1u + 10u + 1u + door_reads, 4u + 1u + 10u + door_reads,
+                                  std::size_t{4}, 5u + 1u + 10u + 1u + door_reads}) {
     world.memory.forget_requests();
     world.scan();
-    // Five fixed reads, one chunk, a model identity per entity and one model hash.
-    EXPECT_EQ(world.memory.requests().size(), 5u + 1u + 20u + 1u);
+    EXPECT_EQ(world.memory.requests().size(), reads);
   }
-  EXPECT_EQ(calls_of(world.game.calls(), game::GameFunction::get_model_info_by_id).size(), 40u);
+  EXPECT_EQ(calls_of(world.game.calls(), game::GameFunction::get_model_info_by_id).size(), 30u);
+}
+
+// An attempt's game calls change the door's objects: the reader is told to drop its copies of
+// both, after the calls. A door left alone changes nothing.
+TEST(ReadCount, AnAttemptDropsTheCopiesOfTheDoorsObjects) {
+  DoorWorld world;
+  const std::uint32_t shut = world.game.add_entity(door_entity(1.0f));
+  world.game.add_entity(door_entity(2.0f, 0, 0, DoorSpec{.open_ratio = 1.0f}));
+  world.scan();
+  ASSERT_EQ(world.game.open_requests(shut), 1);
+  EXPECT_EQ(world.memory.forgotten(),
+            (std::vector<RecordingReader::Request>{{world.game.door_component_address(shut), 0x100},
+                                                   {world.game.lock_object_address(shut), 0x110}}));
+}
+
+// The crowded scene with block reads, as the plug-in's interval tick makes them: the gate and
+// the pool pointer share one read of the image, and the whole pass, two calls, stays within 60
+// reads in place of the 442 it costs read by read.
+TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
+  DoorWorld world(GameOptions{.pool = {256, 0x100, 1}});
+  place_crowd(world.game, 200, 8);
+  const std::uint64_t image = world.image_base();
+  const auto image_reads = [&world, image] {
+    std::size_t reads = 0;
+    for (const RecordingReader::Request& request : world.memory.requests()) {
+      if (request.address >= image && request.address < image + 0x10000000) ++reads;
+    }
+    return reads;
+  };
+  world.interval_call();
+  // Gate word, gate bytes 1 and 2, gate bytes 3 and 4 with the pool pointer, focus pointer.
+  EXPECT_EQ(image_reads(), 5u);
+  ASSERT_EQ(world.walk.scan_cursor, 208u);
+  const std::size_t first_call = world.memory.requests().size();
+  world.memory.forget_requests();
+  world.block_reads = true;
+  world.scan();
+  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  // The focus pointer and the pool pointer from the image, and the blocks of the focus position
+  // and of the pool descriptor, which the heap may have put into one.
+  const auto block_of = [](std::uint64_t address) { return address / game::read_block_bytes; };
+  const std::uint64_t position =
+      world.game.focus_object_address() + world.functions().build().focus_object.position;
+  const std::size_t heap_blocks =
+      block_of(position) == block_of(world.game.pool_descriptor_address()) ? 1 : 2;
+  EXPECT_EQ(image_reads(), 2u);
+  EXPECT_EQ(world.memory.requests().size(), 2 + heap_blocks);
+  EXPECT_LE(first_call + 2 + heap_blocks, 60u);
+  EXPECT_EQ(calls_of(world.game.calls(), game::GameFunction::door_set_open_ratio).size(), 8u);
 }
 
 // Only the first read of each kind fails; what follows is read field by field, as a failed

@@ -93,6 +93,16 @@ TEST_F(SteadyScan, AScanThatLogsNothingAllocatesNothing) {
   EXPECT_EQ(world.messages().size(), logged);
 }
 
+// The blocks' room is made by the first scan and kept.
+TEST_F(SteadyScan, AScanWithBlockReadsAllocatesNothingOnceTheBlocksHaveRoom) {
+  world.block_reads = true;
+  EXPECT_GT(counted_scan(), 0);
+  world.now = 1.0;
+  EXPECT_EQ(counted_scan(), 0);
+  world.now = 2.0;
+  EXPECT_EQ(counted_scan(), 0);
+}
+
 TEST_F(SteadyScan, PassesCutByTheTimeBudgetAndResumedAllocateNothing) {
   world.clock.step_every_reading(1'001'000);  // each scan gets through one chunk
   std::vector<std::uint64_t> cursors;

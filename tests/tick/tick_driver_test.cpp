@@ -22,6 +22,7 @@
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
 #include "support/wine_skip.hpp"
+#include "tick/pool_scan.hpp"
 
 namespace ravelhatch::tick {
 namespace {
@@ -31,15 +32,18 @@ using game::GateRvas;
 using game::GateValues;
 using platform::Instant;
 using testing::CapturedLog;
+using testing::DoorSpec;
 using testing::ManualClock;
 using testing::StandInGame;
 
-// Counts scans; each one lets the clock run on by the next of the durations it was given.
+// Counts scans; each one lets the clock run on by the next of the durations it was given, and
+// leaves the walk's cursor at the next of the cursors it was given (0 completes the pass).
 class TimedScan final : public DoorScan {
  public:
   explicit TimedScan(ManualClock& clock) : clock_(clock) {}
-  void scan_doors(PluginState&, const game::GameBinding& binding,
-                  const platform::MonotonicClock& clock) const override {
+  void scan_doors(PluginState& state, const game::GameBinding& binding,
+                  const platform::MonotonicClock& clock,
+                  const game::MemoryReader& /*memory*/) const override {
     EXPECT_EQ(&clock, &clock_);
     last_image_base = binding.image_base;
     ++scans;
@@ -47,11 +51,17 @@ class TimedScan final : public DoorScan {
       clock_.advance_ns(durations_ns.front());
       durations_ns.pop_front();
     }
+    state.walk.scan_cursor = 0;
+    if (!cursors.empty()) {
+      state.walk.scan_cursor = cursors.front();
+      cursors.pop_front();
+    }
   }
 
   mutable int scans = 0;
   mutable std::uint64_t last_image_base = 0;
   mutable std::deque<std::uint64_t> durations_ns;
+  mutable std::deque<std::uint64_t> cursors;
 
  private:
   ManualClock& clock_;
@@ -362,6 +372,119 @@ TEST_F(TickDriver, TheThirdSlowScanDisablesThePlugin) {
                        "scan took 16 ms (1 slow so far)", "scan took 20 ms (2 slow so far)",
                        "scan took 31 ms (3 slow so far)",
                        "scan is too slow; plugin disabled for this session"}));
+}
+
+// A pass the scan leaves unfinished goes on at every following tick, without the gate, until it
+// completes; the next pass waits for the next interval tick and its gate reading.
+TEST_F(TickDriver, AnUnfinishedPassGoesOnAtEveryTickUntilItCompletes) {
+  config::Settings now = config::default_settings();
+  now.start_delay_s = 0.0;
+  use_settings(now);
+  scan_.cursors = {300, 600, 0};
+  interval_tick();
+  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_EQ(gate_reader_.requests, 4);
+
+  struct Step {
+    double seconds;
+    int scans;
+    int gate_reads;
+  };
+  // 1.25 s and 1.5 s go on with the pass, 1.75 s has none, 2.0 s is the next interval tick.
+  for (const Step step : {Step{0.25, 2, 4}, Step{0.25, 3, 4}, Step{0.25, 3, 4}, Step{0.25, 4, 8}}) {
+    clock_.advance_seconds(step.seconds);
+    EXPECT_EQ(tick(step.seconds), TickResult::keep_running);
+    EXPECT_EQ(scan_.scans, step.scans);
+    EXPECT_EQ(gate_reader_.requests, step.gate_reads);
+  }
+}
+
+// An interval tick that comes while a pass is unfinished goes on with it: the world was judged
+// when the pass began, and the gate is read again only for the next pass.
+TEST_F(TickDriver, AnIntervalTickGoesOnWithAnUnfinishedPassWithoutReadingTheGate) {
+  config::Settings every_tick = config::default_settings();
+  every_tick.start_delay_s = 0.0;
+  every_tick.interval_s = 0.25;
+  use_settings(every_tick);
+  scan_.cursors = {300, 0};
+  tick(0.25);
+  EXPECT_EQ(scan_.scans, 1);
+  game_.set_gate_values(testing::GateValues::loading());
+  tick(0.25);
+  EXPECT_EQ(scan_.scans, 2);
+  EXPECT_EQ(gate_reader_.requests, 4);
+  tick(0.25);
+  EXPECT_EQ(scan_.scans, 2);
+  EXPECT_EQ(gate_reader_.requests, 8);
+}
+
+TEST_F(TickDriver, ALongFrameGoesOnWithNoPass) {
+  config::Settings now = config::default_settings();
+  now.start_delay_s = 0.0;
+  use_settings(now);
+  scan_.cursors = {300, 0};
+  interval_tick();
+  tick(0.5);
+  EXPECT_EQ(scan_.scans, 1);
+  tick(0.1);
+  EXPECT_EQ(scan_.scans, 2);
+}
+
+// Each scan that goes on with a pass is timed as one scan and counts for the slow-scan rule.
+TEST_F(TickDriver, EveryScanOfAPassCountsForTheSlowScanRule) {
+  config::Settings now = config::default_settings();
+  now.start_delay_s = 0.0;
+  use_settings(now);
+  scan_.durations_ns = {16'000'000, 17'000'000, 18'000'000};
+  scan_.cursors = {300, 600, 900};
+  interval_tick();
+  EXPECT_EQ(tick(0.016), TickResult::keep_running);
+  EXPECT_EQ(tick(0.016), TickResult::disable_plugin);
+  std::vector<std::string> lines = messages();
+  lines.erase(lines.begin(), lines.begin() + 2);  // verified, world ready
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "scan took 16 ms (1 slow so far)", "scan took 17 ms (2 slow so far)",
+                       "scan took 18 ms (3 slow so far)",
+                       "scan is too slow; plugin disabled for this session"}));
+}
+
+// The plug-in's own scan over the stand-in game, whose clock moves 600 µs at every reading: a
+// scan's slice ends after the first door, and the second door is handled by the next tick. Both
+// stuck doors are attempted again retry_secs after their first attempt, by the plug-in clock.
+TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
+  config::Settings now = config::default_settings();
+  now.start_delay_s = 0.0;
+  now.retry_secs = 3.0;
+  use_settings(now);
+  const DoorSpec stuck{.behaviour = {.stuck_attempts = 100}};
+  for (std::uint32_t slot : {0u, 40u}) {
+    testing::EntitySpec door;
+    door.position = testing::CellPosition::at(1.0f, 0, 0);
+    door.model_id = 1;
+    door.model_hash = config::builtin_model_hashes[0];
+    door.direct_hash = config::builtin_model_hashes[0];
+    door.door = stuck;
+    game_.place_entity(slot, door);
+  }
+  clock_.step_every_reading(600'000);
+  const PoolScan pool_scan;
+  std::vector<std::pair<double, std::string>> attempts;
+  for (int quarter = 0; quarter < 20; ++quarter) {
+    const std::size_t logged = messages().size();
+    clock_.advance_seconds(0.25);
+    ASSERT_EQ(run_tick(state(), 0.25, {clock_, ask_host_, pool_scan, gate_reader_}),
+              TickResult::keep_running);
+    const std::vector<std::string> lines = messages();
+    for (std::size_t n = logged; n < lines.size(); ++n) {
+      if (lines[n].find("-> opening") != std::string::npos) {
+        attempts.emplace_back(state().plugin_clock, lines[n].substr(0, lines[n].find(':')));
+      }
+    }
+  }
+  const std::string first = "door entity " + host::hex(game_.entity_address(0));
+  const std::string second = "door entity " + host::hex(game_.entity_address(40));
+  EXPECT_EQ(attempts, (std::vector<std::pair<double, std::string>>{
+                          {1.0, first}, {1.25, second}, {4.0, first}, {4.25, second}}));
 }
 
 TEST_F(TickDriver, AFailedBindingEndsAllWorkForTheState) {
