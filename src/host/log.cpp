@@ -65,8 +65,4 @@ void send_text(LogLevel level, std::string_view text) {
 
 }  // namespace detail
 
-void log_info(std::string_view message) { detail::send_text(LogLevel::info, message); }
-void log_warn(std::string_view message) { detail::send_text(LogLevel::warn, message); }
-void log_error(std::string_view message) { detail::send_text(LogLevel::error, message); }
-
 }  // namespace ravelhatch::host

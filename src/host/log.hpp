@@ -17,10 +17,6 @@ namespace ravelhatch::host {
 
 inline constexpr std::string_view line_prefix = "[ravelhatch] ";
 
-void log_info(std::string_view message);
-void log_warn(std::string_view message);
-void log_error(std::string_view message);
-
 namespace detail {
 
 // `pattern` with its placeholders replaced by `values`, in order; a value's own "{}" stays.
