@@ -7,6 +7,7 @@
 //   log<MessageId::slow_scan>(decimal(ms), decimal(count));   "scan took 16 ms (1 slow so far)"
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,25 +32,28 @@ void send_text(LogLevel level, std::string_view text);
 template <MessageId id>
 inline constexpr std::string_view text_of = message_of(id).text;
 
+// The values for a text of `count` placeholders, checked as the call compiles.
+template <std::size_t count, typename... Values>
+[[nodiscard]] std::array<std::string_view, count> values_for(const Values&... values) {
+  static_assert(sizeof...(Values) == count, "one value for each placeholder of the message");
+  return {std::string_view(values)...};
+}
+
 }  // namespace detail
 
 // Logs message `id` with one value for each of its placeholders.
 template <MessageId id, typename... Values>
 void log(const Values&... values) {
-  static_assert(placeholder_count(detail::text_of<id>) == sizeof...(Values),
-                "one value for each placeholder of the message");
   constexpr LogLevel level = message_of(id).level;
-  const std::array<std::string_view, sizeof...(Values)> texts{std::string_view(values)...};
-  detail::send_filled(level, detail::text_of<id>, texts);
+  constexpr std::string_view text = detail::text_of<id>;
+  detail::send_filled(level, text, detail::values_for<placeholder_count(text)>(values...));
 }
 
 // The text of message `id` with its values, for a step that hands its lines to another to log.
 template <MessageId id, typename... Values>
 [[nodiscard]] std::string message_text(const Values&... values) {
-  static_assert(placeholder_count(detail::text_of<id>) == sizeof...(Values),
-                "one value for each placeholder of the message");
-  const std::array<std::string_view, sizeof...(Values)> texts{std::string_view(values)...};
-  return detail::filled(detail::text_of<id>, texts);
+  constexpr std::string_view text = detail::text_of<id>;
+  return detail::filled(text, detail::values_for<placeholder_count(text)>(values...));
 }
 
 // The reason of a line that ends in stays_inactive_ending, with its values: the words the
@@ -59,10 +63,7 @@ template <MessageId id, typename... Values>
   constexpr std::string_view text = detail::text_of<id>;
   static_assert(text.ends_with(stays_inactive_ending), "a line that ends the binding");
   constexpr std::string_view reason = text.substr(0, text.size() - stays_inactive_ending.size());
-  static_assert(placeholder_count(reason) == sizeof...(Values),
-                "one value for each placeholder of the reason");
-  const std::array<std::string_view, sizeof...(Values)> texts{std::string_view(values)...};
-  return detail::filled(reason, texts);
+  return detail::filled(reason, detail::values_for<placeholder_count(reason)>(values...));
 }
 
 // Logs a text that message_text made of one of `ids`, all of one level.
