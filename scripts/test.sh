@@ -17,13 +17,23 @@ results="$root/build/test-results"
 rm -rf "$results"
 mkdir -p "$results"
 
+# How long each step took, in seconds, for the last lines (scripts/time-report.sh goes further).
+times=()
+step_started=$SECONDS
+step_done() {
+  times+=("$1 $((SECONDS - step_started))")
+  step_started=$SECONDS
+}
+
 for preset in windows windows-clang native fuzz tsan bench; do
   echo "== build: $preset"
   cmake --preset "$preset" -DRAVELHATCH_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  step_done "build $preset"
 done
 echo "== release zip"
 cmake --build --preset windows --target package
+step_done "release zip"
 
 # Both Windows builds run in this one prefix (the windows-clang preset names it too).
 prefix="$root/build/windows/wineprefix"
@@ -34,6 +44,7 @@ status=0
 for preset in windows windows-clang native fuzz tsan; do
   echo "== test: $preset"
   ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml" || status=1
+  step_done "test $preset"
 done
 
 # Each benchmark program once, briefly, on the small pools: it must run its benchmarks to the
@@ -58,6 +69,10 @@ for entry in "scan_doors_bench:$small_pools" "tick_bench:$small_pools" \
   fi
 done
 echo '</testsuite>' >>"$smoke_xml"
+step_done "smoke run bench"
+
+echo "== time in seconds on $jobs cores"
+printf '  %s\n' "${times[@]}"
 
 # One line over all suites: the ctest entries that ran, failed and were skipped.
 count() { cat "$results"/*.xml 2>/dev/null | { grep -o "$1" || true; } | wc -l; }
