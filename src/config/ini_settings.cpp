@@ -9,12 +9,11 @@
 
 #include "config/ini_text.hpp"
 #include "config/ini_values.hpp"
-#include "host/log_format.hpp"
+#include "host/log.hpp"
 
 namespace ravelhatch::config {
 namespace {
 
-using host::cat;
 using Warnings = std::vector<std::string>;
 
 // What one key line did to its setting.
@@ -74,7 +73,7 @@ Outcome apply_models(Settings& s, std::string_view value, Warnings& warnings) {
     if (const std::optional<std::uint64_t> hash = parse_model_hash(token)) {
       collected.push_back(*hash);
     } else {
-      warnings.push_back(cat("ignoring bad model hash '", token, "'"));
+      warnings.push_back(host::message_text<host::MessageId::bad_model_hash>(token));
       outcome.bad_model_hashes.emplace_back(token);
     }
   }
@@ -253,7 +252,7 @@ std::vector<std::string> apply_ini_text(Settings& settings, std::string_view tex
     if (key) {
       outcome = key->apply(settings, key_line->value, warnings);
     } else {
-      warnings.push_back(cat("unknown ini key '", key_line->key, "'"));
+      warnings.push_back(host::message_text<host::MessageId::unknown_ini_key>(key_line->key));
     }
     reporter.key_line(*key_line, key, settings, std::move(outcome));
   }

@@ -1,10 +1,9 @@
 #include "config/settings.hpp"
 
+#include "host/log.hpp"
 #include "host/log_format.hpp"
 
 namespace ravelhatch::config {
-
-using host::cat;
 
 Settings default_settings() { return Settings{}; }
 
@@ -14,10 +13,9 @@ std::string settings_summary(const Settings& settings) {
     if (!models.empty()) models += ',';
     models += host::model_hash(hash);
   }
-  return cat("radius ", host::fixed(settings.radius, 1), " interval ",
-             host::fixed(settings.interval_s * 1000.0, 0), " ms open_threshold ",
-             host::fixed(settings.open_threshold, 2), " require_hinged ",
-             host::boolean(settings.require_hinged), " models ", models);
+  return host::message_text<host::MessageId::settings_in_force>(
+      host::fixed(settings.radius, 1), host::fixed(settings.interval_s * 1000.0, 0),
+      host::fixed(settings.open_threshold, 2), host::boolean(settings.require_hinged), models);
 }
 
 }  // namespace ravelhatch::config

@@ -4,7 +4,6 @@
 
 #include "config/ini_settings.hpp"
 #include "host/log.hpp"
-#include "host/log_format.hpp"
 #include "platform/platform.hpp"
 #include "platform/unicode.hpp"
 
@@ -77,11 +76,13 @@ Settings load_settings() {
   const std::optional<SettingsFile> file =
       read_first_candidate(candidate_paths(plugin_directory(), platform::native_path_style()));
   if (!file) {
-    host::log_warn("ravelhatch.ini not found beside the plugin; using defaults");
+    host::log<host::MessageId::ini_not_found>();
     return settings;
   }
-  host::log_info(host::cat("config: ", file->path));
-  for (const std::string& warning : apply_ini_text(settings, file->text)) host::log_warn(warning);
+  host::log<host::MessageId::config_file>(file->path);
+  for (const std::string& warning : apply_ini_text(settings, file->text)) {
+    host::log_text<host::MessageId::unknown_ini_key, host::MessageId::bad_model_hash>(warning);
+  }
   return settings;
 }
 

@@ -11,10 +11,10 @@ namespace ravelhatch::doors {
 
 namespace {
 
-using host::cat;
 using host::decimal;
 using host::fixed;
 using host::hex;
+using host::MessageId;
 using host::model_hash;
 
 // Below this magnitude a door is swung away first and then opened towards +1.
@@ -49,8 +49,8 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
       usable_door_component(component, build, context.memory, context.regions);
   if (!component_bytes) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_component, context.now)) {
-      host::log_warn(cat("entity ", hex(entity), " model ", model_hash(sighting.model_hash),
-                         " has no door component (id ", hex(sighting.component_id), ")"));
+      host::log<MessageId::no_door_component>(hex(entity), model_hash(sighting.model_hash),
+                                              hex(sighting.component_id));
     }
     return std::nullopt;
   }
@@ -58,8 +58,7 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
   const auto lock = field_of<std::uint64_t>(*component_bytes, build.door_component.lock_object);
   if (!usable_lock_object(lock, build, context.memory, context.regions)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
-      host::log_warn(
-          cat("door component ", hex(component), " has no usable lock object (", hex(lock), ")"));
+      host::log<MessageId::no_usable_lock>(hex(component), hex(lock));
     }
     return std::nullopt;
   }
@@ -67,9 +66,7 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
   const auto type = field_of<std::uint8_t>(*component_bytes, build.door_component.component_type);
   if (type != build.door_component.hinged_type && context.settings.require_hinged) {
     if (context.door_events.gate_once(entity, DoorEvent::not_hinged, context.now)) {
-      host::log_warn(cat("door entity ", hex(entity), " model ", model_hash(sighting.model_hash),
-                         " has component type ", decimal(type),
-                         " (not hinged); skipped, set require_hinged = 0 to force"));
+      host::log<MessageId::not_hinged>(hex(entity), model_hash(sighting.model_hash), decimal(type));
     }
     return std::nullopt;
   }
@@ -79,9 +76,8 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
 void report_found_once(const DoorContext& context, std::uint64_t entity, std::uint64_t hash,
                        const Door& door, float distance) {
   if (!context.door_events.gate_once(entity, DoorEvent::door_found, context.now)) return;
-  host::log_info(cat("door found: entity ", hex(entity), " model ", model_hash(hash), " comp ",
-                     hex(door.component), " lock ", hex(door.lock), " type ", decimal(door.type),
-                     " dist ", fixed(distance, 2)));
+  host::log<MessageId::door_found>(hex(entity), model_hash(hash), hex(door.component),
+                                   hex(door.lock), decimal(door.type), fixed(distance, 2));
 }
 
 void leave_fully_open_door(const DoorContext& context, std::uint64_t entity, float ratio) {
@@ -90,8 +86,7 @@ void leave_fully_open_door(const DoorContext& context, std::uint64_t entity, flo
                                       fully_open_line_spacing_seconds, context.now)) {
     return;
   }
-  host::log_info(cat("door entity ", hex(entity), " is fully open (ratio ", fixed(ratio, 3),
-                     "); leaving it alone"));
+  host::log<MessageId::door_fully_open>(hex(entity), fixed(ratio, 3));
 }
 
 // The number of the attempt to make now, counted in the door's record; none while the door
@@ -171,9 +166,8 @@ void handle_door(const DoorContext& context, const DoorSighting& sighting) {
   const std::optional<std::uint32_t> attempt = count_attempt_if_due(context, entity);
   if (!attempt) return;
   open_door(context, *door, ratio, magnitude);
-  host::log_info(cat("door entity ", hex(entity), ": ratio ", fixed(ratio, 3),
-                     " -> opening (attempt ", decimal(*attempt), ", force_flag ",
-                     decimal(context.settings.force_flag), ")"));
+  host::log<MessageId::door_opening>(hex(entity), fixed(ratio, 3), decimal(*attempt),
+                                     decimal(context.settings.force_flag));
 }
 
 }  // namespace ravelhatch::doors

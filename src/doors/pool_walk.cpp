@@ -14,10 +14,10 @@ namespace ravelhatch::doors {
 namespace {
 
 using game::guarded_read;
-using host::cat;
 using host::decimal;
 using host::fixed;
 using host::hex;
+using host::MessageId;
 using host::model_hash;
 
 struct PoolDescriptor {
@@ -95,15 +95,15 @@ bool pool_is_valid(const PoolDescriptor& pool, const game::PlausibilityLimits& l
 void report_invalid_pool_once(PoolWalkState& walk, const PoolDescriptor& pool) {
   if (walk.pool_reported) return;
   walk.pool_reported = true;
-  host::log_warn(cat("object pool looks invalid (data ", hex(pool.data), " elem ", hex(pool.elem),
-                     " count ", hex(pool.count), " flags ", hex(pool.flags), ")"));
+  host::log<MessageId::pool_invalid>(hex(pool.data), hex(pool.elem), hex(pool.count),
+                                     hex(pool.flags));
 }
 
 void report_pool_once(PoolWalkState& walk, const PoolDescriptor& pool) {
   if (walk.pool_reported) return;
   walk.pool_reported = true;
-  host::log_info(cat("object pool: data ", hex(pool.data), " elem ", hex(pool.elem), " count ",
-                     decimal(pool.count), " flags ", hex(pool.flags), " mask ", hex(pool.mask)));
+  host::log<MessageId::pool_found>(hex(pool.data), hex(pool.elem), decimal(pool.count),
+                                   hex(pool.flags), hex(pool.mask));
 }
 
 // A new pass takes a fresh copy of the flag words; a resumed pass over a pool of the same count
@@ -298,9 +298,8 @@ class PassWalk {
         type = *read;
       }
     }
-    host::log_info(cat("probe: model ", model_hash(model.hash), " (direct ",
-                       model_hash(model.direct_hash), ") entity ", hex(entity), " dist ",
-                       fixed(distance, 2), " door_comp ", hex(component), " type ", decimal(type)));
+    host::log<MessageId::probe>(model_hash(model.hash), model_hash(model.direct_hash), hex(entity),
+                                fixed(distance, 2), hex(component), decimal(type));
   }
 
   const ScanContext& context_;

@@ -1,7 +1,5 @@
 #include "game/binding.hpp"
 
-#include <string>
-
 #include "game/build_header.hpp"
 #include "game/function_verification.hpp"
 #include "host/log.hpp"
@@ -11,20 +9,11 @@ namespace ravelhatch::game {
 namespace {
 
 // Names the first known build: with the one build the shipped plug-in knows, that build.
-std::string not_the_expected_build(std::uint64_t base, KnownBuilds builds) {
+void log_not_the_expected_build(std::uint64_t base, KnownBuilds builds) {
   const BuildIdentity& needed = builds.front()->identity;
-  return host::cat("module at ", host::hex(base), " is not the expected build (need SizeOfImage ",
-                   host::decimal(needed.size_of_image), " and TimeDateStamp ",
-                   host::hex(needed.time_date_stamp), ")");
+  host::log<host::MessageId::not_the_expected_build>(
+      host::hex(base), host::decimal(needed.size_of_image), host::hex(needed.time_date_stamp));
 }
-
-void stay_inactive(const std::string& reason) {
-  host::log_error(host::cat(reason, "; plugin stays inactive"));
-}
-
-}  // namespace
-
-namespace {
 
 // The host's base when it names one; none otherwise, after the warn line when it was asked.
 std::optional<std::uint64_t> base_from_host(const TargetImageQuery& ask_host) {
@@ -32,8 +21,7 @@ std::optional<std::uint64_t> base_from_host(const TargetImageQuery& ask_host) {
   const std::optional<host::TargetImageAnswer> answer = ask_host();
   if (!answer.has_value()) return std::nullopt;
   if (answer->status == 0 && answer->image_base != 0) return answer->image_base;
-  host::log_warn(host::cat("host target_image returned status ", host::decimal(answer->status),
-                           "; scanning for the image"));
+  host::log<host::MessageId::target_image_status>(host::decimal(answer->status));
   return std::nullopt;
 }
 
@@ -42,15 +30,15 @@ BindingStep bind_at(std::uint64_t base, const MemoryReader& reader, const Region
   const BindingStep inactive{BindingStep::Outcome::inactive, std::nullopt};
   const GameBuild* build = matching_build(base, builds, reader);
   if (build == nullptr) {
-    stay_inactive(not_the_expected_build(base, builds));
+    log_not_the_expected_build(base, builds);
     return inactive;
   }
   FunctionVerification verification = verify_game_functions(base, reader, regions, *build);
   if (!verification.has_value()) {
-    stay_inactive(describe(verification.reason()));
+    log_stays_inactive(verification.reason());
     return inactive;
   }
-  host::log_info(host::cat("verified game build; image base ", host::hex(base), "; ready"));
+  host::log<host::MessageId::verified_game_build>(host::hex(base));
   return {BindingStep::Outcome::bound, GameBinding{base, verification.value()}};
 }
 
@@ -75,7 +63,7 @@ BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_
     case ImageScanStep::Outcome::not_found:
       break;
   }
-  stay_inactive("game image not found");
+  host::log<host::MessageId::game_image_not_found>();
   return {BindingStep::Outcome::inactive, std::nullopt};
 }
 

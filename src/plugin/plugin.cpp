@@ -40,13 +40,13 @@ enum class Setup { go_on, stay_idle };
 // Init's steps from the loading line to installing the state: the region in which a fault ends
 // init with `internal_fault`.
 Setup load_and_install(std::uint16_t host_abi_minor) {
-  log_info(cat("loading v", plugin_version, " (host ABI 1.", decimal(host_abi_minor), ")"));
+  log<MessageId::loading>(plugin_version, decimal(host_abi_minor));
   config::Settings settings = config::load_settings();
   if (!settings.enabled) {
-    log_info("disabled in ini (enabled = 0); not registering a tick");
+    log<MessageId::disabled_in_ini>();
     return Setup::stay_idle;
   }
-  log_info(config::settings_summary(settings));
+  log_text<MessageId::settings_in_force>(config::settings_summary(settings));
   state_cell.install(
       std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
   return Setup::go_on;
@@ -102,12 +102,12 @@ HostStatus plugin_init(const HostApi* host, PluginInfo* info) {
     return internal_fault;
   }
   if (status != 0) {
-    log_error(cat("register_tick failed with status ", decimal(status)));
+    log<MessageId::register_tick_failed>(decimal(status));
     return status;
   }
   tick_registration.store(handle);
   try {
-    log_info("tick registered (runs on the QUOR script tick)");
+    log<MessageId::tick_registered>();
   } catch (...) {
     // An init that fails must leave nothing running: the tick goes before init returns, and
     // stays disabled even when the host throws again on the way.
@@ -124,7 +124,7 @@ void plugin_shutdown(const HostApi* host) {
   disabled.store(true);
   if (host == nullptr) return;
   withdraw_registration(*host);
-  log_info("shutdown");
+  log<MessageId::shutdown>();
   host_api.store(nullptr);
 }
 
@@ -135,7 +135,7 @@ extern "C" void plugin_tick(void* /*user*/, double step_seconds) noexcept {
         [step_seconds](tick::PluginState& state) { run_tick_body(state, step_seconds); });
     if (entry == StateCell<tick::PluginState>::Entry::fault_contained) {
       disabled.store(true);
-      log_error("internal panic; plugin disabled for this session");
+      log<MessageId::internal_panic>();
     }
   } catch (...) {
     // Only the panic line itself could get here (memory exhausted while building it); the

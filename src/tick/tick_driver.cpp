@@ -12,8 +12,8 @@
 namespace ravelhatch::tick {
 namespace {
 
-using host::cat;
 using host::decimal;
+using host::MessageId;
 
 // A frame longer than this does no work.
 constexpr double long_frame_seconds = 0.25;
@@ -32,15 +32,14 @@ void report_waiting(PluginState& state, const std::optional<game::GateValues>& g
     return;
   }
   state.last_wait_message_at = now;
-  host::log_info(cat("waiting for the world to finish loading (gate values ",
-                     game::gate_values_text(gate), ")"));
+  host::log<MessageId::waiting_for_world>(game::gate_values_text(gate));
 }
 
 void report_world_ready_once(PluginState& state, const std::optional<game::GateValues>& gate) {
   if (state.world_ready_logged) return;
   state.world_ready_logged = true;
-  host::log_info(cat("world ready (gate values ", game::gate_values_text(gate),
-                     "); tick thread id ", decimal(platform::current_thread_id())));
+  host::log<MessageId::world_ready>(game::gate_values_text(gate),
+                                    decimal(platform::current_thread_id()));
 }
 
 TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
@@ -52,10 +51,9 @@ TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
   if (took_ms <= scan_budget_ms) return TickResult::keep_running;
 
   ++state.slow_scan_count;
-  host::log_warn(cat("scan took ", decimal(took_ms), " ms (", decimal(state.slow_scan_count),
-                     " slow so far)"));
+  host::log<MessageId::slow_scan>(decimal(took_ms), decimal(state.slow_scan_count));
   if (state.slow_scan_count < slow_scans_allowed) return TickResult::keep_running;
-  host::log_error("scan is too slow; plugin disabled for this session");
+  host::log<MessageId::scan_too_slow>();
   return TickResult::disable_plugin;
 }
 

@@ -1,21 +1,25 @@
-// The players' document against the sources: its troubleshooting table explains every line that
-// the plug-in's sources can log, the zip's README.txt made from it does too, and both name the
-// supported game build; install and uninstall read the same in the README.
+// The players' document against the table of messages: its troubleshooting table has one row for
+// each line the plug-in can log, in the table's words, the zip's README.txt made from it shows
+// each line whole, and both name the supported game build; install and uninstall read the same in
+// the README.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "game/builds/known_builds.hpp"
 #include "game/pe_header.hpp"
 #include "host/log_format.hpp"
+#include "host/messages.hpp"
 #include "markdown.hpp"
-#include "source_messages.hpp"
 #include "standin/temp_folder.hpp"
 
 namespace ravelhatch::docs {
 namespace {
+
+using host::Message;
 
 const std::string players_md = "docs/players.md";
 
@@ -31,30 +35,88 @@ std::string players_text() {
   return text;
 }
 
-// Files whose cat() calls build values that go inside other lines rather than lines.
-const std::vector<std::string> value_formatters = {
-    "game/world_gate.cpp",  // "Some((0, 1, 0, 0, 0))" in the world gate's lines
-};
-
-std::vector<SourceMessage> plugin_messages() {
-  return messages_under(std::string(RAVELHATCH_SOURCE_DIR) + "/src", value_formatters);
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-std::string described(const SourceMessage& message) {
-  std::string pieces;
-  for (const std::string& piece : message.pieces) pieces += "\"" + piece + "\" … ";
-  return "src/" + message.file + ":" + std::to_string(message.line) + ": " + pieces;
+// A cell as the message table words it: trimmed, each [text](target) link as its text.
+std::string cell_words(std::string_view cell) {
+  std::string words = trimmed(cell);
+  for (std::size_t open; (open = words.find('[')) != std::string::npos;) {
+    const std::size_t middle = words.find("](", open);
+    const std::size_t close = words.find(')', middle);
+    if (middle == std::string::npos || close == std::string::npos) break;
+    words =
+        words.substr(0, open) + words.substr(open + 1, middle - open - 1) + words.substr(close + 1);
+  }
+  return words;
 }
 
-TEST(TroubleshootingTable, ExplainsEveryLineThePluginCanLog) {
+// A message's text with each placeholder shown as `value`.
+std::string shown(const Message& message, std::string_view value) {
+  std::string text(message.text);
+  for (std::size_t at; (at = text.find(host::placeholder)) != std::string::npos;) {
+    text.replace(at, host::placeholder.size(), value);
+  }
+  return text;
+}
+
+std::string level_word(host::LogLevel level) {
+  switch (level) {
+    case host::LogLevel::info:
+      return "info";
+    case host::LogLevel::warn:
+      return "warn";
+    case host::LogLevel::error:
+      return "error";
+  }
+  return "?";
+}
+
+// The row that the document should have for `message`.
+std::vector<std::string> row_for(const Message& message) {
+  return {"`" + shown(message, "…") + "`", level_word(message.level), std::string(message.meaning),
+          std::string(message.cause), std::string(message.remedy)};
+}
+
+std::string markdown_row(const std::vector<std::string>& cells) {
+  std::string row = "|";
+  for (const std::string& cell : cells) row += " " + cell + " |";
+  return row;
+}
+
+// Rows of level "none" tell what it means when a line is missing; every other row is a line.
+bool row_of_a_line(const std::vector<std::string>& row) {
+  return row.size() < 2 || trimmed(row[1]) != "none";
+}
+
+TEST(TroubleshootingTable, HasARowForEachMessageInTheTablesWords) {
   const std::vector<std::vector<std::string>> rows = troubleshooting_rows();
   ASSERT_FALSE(rows.empty()) << players_md << " has no table under '## Troubleshooting'";
-  const std::vector<SourceMessage> messages = plugin_messages();
-  ASSERT_FALSE(messages.empty()) << "no log call found under src/";
-  for (const SourceMessage& message : messages) {
-    bool covered = false;
-    for (const std::vector<std::string>& row : rows) covered = covered || covers(row[0], message);
-    EXPECT_TRUE(covered) << described(message) << "is in no row of the troubleshooting table";
+  for (const Message& message : host::messages) {
+    const std::vector<std::string> expected = row_for(message);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& cells) {
+      return !cells.empty() && trimmed(cells[0]) == expected[0];
+    });
+    ASSERT_NE(row, rows.end()) << "no row for " << expected[0] << "; expected\n"
+                               << markdown_row(expected);
+    std::vector<std::string> found;
+    for (const std::string& cell : *row) found.push_back(cell_words(cell));
+    EXPECT_EQ(found, expected) << "the row of " << expected[0]
+                               << " differs from the message table; expected\n"
+                               << markdown_row(expected);
+  }
+}
+
+TEST(TroubleshootingTable, ShowsOnlyLinesOfTheMessageTable) {
+  for (const std::vector<std::string>& row : troubleshooting_rows()) {
+    if (!row_of_a_line(row)) continue;
+    const bool listed =
+        std::any_of(std::begin(host::messages), std::end(host::messages),
+                    [&](const Message& message) { return trimmed(row[0]) == row_for(message)[0]; });
+    EXPECT_TRUE(listed) << row[0] << " is a line that the plug-in cannot log";
   }
 }
 
@@ -67,20 +129,15 @@ TEST(TroubleshootingTable, EveryRowSaysWhatTheLineMeansWhyAndWhatToDo) {
   }
 }
 
-// The zip's text keeps each logged line whole on one line of its own, so that a player who
+// The zip's text keeps each logged line whole on a line of its own, so that a player who
 // searches README.txt for a line of the log finds it.
-TEST(PlayersText, HoldsEveryLineThePluginCanLogOnOneLine) {
+TEST(PlayersText, HoldsEveryLineThePluginCanLogOnALineOfItsOwn) {
   const std::string text = players_text();
   ASSERT_NE(text.find("Troubleshooting\n---------------\n"), std::string::npos)
       << RAVELHATCH_PLAYERS_TEXT << " has no troubleshooting section";
-  for (const SourceMessage& message : plugin_messages()) {
-    bool covered = false;
-    for (std::size_t at = 0; at < text.size() && !covered;) {
-      const std::size_t end = std::min(text.find('\n', at), text.size());
-      covered = covers(std::string_view(text).substr(at, end - at), message);
-      at = end + 1;
-    }
-    EXPECT_TRUE(covered) << described(message) << "is on no line of README.txt";
+  for (const Message& message : host::messages) {
+    const std::string line = "\n\"" + shown(message, "...") + "\"\n";
+    EXPECT_NE(text.find(line), std::string::npos) << line << "is not a line of README.txt";
   }
 }
 

@@ -1,51 +1,13 @@
 // A scan in the steady state, one that logs nothing, allocates no memory: the walk's buffers and
 // tables keep theirs from scan to scan. This program replaces the global allocation functions
-// to count the allocations made while a scan runs.
+// to count the allocations made while a scan runs (support/counted_allocations.hpp).
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "door_world.hpp"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size) {
-  if (counting.load()) ++allocations;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-void* allocate_or_null(std::size_t size) noexcept {
-  try {
-    return allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate_or_null(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate_or_null(size);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+#include "support/counted_allocations.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -71,11 +33,7 @@ class SteadyScan : public ::testing::Test {
 
   // The allocations made during one scan.
   long counted_scan() {
-    allocations = 0;
-    counting = true;
-    world.scan();
-    counting = false;
-    return allocations.load();
+    return allocations_during([&] { world.scan(); });
   }
 
   DoorWorld world;
@@ -145,11 +103,7 @@ TEST(SteadyScanBuffers, ASmallerPoolReusesTheBuffersOfALargerOne) {
   const std::size_t logged = world.messages().size();
 
   world.game.set_pool_shape({512, 0x100, 1});
-  allocations = 0;
-  counting = true;
-  world.scan();
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(allocations_during([&] { world.scan(); }), 0);
   EXPECT_EQ(world.walk.flag_snapshot.size(), 512u);
   EXPECT_EQ(world.messages().size(), logged);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,47 +39,73 @@ class Logging : public ::testing::Test {
   HostApi record_{};
 };
 
-TEST_F(Logging, SendsThePrefixAndTheMessageAtEachLevel) {
-  log_info("loading");
-  log_warn("slow");
-  log_error("stop");
+TEST_F(Logging, SendsThePrefixAndTheMessageAtItsLevel) {
+  log<MessageId::shutdown>();
+  log<MessageId::ini_not_found>();
+  log<MessageId::scan_too_slow>();
   ASSERT_EQ(received.size(), 3u);
   EXPECT_EQ(received[0].level, 2);
-  EXPECT_EQ(received[0].bytes, "[ravelhatch] loading");
+  EXPECT_EQ(received[0].bytes, "[ravelhatch] shutdown");
   EXPECT_EQ(received[1].level, 3);
   EXPECT_EQ(received[2].level, 4);
-  EXPECT_EQ(received[2].bytes, "[ravelhatch] stop");
+  EXPECT_EQ(received[2].bytes, "[ravelhatch] scan is too slow; plugin disabled for this session");
 }
 
-TEST_F(Logging, AnEmptyMessageIsTheBarePrefix) {
-  log_info("");
-  ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].bytes.size(), 13u);
-  EXPECT_EQ(received[0].bytes, "[ravelhatch] ");
+TEST_F(Logging, ValuesTakeThePlaceholdersInOrder) {
+  log<MessageId::slow_scan>("16", "2");
+  log<MessageId::config_file>("");
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].bytes, "[ravelhatch] scan took 16 ms (2 slow so far)");
+  EXPECT_EQ(received[1].bytes, "[ravelhatch] config: ") << "an empty value leaves its place empty";
 }
 
-TEST_F(Logging, MessagesTravelUnchangedWithNoTerminator) {
-  const std::string odd("a\nb 'q' \"d\"\r\0z", 14);
-  log_warn(odd);
+TEST_F(Logging, ValuesTravelUnchangedWithNoTerminator) {
+  const std::string odd("a\nb 'q' \"d\" {} \r\0z", 18);
+  log<MessageId::slow_scan>(odd, "{}");
   ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].bytes, "[ravelhatch] " + odd);
+  EXPECT_EQ(received[0].bytes, "[ravelhatch] scan took " + odd + " ms ({} slow so far)");
+}
+
+TEST_F(Logging, AFormattedTextIsLoggedAtItsMessagesLevelAsItIs) {
+  const std::string text = message_text<MessageId::unknown_ini_key>("{}");
+  EXPECT_EQ(text, "unknown ini key '{}'");
+  log_text<MessageId::unknown_ini_key, MessageId::bad_model_hash>(text);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].level, 3);
+  EXPECT_EQ(received[0].bytes, "[ravelhatch] unknown ini key '{}'");
+}
+
+TEST(Messages, TheReasonOfAnInactiveLineIsItsTextBeforeTheEnding) {
+  EXPECT_EQ(reason_text<MessageId::function_not_matching>("f", "0x10"),
+            "f at rva 0x10 does not match the expected bytes");
+  EXPECT_EQ(reason_text<MessageId::game_image_not_found>(), "game image not found");
 }
 
 TEST_F(Logging, LinesWithoutAUsableLogSlotAreDropped) {
   record_.log = nullptr;
-  log_info("nobody hears this");
+  log<MessageId::shutdown>();
   record_.log = &record_line;
   record_.size = 23;  // the slot is not covered
-  log_info("nor this");
+  log<MessageId::shutdown>();
   host_api.store(nullptr);
-  log_error("nor this one");
+  log<MessageId::internal_panic>();
   EXPECT_TRUE(received.empty());
 }
 
 TEST_F(Logging, ARecordOfTwentyFourBytesCoversTheLogSlot) {
   record_.size = 24;
-  log_info("heard");
+  log<MessageId::shutdown>();
   EXPECT_EQ(received.size(), 1u);
+}
+
+// Two messages of one text could not be told apart in the log or in the players' table.
+TEST(Messages, NoTwoShareATextAndEachIsExplained) {
+  std::set<std::string_view> texts;
+  for (const Message& message : messages) {
+    EXPECT_TRUE(texts.insert(message.text).second) << message.text;
+    EXPECT_FALSE(message.meaning.empty() || message.cause.empty() || message.remedy.empty())
+        << message.text;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console.hpp"
 #include "delay_table.hpp"
@@ -16,6 +17,9 @@ namespace ravelhatch::sim {
 namespace {
 
 constexpr std::uint64_t listed = 0x88f8e77793317ce0;
+// The log of a run in which the plug-in took the game build.
+const std::vector<std::string> bound_log = {
+    "[ravelhatch] verified game build; image base 0x10000; ready"};
 
 testing::DoorSpec door_at(float ratio) {
   testing::DoorSpec door;
@@ -94,7 +98,7 @@ TEST(DoorGlyph, TellsShutOpeningAndFullyOpenByMagnitude) {
 TEST_F(Report, TheDoorTableHasOneAlignedRowPerEntity) {
   record.entities[1].ratios.push_back({4, 1.0f});
   record.entities[1].fully_open_at = 4.0;
-  const Verdict verdict = judge_run(world, record, settings, {"verified game build"});
+  const Verdict verdict = judge_run(world, record, settings, bound_log);
   const std::string table = door_table(verdict, settings);
   EXPECT_EQ(table,
             "door  where   kind               ratio  attempts  expected    result\n"
@@ -109,7 +113,7 @@ TEST_F(Report, TheDelayTableShowsEachDoorThePlugInShouldAttemptThatCameIntoRange
   record.entities[1].ratios.push_back({7.5, 1.0f});
   record.entities[1].fully_open_at = 7.5;
   record.entities[1].attempts = {{6.5, 1, 0}, {7, 1, 0}};
-  const Verdict verdict = judge_run(world, record, settings, {"verified game build"});
+  const Verdict verdict = judge_run(world, record, settings, bound_log);
   EXPECT_EQ(delay_table(verdict),
             "delay, counted while in range with the world ready and the start delay past:\n"
             "door  in range  first seen  first attempt  waited  longest next wait  open after\n"
@@ -185,7 +189,7 @@ TEST_F(Report, ThePictureShowsEachResultInItsOwnColour) {
 TEST_F(Report, ThePictureAndTheTableOfAShortRunShowADoorWhoseTurnHadNotCome) {
   world.default_seconds = 40;
   record.game_seconds = 7;
-  const Verdict verdict = judge_run(world, record, settings, {"verified game build"});
+  const Verdict verdict = judge_run(world, record, settings, bound_log);
   ASSERT_FALSE(verdict.entities[0].turn_came);
   EXPECT_NE(svg_chart(world, record, verdict, settings).find("fill=\"#57606a\">not yet</text>"),
             std::string::npos);

@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Runs ravelhatch-sim in a way that ctest's own capture cannot, and checks how it ends:
-#   sim_check.sh MODE STATUS [--expect RE]... [--reject RE]... -- COMMAND...
+#   sim_check.sh MODE STATUS [--expect RE]... [--reject RE]... [--started RE] -- COMMAND...
 # MODE:
 #   plain          the output goes to a file
 #   slow-reader    the output goes to a pipe that nobody reads for 6 s, then is read
 #   closed-output  the output goes to a pipe whose reader leaves after the first line
-#   interrupt      SIGTERM once the plug-in has registered its tick (native only)
+#   interrupt      SIGTERM once a line of the output matches --started (native only)
 # STATUS is the exit status expected, or "any". Every --expect must match the output, no --reject
 # may match it, and the temporary folder the simulator names in its header must be gone.
 set -uo pipefail
 mode=$1 expected_status=$2
 shift 2
-expects=() rejects=()
+expects=() rejects=() started=
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case $1 in
     --expect) expects+=("$2"); shift 2 ;;
     --reject) rejects+=("$2"); shift 2 ;;
+    --started) started=$2; shift 2 ;;
     *) echo "sim_check.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -38,7 +39,7 @@ case $mode in
     "$@" >"$out" 2>&1 &
     pid=$!
     for _ in $(seq 600); do
-      grep -q "tick registered" "$out" && break
+      grep -Eq -- "$started" "$out" && break
       sleep 0.1
     done
     kill -TERM "$pid"

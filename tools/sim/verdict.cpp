@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "host/log_format.hpp"
+#include "host/messages.hpp"
+#include "logged_message.hpp"
 #include "wording.hpp"
 
 namespace ravelhatch::sim {
@@ -15,10 +17,6 @@ using host::fixed;
 
 // A door swinging open shows fully open within a frame or two after its swing time.
 constexpr double swing_spare_seconds = 0.1;
-
-// The words the plug-in logs when it has taken the game build, one way or the other.
-constexpr std::string_view bound_phrase = "verified game build";
-constexpr std::string_view inactive_phrase = "plugin stays inactive";
 
 std::string name_of(const EntityRecord& record) {
   return cat("door ", std::string(1, record.entity->label), " (", record.entity->place, ")");
@@ -104,10 +102,24 @@ bool attempted(const ExpectedOutcome& expected) {
          expected.expectation == Expectation::stays_shut;
 }
 
-bool logged(const std::vector<std::string>& texts, std::string_view phrase) {
+// Whether a line of `texts` is one of the messages for which `wanted` holds.
+template <typename Wanted>
+bool logged(const std::vector<std::string>& texts, const Wanted& wanted) {
   return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
-    return text.find(phrase) != std::string::npos;
+    return std::any_of(
+        std::begin(host::messages), std::end(host::messages),
+        [&](const host::Message& message) { return wanted(message) && is_line_of(message, text); });
   });
+}
+
+// The line that says the plug-in took the game build.
+bool says_bound(const host::Message& message) {
+  return message.id == host::MessageId::verified_game_build;
+}
+
+// A line with which the plug-in gives up the game build.
+bool says_inactive(const host::Message& message) {
+  return message.text.ends_with(host::stays_inactive_ending);
 }
 
 }  // namespace
@@ -145,10 +157,10 @@ Verdict judge_run(const World& world, const RunRecord& record, const config::Set
     verdict.entities.push_back(std::move(judged));
   }
   if (settings.enabled) {
-    if (world.supported_build() && !logged(log_texts, bound_phrase)) {
+    if (world.supported_build() && !logged(log_texts, says_bound)) {
       verdict.problems.push_back("the plug-in never logged that it verified the game build");
     }
-    if (!world.supported_build() && !logged(log_texts, inactive_phrase)) {
+    if (!world.supported_build() && !logged(log_texts, says_inactive)) {
       verdict.problems.push_back("the plug-in never logged that it stays inactive on this build");
     }
   }
