@@ -105,9 +105,11 @@ class BenchWorld {
     }
     game.record_calls(false);
     const std::uint64_t base = game.image_base();
-    binding = testing::bind_game_image([base] {
-      return std::optional<host::TargetImageAnswer>({0, base});
-    });
+    binding = testing::bind_game_image(
+        [base] {
+          return std::optional<host::TargetImageAnswer>({0, base});
+        },
+        game::process_memory());
     if (!binding) throw std::runtime_error("the stand-in image does not bind");
     memory.pool_first = game.entity_address(0);
     memory.pool_end = memory.pool_first + std::uint64_t{slots} * elem;
@@ -152,8 +154,9 @@ class BenchWorld {
 
  private:
   void scan_through(const game::MemoryReader& reader) {
-    const doors::DoorContext door_context{
-        settings, binding->functions, door_records, door_events, 0.0, reader};
+    const doors::DoorContext door_context{settings,     binding->functions,
+                                          door_records, door_events,
+                                          0.0,          {reader, game::process_regions()}};
     doors::scan_doors(doors::ScanContext{door_context, binding->image_base, walk, *slice_clock});
   }
 };

@@ -193,14 +193,15 @@ void check_calls(const std::vector<GameCall>& calls, const game::MemoryReader& m
         call.function == GameFunction::door_set_open_ratio) {
       const auto lock = std::get<std::uint64_t>(call.arguments.at(0));
       require(game::range_readable(lock, lock_bytes, memory), "the lock object can be read");
-      require(game::range_writable(lock, lock_bytes), "the lock object may be written");
+      require(game::range_writable(lock, lock_bytes, game::process_regions()),
+              "the lock object may be written");
     }
     if (call.function == GameFunction::door_comp_swing_away ||
         call.function == GameFunction::door_comp_get_open_ratio) {
       const auto component = std::get<std::uint64_t>(call.arguments.at(0));
       require(game::range_readable(component, component_bytes, memory),
               "the door component can be read");
-      require(game::range_writable(component, component_bytes),
+      require(game::range_writable(component, component_bytes, game::process_regions()),
               "the door component may be written");
     }
     if (call.function == GameFunction::door_set_flag_layer &&

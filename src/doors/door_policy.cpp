@@ -46,7 +46,7 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
   const game::GameBuild& build = context.functions.build();
   const std::uint64_t component = context.functions.get_door_comp(sighting.component_id);
   const std::optional<DoorComponentBytes> component_bytes =
-      usable_door_component(component, build, context.memory, context.regions);
+      usable_door_component(component, build, context.memory);
   if (!component_bytes) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_component, context.now)) {
       host::log_warn(cat("entity ", hex(entity), " model ", model_hash(sighting.model_hash),
@@ -56,7 +56,7 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
   }
 
   const auto lock = field_of<std::uint64_t>(*component_bytes, build.door_component.lock_object);
-  if (!usable_lock_object(lock, build, context.memory, context.regions)) {
+  if (!usable_lock_object(lock, build, context.memory)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
       host::log_warn(
           cat("door component ", hex(component), " has no usable lock object (", hex(lock), ")"));
@@ -125,8 +125,8 @@ void open_door(const DoorContext& context, const Door& door, float ratio, float 
   }
   game.door_set_open_ratio(door.lock, target, context.settings.force_flag);
   // The calls change the door's objects: copies of their bytes are read again when next needed.
-  context.memory.forget(door.component, game.build().door_component.readable_bytes);
-  context.memory.forget(door.lock, game.build().lock_object.readable_bytes);
+  context.memory.reader.forget(door.component, game.build().door_component.readable_bytes);
+  context.memory.reader.forget(door.lock, game.build().lock_object.readable_bytes);
 }
 
 }  // namespace
@@ -135,23 +135,21 @@ void open_door(const DoorContext& context, const Door& door, float ratio, float 
 // pages that may be written, which the region query tells without writing.
 std::optional<DoorComponentBytes> usable_door_component(std::uint64_t component,
                                                         const game::GameBuild& build,
-                                                        const game::MemoryReader& memory,
-                                                        const game::RegionQuery& regions) {
+                                                        game::GameMemory memory) {
   if (!game::at_least_lowest_game_address(component)) return std::nullopt;
   const std::size_t size = build.door_component.readable_bytes;
   DoorComponentBytes bytes{};
-  if (!game::guarded_read_bytes(component, bytes.data(), size, memory)) return std::nullopt;
-  if (!game::range_writable(component, size, regions)) return std::nullopt;
+  if (!game::guarded_read_bytes(component, bytes.data(), size, memory.reader)) return std::nullopt;
+  if (!game::range_writable(component, size, memory.regions)) return std::nullopt;
   return bytes;
 }
 
-bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build,
-                        const game::MemoryReader& memory, const game::RegionQuery& regions) {
+bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build, game::GameMemory memory) {
   if (!game::above_lowest_game_address(lock)) return false;
   const std::size_t size = build.lock_object.readable_bytes;
   LockObjectBytes bytes;
-  return game::guarded_read_bytes(lock, bytes.data(), size, memory) &&
-         game::range_writable(lock, size, regions);
+  return game::guarded_read_bytes(lock, bytes.data(), size, memory.reader) &&
+         game::range_writable(lock, size, memory.regions);
 }
 
 void handle_door(const DoorContext& context, const DoorSighting& sighting) {

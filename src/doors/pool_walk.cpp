@@ -47,7 +47,7 @@ const game::GameBuild& build_of(const ScanContext& context) {
 }
 
 std::optional<WorldPosition> read_focus_position(const ScanContext& context) {
-  const game::MemoryReader& memory = context.doors.memory;
+  const game::MemoryReader& memory = context.doors.memory.reader;
   const game::GameBuild& build = build_of(context);
   const auto focus =
       guarded_read<std::uint64_t>(context.image_base + build.world.focus_object, memory);
@@ -60,7 +60,7 @@ std::optional<WorldPosition> read_focus_position(const ScanContext& context) {
 // The descriptor's fields, each 0 when it cannot be read; none without a descriptor. All of
 // them come from one read of the descriptor; only when that fails is each field read alone.
 std::optional<PoolDescriptor> read_pool_descriptor(const ScanContext& context) {
-  const game::MemoryReader& memory = context.doors.memory;
+  const game::MemoryReader& memory = context.doors.memory.reader;
   const game::GameBuild& build = build_of(context);
   const auto pool =
       guarded_read<std::uint64_t>(context.image_base + build.world.object_pool, memory);
@@ -232,7 +232,7 @@ class PassWalk {
   bool read_chunk(std::uint64_t first, std::uint64_t end) {
     return game::guarded_read_bytes(pool_.data + first * pool_.elem, walk_.chunk_buffer.data(),
                                     static_cast<std::size_t>((end - first) * pool_.elem),
-                                    context_.doors.memory);
+                                    context_.doors.memory.reader);
   }
 
   // Any failed test skips the slot without a word.
@@ -270,7 +270,7 @@ class PassWalk {
   // The model of the entity whose model-record field holds `record`.
   std::optional<EntityModel> read_entity_model(std::uint64_t record) {
     if (!game::at_least_lowest_game_address(record)) return std::nullopt;
-    const game::MemoryReader& memory = context_.doors.memory;
+    const game::MemoryReader& memory = context_.doors.memory.reader;
     const std::optional<ModelIdentity> identity =
         read_model_identity(record, build_.model_record, memory);
     if (!identity) return std::nullopt;
@@ -289,7 +289,7 @@ class PassWalk {
       return;
     }
     walk_.probed_models.push_back(model.hash);
-    const game::MemoryReader& memory = context_.doors.memory;
+    const game::MemoryReader& memory = context_.doors.memory.reader;
     const std::uint64_t component = context_.doors.functions.get_door_comp(component_id);
     int type = -1;
     if (game::above_lowest_game_address(component)) {
@@ -334,7 +334,7 @@ void scan_doors(const ScanContext& context) {
     report_invalid_pool_once(context.walk, *pool);
     return;
   }
-  if (!snapshot_flags_for_pass(context.walk, *pool, context.doors.memory)) return;
+  if (!snapshot_flags_for_pass(context.walk, *pool, context.doors.memory.reader)) return;
   report_pool_once(context.walk, *pool);
   PassWalk(context, *pool, *focus).run();
 }

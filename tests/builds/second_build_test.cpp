@@ -76,7 +76,7 @@ class SecondBuild : public ::testing::Test {
       const tick::TickEnvironment environment{.clock = clock_,
                                               .target_image = ask_host_,
                                               .scan = scan,
-                                              .memory = game::process_reader(),
+                                              .memory = game::process_memory(),
                                               .builds = builds};
       // In four steps of 0.25 s: a longer step counts as a long frame, on which nothing runs.
       for (int quarter = 0; quarter < 4; ++quarter) {

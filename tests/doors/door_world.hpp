@@ -114,9 +114,11 @@ class DoorWorld {
  public:
   explicit DoorWorld(GameOptions options = {}) : game(std::move(options)) {
     const std::uint64_t base = game.image_base();
-    binding_ = testing::bind_game_image([base] {
-      return std::optional<host::TargetImageAnswer>({0, base});
-    });
+    binding_ = testing::bind_game_image(
+        [base] {
+          return std::optional<host::TargetImageAnswer>({0, base});
+        },
+        game::process_memory());
     if (!binding_) throw std::runtime_error("the stand-in image does not bind");
     log.clear();
     game.clear_calls();
@@ -144,7 +146,9 @@ class DoorWorld {
 
   [[nodiscard]] doors::DoorContext door_context() { return door_context(memory); }
   [[nodiscard]] doors::DoorContext door_context(const game::MemoryReader& reader) {
-    return {settings, binding_->functions, door_records, door_events, now, reader};
+    return {settings,     binding_->functions,
+            door_records, door_events,
+            now,          {reader, game::process_regions()}};
   }
   void scan() {
     if (!block_reads) {
@@ -165,7 +169,8 @@ class DoorWorld {
   // the door component id the entity holds, read here outside the recording reader.
   void handle(std::uint32_t slot, float distance = 1.0f, std::uint64_t hash = door_model) {
     const std::uint64_t entity = game.entity_address(slot);
-    const std::uint32_t component_id = game::guarded_read<std::uint32_t>(entity + 0x9C).value();
+    const std::uint32_t component_id =
+        game::guarded_read<std::uint32_t>(entity + 0x9C, game::process_reader()).value();
     doors::handle_door(door_context(), doors::DoorSighting{entity, component_id, distance, hash});
   }
 

@@ -22,7 +22,8 @@ using game::GameFunction;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 std::uint64_t flags_address(const StandInGame& game) {
-  return *game::guarded_read<std::uint64_t>(game.pool_descriptor_address() + 0x28);
+  return *game::guarded_read<std::uint64_t>(game.pool_descriptor_address() + 0x28,
+                                            game::process_reader());
 }
 
 std::string pool_line(const StandInGame& game) {
@@ -342,8 +343,8 @@ TEST(PoolWalkProbe, ADirectHashThatCannotBeReadShowsAsZero) {
   DoorWorld world;
   world.settings.probe = true;
   const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
-  const std::uint64_t record =
-      *game::guarded_read<std::uint64_t>(world.game.entity_address(slot) + 0x20);
+  const std::uint64_t record = *game::guarded_read<std::uint64_t>(
+      world.game.entity_address(slot) + 0x20, game::process_reader());
   world.memory.refuse(record + 0x60, 8);
   world.scan();
   ASSERT_EQ(world.messages().size(), 4u);

@@ -41,7 +41,8 @@ std::string hex(std::uint64_t value) {
 // The bound functions of the stand-in's image, as binding gives them to the plug-in.
 game::BoundFunctions bind(const StandInGame&) {
   testing::CapturedLog quiet;
-  const std::optional<game::GameBinding> binding = testing::bind_game_image({});
+  const std::optional<game::GameBinding> binding =
+      testing::bind_game_image({}, game::process_memory());
   if (!binding.has_value()) throw std::runtime_error("the stand-in image does not bind");
   return binding->functions;
 }
@@ -64,7 +65,7 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
   functions.door_set_open_ratio(lock, -1.0f, 1);
   EXPECT_EQ(functions.door_comp_get_open_ratio(component), -1.0f);
   const std::uint64_t info = functions.get_model_info_by_id(7);
-  EXPECT_EQ(guarded_read<std::uint64_t>(info + 0x60), 0xABCDEFu);
+  EXPECT_EQ(guarded_read<std::uint64_t>(info + 0x60, game::process_reader()), 0xABCDEFu);
   EXPECT_EQ(functions.get_model_info_by_id(8), 0u);
 
   const std::vector<GameCall> calls = game.calls();
@@ -90,8 +91,8 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
   EXPECT_EQ(calls[6].arguments, (std::vector<CallArgument>{lock, -1.0f, 1u, 7u}));
   // The flag values are eight bytes that stay where they are.
   EXPECT_NE(flag_zero, flag_one);
-  EXPECT_EQ(guarded_read<std::uint64_t>(flag_zero), 0u);
-  EXPECT_EQ(guarded_read<std::uint64_t>(flag_one), 1u);
+  EXPECT_EQ(guarded_read<std::uint64_t>(flag_zero, game::process_reader()), 0u);
+  EXPECT_EQ(guarded_read<std::uint64_t>(flag_one, game::process_reader()), 1u);
   EXPECT_EQ(game.layer_flag(slot, 3), 0u);
   EXPECT_EQ(game.layer_flag(slot, 11), 1u);
 
@@ -118,7 +119,7 @@ TEST(StandInGame, TheUncalledLookupIsImplementedBehindItsSlotToo) {
 
 template <typename T>
 T read(std::uint64_t address) {
-  const std::optional<T> value = guarded_read<T>(address);
+  const std::optional<T> value = guarded_read<T>(address, game::process_reader());
   if (!value.has_value()) throw std::runtime_error("unreadable at " + hex(address));
   return *value;
 }
@@ -173,8 +174,8 @@ TEST(StandInGame, TheWorldLiesAtTheGamesOffsets) {
   const std::uint64_t component = game.door_component_address(slot);
   EXPECT_EQ(read<std::uint64_t>(component + 0x40), game.lock_object_address(slot));
   EXPECT_EQ(read<std::uint8_t>(component + 0x7E), 2u);
-  EXPECT_TRUE(game::range_readable(component, 256));
-  EXPECT_TRUE(game::range_readable(game.lock_object_address(slot), 272));
+  EXPECT_TRUE(game::range_readable(component, 256, game::process_reader()));
+  EXPECT_TRUE(game::range_readable(game.lock_object_address(slot), 272, game::process_reader()));
 }
 
 TEST(StandInGame, KnobsChangeWhatTheGameHolds) {
@@ -279,9 +280,9 @@ TEST(StandInGame, ADoorObjectCanEndOnAPageThatCannotBeRead) {
   const std::uint64_t lock = game.lock_object_address(slot);
   EXPECT_EQ(read<std::uint64_t>(component + 0x40), lock);
   EXPECT_EQ(read<std::uint8_t>(component + 0x7E), 3u);
-  EXPECT_FALSE(game::range_readable(component, 256));
-  EXPECT_TRUE(game::range_readable(lock, 271));
-  EXPECT_FALSE(game::range_readable(lock, 272));
+  EXPECT_FALSE(game::range_readable(component, 256, game::process_reader()));
+  EXPECT_TRUE(game::range_readable(lock, 271, game::process_reader()));
+  EXPECT_FALSE(game::range_readable(lock, 272, game::process_reader()));
 }
 
 TEST(StandInGame, OnlyOneLivesAtATime) {
