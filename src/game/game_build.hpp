@@ -4,7 +4,8 @@
 // PE header, the seven game functions it calls or verifies, the places in the image of the world
 // values it reads, the layouts of the game objects behind them, the limits within which a value
 // read from the game is believed, and the fixed arguments of the door functions. A new build of
-// the game is a new record (see game/builds/); no code reads these facts from anywhere else.
+// the game is a new record (see game/builds/), often derived from an earlier one; no code reads
+// these facts from anywhere else.
 
 #include <algorithm>
 #include <array>
@@ -289,6 +290,15 @@ consteval bool well_formed(const GameBuild& build) {
          build_checks::offsets_below_lowest_address(build) &&
          build.door_calls.last_flag_layer > 0 && build.cell_position.cell_size > 0 &&
          build.limits.coordinate_bound > 0;
+}
+
+// The record of a build that differs from `base` only where `change` says: `change` is given a
+// copy of the base to alter, and every group of facts it leaves alone stays the base's, so that
+// builds share what the game did not change.
+template <typename Change>
+consteval GameBuild derive(GameBuild base, Change change) {
+  change(base);
+  return base;
 }
 
 // The bytes written as two lower-case or upper-case hex digits each.
