@@ -14,6 +14,7 @@
 #include "config/settings.hpp"
 #include "doors/door_policy.hpp"
 #include "game/guarded_read.hpp"
+#include "standin/game_layout.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/scan_rig.hpp"
 #include "standin/stand_in_game.hpp"
@@ -125,7 +126,9 @@ class DoorWorld : public DoorWorldReads, public ScanRig {
   void handle(std::uint32_t slot, float distance = 1.0f, std::uint64_t hash = door_model) {
     const std::uint64_t entity = game.entity_address(slot);
     const std::uint32_t component_id =
-        game::guarded_read<std::uint32_t>(entity + 0x9C, game::process_reader()).value();
+        game::guarded_read<std::uint32_t>(entity + game_layout::entity::door_component_id,
+                                          game::process_reader())
+            .value();
     doors::handle_door(door_context(), doors::DoorSighting{entity, component_id, distance, hash});
   }
 
