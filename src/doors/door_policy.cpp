@@ -55,7 +55,8 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
     return std::nullopt;
   }
 
-  const auto lock = field_of<std::uint64_t>(*component_bytes, build.door_component.lock_object);
+  const auto lock =
+      field_of<std::uint64_t>(*component_bytes, build.door_component.lock_object.offset);
   if (!usable_lock_object(lock, build, context.memory)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
       host::log_warn(
@@ -145,7 +146,7 @@ std::optional<DoorComponentBytes> usable_door_component(std::uint64_t component,
 }
 
 bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build, game::GameMemory memory) {
-  if (!game::above_lowest_game_address(lock)) return false;
+  if (!build.door_component.lock_object.admits(lock)) return false;
   const std::size_t size = build.lock_object.readable_bytes;
   LockObjectBytes bytes;
   return game::guarded_read_bytes(lock, bytes.data(), size, memory.reader) &&

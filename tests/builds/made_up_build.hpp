@@ -45,8 +45,8 @@ inline constexpr game::GameBuild made_up_build =
           {"get_model_info_by_id", 0x2005060, made_up_bytes::get_model_info_by_id},
           {"object_pool_entity_lookup", 0x2006070, made_up_bytes::object_pool_entity_lookup},
       }};
-      build.world.focus_object = 0xB100010;
-      build.world.object_pool = 0xB100020;
+      build.world.focus_object.offset = 0xB100010;
+      build.world.object_pool.offset = 0xB100020;
       build.world.gate = {.gate_word = 0x8000100,
                           .gate_byte_1 = 0x8001200,
                           .gate_byte_2 = 0x8002300,

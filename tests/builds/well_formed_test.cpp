@@ -47,7 +47,7 @@ static_assert(!game::well_formed(game::derive(game::supported_build,
                                               [](GameBuild& b) { b.world.gate.gate_byte_4 += 1; })),
               "the last two gate bytes are read with one read");
 static_assert(!game::well_formed(game::derive(game::supported_build, [](GameBuild& b) {
-  b.world.object_pool = 0x0B06D000;
+  b.world.object_pool.offset = 0x0B06D000;
 })));
 // Layouts.
 static_assert(!game::well_formed(game::derive(

@@ -7,8 +7,8 @@ namespace ravelhatch::testing {
 
 game::GameBuild supported_stand_in_build() {
   game::GameBuild build = game::supported_build;
-  build.world.focus_object = game_layout::focus_object_pointer_rva;
-  build.world.object_pool = game_layout::object_pool_pointer_rva;
+  build.world.focus_object.offset = game_layout::focus_object_pointer_rva;
+  build.world.object_pool.offset = game_layout::object_pool_pointer_rva;
   build.world.gate = {.gate_word = game_layout::gate_word_rva,
                       .gate_byte_1 = game_layout::gate_byte_1_rva,
                       .gate_byte_2 = game_layout::gate_byte_2_rva,

@@ -311,8 +311,8 @@ void StandInGame::write_world_into(StandInImage& image) const {
   image.write(build_.world.gate.gate_byte_2, gate_.gate_byte_2);
   image.write(build_.world.gate.gate_byte_3, gate_.gate_byte_3);
   image.write(build_.world.gate.gate_byte_4, gate_.gate_byte_4);
-  image.write(build_.world.focus_object, focus_pointer_.value_or(focus_object_.address()));
-  image.write(build_.world.object_pool, pool_pointer_.value_or(pool_descriptor_.address()));
+  image.write(build_.world.focus_object.offset, focus_pointer_.value_or(focus_object_.address()));
+  image.write(build_.world.object_pool.offset, pool_pointer_.value_or(pool_descriptor_.address()));
 }
 
 void StandInGame::write_world_into_images() {
