@@ -1,9 +1,9 @@
 #include "doors/door_policy.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 
+#include "game/field_of.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
 
@@ -32,13 +32,6 @@ struct Door {
   std::uint8_t type;
 };
 
-template <typename T>
-T field_of(const DoorComponentBytes& bytes, std::uint64_t offset) {
-  T value;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
 // The entity's door component, its lock object and its type, when the entity is a door the
 // plug-in may open. A check that fails reports itself once per door.
 std::optional<Door> find_door(const DoorContext& context, const DoorSighting& sighting) {
@@ -55,8 +48,8 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
     return std::nullopt;
   }
 
-  const auto lock =
-      field_of<std::uint64_t>(*component_bytes, build.door_component.lock_object.offset);
+  const auto lock = game::field_of<std::uint64_t>(component_bytes->data(),
+                                                  build.door_component.lock_object.offset);
   if (!usable_lock_object(lock, build, context.memory)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
       host::log_warn(
@@ -65,7 +58,8 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
     return std::nullopt;
   }
 
-  const auto type = field_of<std::uint8_t>(*component_bytes, build.door_component.component_type);
+  const auto type =
+      game::field_of<std::uint8_t>(component_bytes->data(), build.door_component.component_type);
   if (type != build.door_component.hinged_type && context.settings.require_hinged) {
     if (context.door_events.gate_once(entity, DoorEvent::not_hinged, context.now)) {
       host::log_warn(cat("door entity ", hex(entity), " model ", model_hash(sighting.model_hash),

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "doors/cell_position.hpp"
+#include "game/field_of.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
 
 namespace ravelhatch::doors {
 namespace {
 
+using game::field_of;
 using game::guarded_read;
 using host::cat;
 using host::decimal;
@@ -34,13 +35,6 @@ struct EntityModel {
   // As stored in the entity's model record; only shown in probe lines.
   std::uint64_t direct_hash;
 };
-
-template <typename T>
-T field_of(const std::byte* element, std::uint64_t offset) {
-  T value;
-  std::memcpy(&value, element + offset, sizeof value);
-  return value;
-}
 
 const game::GameBuild& build_of(const ScanContext& context) {
   return context.doors.functions.build();
