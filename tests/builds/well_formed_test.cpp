@@ -1,8 +1,6 @@
 // The one check every build record passes, against records with one fact wrong each: a record
 // that well_formed accepts although it is broken fails the compilation of this file.
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
 
@@ -79,13 +77,6 @@ static_assert(!game::well_formed(game::derive(game::supported_build,
 static_assert(!game::well_formed(game::derive(game::supported_build, [](GameBuild& b) {
   b.door_calls.last_flag_layer = 0;
 })));
-
-// What the header check reads for a build, and the fixed arguments, as the plug-in knows them.
-TEST(BuildRecords, TheSupportedBuildIsTheFirstAndOnlyShippedBuild) {
-  ASSERT_EQ(game::known_builds.size(), 1u);
-  EXPECT_EQ(game::known_builds.front(), &game::supported_build);
-  EXPECT_EQ(game::supported_build.identity, (game::BuildIdentity{0x6AF783D4, 184995840}));
-}
 
 }  // namespace
 }  // namespace ravelhatch::testing

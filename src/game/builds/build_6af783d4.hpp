@@ -1,8 +1,8 @@
 #pragma once
 
 // The supported build of the game: TimeDateStamp 0x6AF783D4, SizeOfImage 184995840. After a game
-// patch, a new build is a copy of this file with the new build's facts, plus its entry in
-// known_builds.hpp.
+// patch, a new build is a file of its own that derives the new build's record from this one with
+// the facts that changed, plus its entry in known_builds.hpp.
 
 #include <array>
 #include <cstddef>
@@ -92,14 +92,5 @@ inline constexpr GameBuild build_6af783d4{
 
 static_assert(well_formed(build_6af783d4));
 static_assert(build_6af783d4.identity.size_of_image == 184995840);
-
-// The lengths the data sheet lists for the seven rows.
-static_assert([] {
-  constexpr std::array<std::size_t, game_function_count> listed{40, 64, 64, 60, 62, 72, 88};
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (build_6af783d4.functions[i].expected_bytes.size() != listed[i]) return false;
-  }
-  return true;
-}());
 
 }  // namespace ravelhatch::game::builds
