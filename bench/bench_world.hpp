@@ -1,22 +1,15 @@
 #pragma once
 
-// The stand-in game with the door scan's state beside it, for the benchmarks: a pool of a given
-// shape whose live slots are spread evenly over it, a chosen scene within the search radius
-// and the rest out of range, and a memory reader that counts what the scan reads.
+// The scan rig for the benchmarks: a pool of a given shape whose live slots are spread evenly
+// over it, a chosen scene within the search radius and the rest out of range, and a memory
+// reader that counts what the scan reads.
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <stdexcept>
 
 #include "config/settings.hpp"
-#include "doors/pool_walk.hpp"
-#include "game/binding.hpp"
-#include "game/block_reader.hpp"
 #include "game/guarded_read.hpp"
-#include "platform/platform.hpp"
-#include "standin/binding_at_once.hpp"
-#include "standin/manual_clock.hpp"
+#include "standin/scan_rig.hpp"
 #include "standin/stand_in_game.hpp"
 
 namespace ravelhatch::bench {
@@ -63,10 +56,17 @@ inline const char* scene_name(Scene scene) {
   return "?";
 }
 
-class BenchWorld {
+// What a bench world reads through, made before the rig binds the game.
+struct BenchWorldReads {
+  CountingReader memory;
+};
+
+// The scan rig over a pool of a given shape and a chosen scene, reading through a counting
+// reader.
+class BenchWorld : public BenchWorldReads, public testing::ScanRig {
  public:
   BenchWorld(std::uint32_t slots, std::uint32_t elem, std::uint32_t live_percent, Scene scene)
-      : game(testing::GameOptions{.pool = {slots, elem, 1}}) {
+      : ScanRig(memory, testing::GameOptions{.pool = {slots, elem, 1}}) {
     live = std::max<std::uint32_t>(
         1, static_cast<std::uint32_t>(std::uint64_t{slots} * live_percent / 100));
     const std::uint32_t wanted_doors = scene == Scene::no_door ? 0 : 8;
@@ -104,58 +104,13 @@ class BenchWorld {
       ++placed_in_range;
     }
     game.record_calls(false);
-    const std::uint64_t base = game.image_base();
-    binding = testing::bind_game_image([base] {
-      return std::optional<host::TargetImageAnswer>({0, base});
-    });
-    if (!binding) throw std::runtime_error("the stand-in image does not bind");
     memory.pool_first = game.entity_address(0);
     memory.pool_end = memory.pool_first + std::uint64_t{slots} * elem;
   }
 
-  // One call of the scan; with block reads on, through a block reader of its own, as the
-  // plug-in's calls read.
-  void scan() {
-    if (!block_reads) {
-      scan_through(memory);
-      return;
-    }
-    const game::BlockReader blocks(read_blocks, memory, game::process_regions());
-    scan_through(blocks);
-  }
-  // Calls until the pass is complete; returns how many it took.
-  std::uint64_t pass() {
-    std::uint64_t calls = 0;
-    do {
-      scan();
-      ++calls;
-    } while (walk.scan_cursor != 0 && calls < 1000);
-    return calls;
-  }
-
-  testing::StandInGame game;
-  std::optional<game::GameBinding> binding;
-  config::Settings settings = config::default_settings();
-  doors::PoolWalkState walk;
-  doors::DoorRecords door_records;
-  doors::DoorEvents door_events;
-  // Never advanced: the time budget never runs out.
-  testing::ManualClock clock;
-  // What times the scan's slice: the clock above unless a benchmark chooses the system's.
-  const platform::MonotonicClock* slice_clock = &clock;
-  CountingReader memory;
-  bool block_reads = false;
-  game::ReadBlocks read_blocks;
   std::uint32_t live = 0;
   std::uint32_t in_range = 0;
   std::uint32_t doors = 0;
-
- private:
-  void scan_through(const game::MemoryReader& reader) {
-    const doors::DoorContext door_context{
-        settings, binding->functions, door_records, door_events, 0.0, reader};
-    doors::scan_doors(doors::ScanContext{door_context, binding->image_base, walk, *slice_clock});
-  }
 };
 
 }  // namespace ravelhatch::bench

@@ -52,8 +52,8 @@ struct Spread {
 [[nodiscard]] double time_one_read(const std::byte* source, std::byte* destination,
                                    std::size_t count) {
   const auto started = std::chrono::steady_clock::now();
-  const bool read =
-      game::guarded_read_bytes(reinterpret_cast<std::uintptr_t>(source), destination, count);
+  const bool read = game::guarded_read_bytes(reinterpret_cast<std::uintptr_t>(source), destination,
+                                             count, game::process_reader());
   const auto ended = std::chrono::steady_clock::now();
   if (!read) return -1;
   return std::chrono::duration<double, std::micro>(ended - started).count();

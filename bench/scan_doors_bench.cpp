@@ -111,7 +111,8 @@ BENCHMARK(MemcpyPool)
 
 void GuardedBlockReadPool(benchmark::State& state) {
   copy_pool(state, [&state](std::byte* to, const std::byte* from, std::size_t count) {
-    if (!game::guarded_read_bytes(reinterpret_cast<std::uint64_t>(from), to, count)) {
+    if (!game::guarded_read_bytes(reinterpret_cast<std::uint64_t>(from), to, count,
+                                  game::process_reader())) {
       state.SkipWithError("a guarded read of the pool failed");
     }
   });

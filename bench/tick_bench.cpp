@@ -26,7 +26,8 @@ void TickNotAnInterval(benchmark::State& state) {
                                                    platform::system_clock().now()));
   const game::TargetImageQuery no_image = [] { return std::optional<host::TargetImageAnswer>{}; };
   const tick::PoolScan scan;
-  const tick::TickEnvironment environment{platform::system_clock(), no_image, scan};
+  const tick::TickEnvironment environment{platform::system_clock(), no_image, scan,
+                                          game::process_memory()};
   std::uint64_t interval_ticks = 0;
   for (auto _ : state) {
     const auto entry = cell.run([&](tick::PluginState& plugin) {

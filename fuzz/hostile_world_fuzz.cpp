@@ -23,10 +23,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "doors/door_world.hpp"
+#include "config/settings.hpp"
 #include "game/guarded_read.hpp"
 #include "game/region_query.hpp"
 #include "standin/host_os.hpp"
+#include "standin/scan_rig.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -78,11 +79,11 @@ struct BaitPages {
 };
 
 struct Fixture {
-  Fixture() : world(GameOptions{.pool = {64, 0x100, 1}}) {
+  Fixture() : world(game::process_reader(), GameOptions{.pool = {64, 0x100, 1}}) {
     unmapped = bait.address(0) + 16 * page;  // far past the reservation
   }
   BaitPages bait;
-  DoorWorld world;
+  ScanRig world;
   std::uint64_t unmapped = 0;
 };
 
@@ -158,9 +159,14 @@ CellPosition hostile_position(FuzzedDataProvider& input) {
 }
 
 EntitySpec hostile_entity(FuzzedDataProvider& input, std::uint64_t self) {
-  EntitySpec spec =
-      door_entity(0, 0, 0, DoorSpec{}, input.ConsumeBool() ? door_model : unlisted_model,
-                  input.ConsumeIntegralInRange<std::uint32_t>(0, 4));
+  // A listed door model or another one.
+  const std::uint64_t hash =
+      input.ConsumeBool() ? config::builtin_model_hashes[0] : 0x5eed'0000'0000'0001;
+  EntitySpec spec;
+  spec.model_id = input.ConsumeIntegralInRange<std::uint32_t>(0, 4);
+  spec.direct_hash = hash ^ 0xd1;
+  spec.model_hash = hash;
+  spec.door = DoorSpec{};
   spec.position = hostile_position(input);
   if (input.ConsumeBool()) spec.model_hash.reset();
   spec.has_model_record = input.ConsumeIntegralInRange<int>(0, 7) != 0;
@@ -193,14 +199,15 @@ void check_calls(const std::vector<GameCall>& calls, const game::MemoryReader& m
         call.function == GameFunction::door_set_open_ratio) {
       const auto lock = std::get<std::uint64_t>(call.arguments.at(0));
       require(game::range_readable(lock, lock_bytes, memory), "the lock object can be read");
-      require(game::range_writable(lock, lock_bytes), "the lock object may be written");
+      require(game::range_writable(lock, lock_bytes, game::process_regions()),
+              "the lock object may be written");
     }
     if (call.function == GameFunction::door_comp_swing_away ||
         call.function == GameFunction::door_comp_get_open_ratio) {
       const auto component = std::get<std::uint64_t>(call.arguments.at(0));
       require(game::range_readable(component, component_bytes, memory),
               "the door component can be read");
-      require(game::range_writable(component, component_bytes),
+      require(game::range_writable(component, component_bytes, game::process_regions()),
               "the door component may be written");
     }
     if (call.function == GameFunction::door_set_flag_layer &&
@@ -232,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace ravelhatch;
   using namespace ravelhatch::testing;
   Fixture& f = fixture();
-  DoorWorld& world = f.world;
+  ScanRig& world = f.world;
   FuzzedDataProvider input(data, size);
 
   // A fresh scan state and world for every input.
@@ -249,8 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.game.reset_focus_pointer();
   world.game.reset_pool_pointer();
   world.game.clear_calls();
-  world.log.clear();
-  world.memory.record_requests(false);
 
   const int entities = input.ConsumeIntegralInRange<int>(0, 12);
   for (int i = 0; i < entities; ++i) {
@@ -296,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.scan();
     world.now += input.ConsumeFloatingPointInRange<double>(0.0, 40.0);
     world.game.advance(1.0);
-    check_calls(world.game.calls_since(before), world.memory);
+    check_calls(world.game.calls_since(before), game::process_reader());
     require(f.bait.checksum() == bait_sum, "no byte of the bait pages changed");
   }
   return 0;

@@ -1,9 +1,9 @@
 #include "doors/door_policy.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 
+#include "game/field_of.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
 
@@ -32,13 +32,6 @@ struct Door {
   std::uint8_t type;
 };
 
-template <typename T>
-T field_of(const DoorComponentBytes& bytes, std::uint64_t offset) {
-  T value;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
 // The entity's door component, its lock object and its type, when the entity is a door the
 // plug-in may open. A check that fails reports itself once per door.
 std::optional<Door> find_door(const DoorContext& context, const DoorSighting& sighting) {
@@ -46,7 +39,7 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
   const game::GameBuild& build = context.functions.build();
   const std::uint64_t component = context.functions.get_door_comp(sighting.component_id);
   const std::optional<DoorComponentBytes> component_bytes =
-      usable_door_component(component, build, context.memory, context.regions);
+      usable_door_component(component, build, context.memory);
   if (!component_bytes) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_component, context.now)) {
       host::log<MessageId::no_door_component>(hex(entity), model_hash(sighting.model_hash),
@@ -55,15 +48,17 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
     return std::nullopt;
   }
 
-  const auto lock = field_of<std::uint64_t>(*component_bytes, build.door_component.lock_object);
-  if (!usable_lock_object(lock, build, context.memory, context.regions)) {
+  const auto lock = game::field_of<std::uint64_t>(component_bytes->data(),
+                                                  build.door_component.lock_object.offset);
+  if (!usable_lock_object(lock, build, context.memory)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
       host::log<MessageId::no_usable_lock>(hex(component), hex(lock));
     }
     return std::nullopt;
   }
 
-  const auto type = field_of<std::uint8_t>(*component_bytes, build.door_component.component_type);
+  const auto type =
+      game::field_of<std::uint8_t>(component_bytes->data(), build.door_component.component_type);
   if (type != build.door_component.hinged_type && context.settings.require_hinged) {
     if (context.door_events.gate_once(entity, DoorEvent::not_hinged, context.now)) {
       host::log<MessageId::not_hinged>(hex(entity), model_hash(sighting.model_hash), decimal(type));
@@ -120,8 +115,8 @@ void open_door(const DoorContext& context, const Door& door, float ratio, float 
   }
   game.door_set_open_ratio(door.lock, target, context.settings.force_flag);
   // The calls change the door's objects: copies of their bytes are read again when next needed.
-  context.memory.forget(door.component, game.build().door_component.readable_bytes);
-  context.memory.forget(door.lock, game.build().lock_object.readable_bytes);
+  context.memory.reader.forget(door.component, game.build().door_component.readable_bytes);
+  context.memory.reader.forget(door.lock, game.build().lock_object.readable_bytes);
 }
 
 }  // namespace
@@ -130,23 +125,21 @@ void open_door(const DoorContext& context, const Door& door, float ratio, float 
 // pages that may be written, which the region query tells without writing.
 std::optional<DoorComponentBytes> usable_door_component(std::uint64_t component,
                                                         const game::GameBuild& build,
-                                                        const game::MemoryReader& memory,
-                                                        const game::RegionQuery& regions) {
+                                                        game::GameMemory memory) {
   if (!game::at_least_lowest_game_address(component)) return std::nullopt;
   const std::size_t size = build.door_component.readable_bytes;
   DoorComponentBytes bytes{};
-  if (!game::guarded_read_bytes(component, bytes.data(), size, memory)) return std::nullopt;
-  if (!game::range_writable(component, size, regions)) return std::nullopt;
+  if (!game::guarded_read_bytes(component, bytes.data(), size, memory.reader)) return std::nullopt;
+  if (!game::range_writable(component, size, memory.regions)) return std::nullopt;
   return bytes;
 }
 
-bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build,
-                        const game::MemoryReader& memory, const game::RegionQuery& regions) {
-  if (!game::above_lowest_game_address(lock)) return false;
+bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build, game::GameMemory memory) {
+  if (!build.door_component.lock_object.admits(lock)) return false;
   const std::size_t size = build.lock_object.readable_bytes;
   LockObjectBytes bytes;
-  return game::guarded_read_bytes(lock, bytes.data(), size, memory) &&
-         game::range_writable(lock, size, regions);
+  return game::guarded_read_bytes(lock, bytes.data(), size, memory.reader) &&
+         game::range_writable(lock, size, memory.regions);
 }
 
 void handle_door(const DoorContext& context, const DoorSighting& sighting) {

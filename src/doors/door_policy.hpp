@@ -14,8 +14,7 @@
 #include "doors/door_records.hpp"
 #include "game/bound_functions.hpp"
 #include "game/game_build.hpp"
-#include "game/guarded_read.hpp"
-#include "game/region_query.hpp"
+#include "game/game_memory.hpp"
 
 namespace ravelhatch::doors {
 
@@ -27,9 +26,9 @@ struct DoorContext {
   DoorEvents& door_events;
   // The plug-in's clock in seconds: the time against which door events are gated.
   double now;
-  const game::MemoryReader& memory = game::process_reader();
-  // What the pages of a door's objects allow: the game's door functions write to them.
-  const game::RegionQuery& regions = game::process_regions();
+  // Where the scan reads; its regions say what the pages of a door's objects allow, since the
+  // game's door functions write to them.
+  game::GameMemory memory;
 };
 
 // One entity that the walk selected: its address in game memory, the door component id it
@@ -54,12 +53,11 @@ using LockObjectBytes = std::array<std::byte, game::lock_object_capacity>;
 // succeeds exactly when its first and its last byte can be read. Its bytes must also lie on pages
 // that may be written, since the game's door functions write to it.
 // The size of a component is the build's.
-[[nodiscard]] std::optional<DoorComponentBytes> usable_door_component(
-    std::uint64_t component, const game::GameBuild& build, const game::MemoryReader& memory,
-    const game::RegionQuery& regions);
+[[nodiscard]] std::optional<DoorComponentBytes> usable_door_component(std::uint64_t component,
+                                                                      const game::GameBuild& build,
+                                                                      game::GameMemory memory);
 // The same for a lock object; its bytes are not needed beyond the check.
 [[nodiscard]] bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build,
-                                      const game::MemoryReader& memory,
-                                      const game::RegionQuery& regions);
+                                      game::GameMemory memory);
 
 }  // namespace ravelhatch::doors

@@ -15,8 +15,8 @@ enum class DoorEvent : std::uint8_t {
   missing_lock = 2,
   not_hinged = 3,
   door_found = 4,
-  already_open = 6,
-  open_attempt = 7,
+  already_open = 5,
+  open_attempt = 6,
 };
 
 struct DoorRecord {

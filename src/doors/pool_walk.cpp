@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "doors/cell_position.hpp"
+#include "game/field_of.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
 
 namespace ravelhatch::doors {
 namespace {
 
+using game::field_of;
 using game::guarded_read;
 using host::decimal;
 using host::fixed;
@@ -35,23 +36,16 @@ struct EntityModel {
   std::uint64_t direct_hash;
 };
 
-template <typename T>
-T field_of(const std::byte* element, std::uint64_t offset) {
-  T value;
-  std::memcpy(&value, element + offset, sizeof value);
-  return value;
-}
-
 const game::GameBuild& build_of(const ScanContext& context) {
   return context.doors.functions.build();
 }
 
 std::optional<WorldPosition> read_focus_position(const ScanContext& context) {
-  const game::MemoryReader& memory = context.doors.memory;
+  const game::MemoryReader& memory = context.doors.memory.reader;
   const game::GameBuild& build = build_of(context);
   const auto focus =
-      guarded_read<std::uint64_t>(context.image_base + build.world.focus_object, memory);
-  if (!focus || !game::above_lowest_game_address(*focus)) return std::nullopt;
+      guarded_read<std::uint64_t>(context.image_base + build.world.focus_object.offset, memory);
+  if (!focus || !build.world.focus_object.admits(*focus)) return std::nullopt;
   const auto position = guarded_read<CellPosition>(*focus + build.focus_object.position, memory);
   if (!position) return std::nullopt;
   return usable_world_position(*position, build);
@@ -60,36 +54,36 @@ std::optional<WorldPosition> read_focus_position(const ScanContext& context) {
 // The descriptor's fields, each 0 when it cannot be read; none without a descriptor. All of
 // them come from one read of the descriptor; only when that fails is each field read alone.
 std::optional<PoolDescriptor> read_pool_descriptor(const ScanContext& context) {
-  const game::MemoryReader& memory = context.doors.memory;
+  const game::MemoryReader& memory = context.doors.memory.reader;
   const game::GameBuild& build = build_of(context);
   const auto pool =
-      guarded_read<std::uint64_t>(context.image_base + build.world.object_pool, memory);
-  if (!pool || !game::above_lowest_game_address(*pool)) return std::nullopt;
+      guarded_read<std::uint64_t>(context.image_base + build.world.object_pool.offset, memory);
+  if (!pool || !build.world.object_pool.admits(*pool)) return std::nullopt;
   const game::PoolDescriptorLayout& at = build.object_pool;
   std::array<std::byte, game::pool_descriptor_capacity> whole;
   if (game::guarded_read_bytes(*pool, whole.data(), at.size, memory)) {
     return PoolDescriptor{
-        field_of<std::uint64_t>(whole.data(), at.data),
+        field_of<std::uint64_t>(whole.data(), at.data.offset),
         field_of<std::uint32_t>(whole.data(), at.elem),
         field_of<std::uint32_t>(whole.data(), at.count),
-        field_of<std::uint64_t>(whole.data(), at.flags),
+        field_of<std::uint64_t>(whole.data(), at.flags.offset),
         field_of<std::uint32_t>(whole.data(), at.mask),
     };
   }
   return PoolDescriptor{
-      guarded_read<std::uint64_t>(*pool + at.data, memory).value_or(0),
+      guarded_read<std::uint64_t>(*pool + at.data.offset, memory).value_or(0),
       guarded_read<std::uint32_t>(*pool + at.elem, memory).value_or(0),
       guarded_read<std::uint32_t>(*pool + at.count, memory).value_or(0),
-      guarded_read<std::uint64_t>(*pool + at.flags, memory).value_or(0),
+      guarded_read<std::uint64_t>(*pool + at.flags.offset, memory).value_or(0),
       guarded_read<std::uint32_t>(*pool + at.mask, memory).value_or(0),
   };
 }
 
-bool pool_is_valid(const PoolDescriptor& pool, const game::PlausibilityLimits& limits) {
-  return game::at_least_lowest_game_address(pool.data) &&
-         game::at_least_lowest_game_address(pool.flags) && pool.elem >= limits.min_elem &&
-         pool.elem <= limits.max_elem && pool.count >= limits.min_count &&
-         pool.count <= limits.max_count;
+bool pool_is_valid(const PoolDescriptor& pool, const game::GameBuild& build) {
+  const game::PlausibilityLimits& limits = build.limits;
+  return build.object_pool.data.admits(pool.data) && build.object_pool.flags.admits(pool.flags) &&
+         pool.elem >= limits.min_elem && pool.elem <= limits.max_elem &&
+         pool.count >= limits.min_count && pool.count <= limits.max_count;
 }
 
 void report_invalid_pool_once(PoolWalkState& walk, const PoolDescriptor& pool) {
@@ -232,7 +226,7 @@ class PassWalk {
   bool read_chunk(std::uint64_t first, std::uint64_t end) {
     return game::guarded_read_bytes(pool_.data + first * pool_.elem, walk_.chunk_buffer.data(),
                                     static_cast<std::size_t>((end - first) * pool_.elem),
-                                    context_.doors.memory);
+                                    context_.doors.memory.reader);
   }
 
   // Any failed test skips the slot without a word.
@@ -240,7 +234,7 @@ class PassWalk {
     if (!live(slot)) return Outcome::go_on;
     const std::byte* element = walk_.chunk_buffer.data() + (slot - chunk_start) * pool_.elem;
     const game::EntityLayout& at = build_.entity;
-    if (!game::above_lowest_game_address(field_of<std::uint64_t>(element, at.first_word))) {
+    if (!at.first_word.admits(field_of<std::uint64_t>(element, at.first_word.offset))) {
       return Outcome::go_on;
     }
     const std::optional<WorldPosition> position =
@@ -255,7 +249,7 @@ class PassWalk {
 
     const std::uint64_t entity = pool_.data + slot * pool_.elem;
     const std::optional<EntityModel> model =
-        read_entity_model(field_of<std::uint64_t>(element, at.model_record));
+        read_entity_model(field_of<std::uint64_t>(element, at.model_record.offset));
     if (!model) return Outcome::go_on;
     const float distance = std::sqrt(distance_squared);
     const auto component_id = field_of<std::uint32_t>(element, at.door_component_id);
@@ -269,8 +263,8 @@ class PassWalk {
 
   // The model of the entity whose model-record field holds `record`.
   std::optional<EntityModel> read_entity_model(std::uint64_t record) {
-    if (!game::at_least_lowest_game_address(record)) return std::nullopt;
-    const game::MemoryReader& memory = context_.doors.memory;
+    if (!build_.entity.model_record.admits(record)) return std::nullopt;
+    const game::MemoryReader& memory = context_.doors.memory.reader;
     const std::optional<ModelIdentity> identity =
         read_model_identity(record, build_.model_record, memory);
     if (!identity) return std::nullopt;
@@ -289,7 +283,7 @@ class PassWalk {
       return;
     }
     walk_.probed_models.push_back(model.hash);
-    const game::MemoryReader& memory = context_.doors.memory;
+    const game::MemoryReader& memory = context_.doors.memory.reader;
     const std::uint64_t component = context_.doors.functions.get_door_comp(component_id);
     int type = -1;
     if (game::above_lowest_game_address(component)) {
@@ -328,12 +322,12 @@ void scan_doors(const ScanContext& context) {
     context.walk.scan_cursor = 0;
     return;
   }
-  if (!pool_is_valid(*pool, build_of(context).limits)) {
+  if (!pool_is_valid(*pool, build_of(context))) {
     context.walk.scan_cursor = 0;
     report_invalid_pool_once(context.walk, *pool);
     return;
   }
-  if (!snapshot_flags_for_pass(context.walk, *pool, context.doors.memory)) return;
+  if (!snapshot_flags_for_pass(context.walk, *pool, context.doors.memory.reader)) return;
   report_pool_once(context.walk, *pool);
   PassWalk(context, *pool, *focus).run();
 }

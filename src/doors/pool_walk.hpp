@@ -40,7 +40,7 @@ struct PoolWalkState {
 };
 
 struct ScanContext {
-  // The policy's view of the scan; its memory reader serves the walk's reads too.
+  // The policy's view of the scan; its address space serves the walk's reads too.
   DoorContext doors;
   std::uint64_t image_base;
   PoolWalkState& walk;

@@ -25,15 +25,14 @@ std::optional<std::uint64_t> base_from_host(const TargetImageQuery& ask_host) {
   return std::nullopt;
 }
 
-BindingStep bind_at(std::uint64_t base, const MemoryReader& reader, const RegionQuery& regions,
-                    KnownBuilds builds) {
+BindingStep bind_at(std::uint64_t base, GameMemory memory, KnownBuilds builds) {
   const BindingStep inactive{BindingStep::Outcome::inactive, std::nullopt};
-  const GameBuild* build = matching_build(base, builds, reader);
+  const GameBuild* build = matching_build(base, builds, memory.reader);
   if (build == nullptr) {
     log_not_the_expected_build(base, builds);
     return inactive;
   }
-  FunctionVerification verification = verify_game_functions(base, reader, regions, *build);
+  FunctionVerification verification = verify_game_functions(base, memory, *build);
   if (!verification.has_value()) {
     log_stays_inactive(verification.reason());
     return inactive;
@@ -45,19 +44,19 @@ BindingStep bind_at(std::uint64_t base, const MemoryReader& reader, const Region
 }  // namespace
 
 BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_host,
-                             const platform::MonotonicClock& clock, const MemoryReader& reader,
-                             const RegionQuery& regions, KnownBuilds builds) {
+                             const platform::MonotonicClock& clock, GameMemory memory,
+                             KnownBuilds builds) {
   if (!search.host_asked) {
     search.host_asked = true;
     if (const std::optional<std::uint64_t> base = base_from_host(ask_host)) {
-      return bind_at(*base, reader, regions, builds);
+      return bind_at(*base, memory, builds);
     }
   }
   const ImageScanStep step =
-      continue_image_scan(search.cursor, clock, image_scan_step_budget_us, reader, regions, builds);
+      continue_image_scan(search.cursor, clock, image_scan_step_budget_us, memory, builds);
   switch (step.outcome) {
     case ImageScanStep::Outcome::found:
-      return bind_at(step.image_base, reader, regions, builds);
+      return bind_at(step.image_base, memory, builds);
     case ImageScanStep::Outcome::paused:
       return {BindingStep::Outcome::searching, std::nullopt};
     case ImageScanStep::Outcome::not_found:

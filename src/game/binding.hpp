@@ -9,9 +9,8 @@
 
 #include "game/bound_functions.hpp"
 #include "game/builds/known_builds.hpp"
-#include "game/guarded_read.hpp"
+#include "game/game_memory.hpp"
 #include "game/image_scan.hpp"
-#include "game/region_query.hpp"
 #include "host/host_record.hpp"
 #include "platform/platform.hpp"
 
@@ -58,9 +57,7 @@ struct BindingStep {
 // found" when the scan ends without a candidate. A header of no known build names the first
 // build's SizeOfImage and TimeDateStamp as the ones needed.
 [[nodiscard]] BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_host,
-                                           const platform::MonotonicClock& clock,
-                                           const MemoryReader& reader = process_reader(),
-                                           const RegionQuery& regions = process_regions(),
+                                           const platform::MonotonicClock& clock, GameMemory memory,
                                            KnownBuilds builds = known_builds);
 
 }  // namespace ravelhatch::game

@@ -33,17 +33,16 @@ using HeaderPage = std::span<const std::uint8_t, header_layout.header_page_size>
 // The first header test that does not hold at `base`, or none when all hold. The header page is
 // copied with one guarded read and tested on the copy.
 [[nodiscard]] std::optional<HeaderTest> first_failed_header_test(
-    std::uint64_t base, const MemoryReader& reader = process_reader(),
+    std::uint64_t base, const MemoryReader& reader,
     const BuildIdentity& identity = supported_build.identity);
 
 // The first of `builds` whose header the module at `base` has, or none. The header page is
 // copied with one guarded read, whatever the number of builds.
 [[nodiscard]] const GameBuild* matching_build(std::uint64_t base, KnownBuilds builds,
-                                              const MemoryReader& reader = process_reader());
+                                              const MemoryReader& reader);
 
 // True when the module at `base` has the header of one of `builds`.
-[[nodiscard]] bool check_build_header(std::uint64_t base,
-                                      const MemoryReader& reader = process_reader(),
+[[nodiscard]] bool check_build_header(std::uint64_t base, const MemoryReader& reader,
                                       KnownBuilds builds = known_builds);
 
 }  // namespace ravelhatch::game

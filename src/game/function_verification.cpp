@@ -35,14 +35,14 @@ std::optional<std::size_t> first_differing_byte(const GameFunctionRow& row,
   return static_cast<std::size_t>(expected - row.expected_bytes.begin());
 }
 
-FunctionVerification verify_game_functions(std::uint64_t image_base, const MemoryReader& reader,
-                                           const RegionQuery& regions, const GameBuild& build) {
+FunctionVerification verify_game_functions(std::uint64_t image_base, GameMemory memory,
+                                           const GameBuild& build) {
   BoundFunctions::Addresses addresses{};
   for (std::size_t i = 0; i < build.functions.size(); ++i) {
     const GameFunctionRow& row = build.functions[i];
     const std::uint64_t address = image_base + row.rva;
     if (const std::optional<FunctionFailure::Kind> failure =
-            check_row(row, address, reader, regions)) {
+            check_row(row, address, memory.reader, memory.regions)) {
       return FunctionVerification::failure({*failure, &row});
     }
     if (i < addresses.size()) addresses[i] = address;

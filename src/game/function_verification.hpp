@@ -10,8 +10,7 @@
 #include "game/bound_functions.hpp"
 #include "game/builds/known_builds.hpp"
 #include "game/function_failure.hpp"
-#include "game/guarded_read.hpp"
-#include "game/region_query.hpp"
+#include "game/game_memory.hpp"
 #include "host/result.hpp"
 
 namespace ravelhatch::game {
@@ -29,8 +28,8 @@ using FunctionVerification = host::Result<BoundFunctions, FunctionFailure>;
 // cannot be read, differ from the expected bytes or lie on pages that may not be executed (tested
 // in that order) ends the verification with that failure. The bytes are compared on a copy taken
 // with one guarded read, never in place.
-[[nodiscard]] FunctionVerification verify_game_functions(
-    std::uint64_t image_base, const MemoryReader& reader = process_reader(),
-    const RegionQuery& regions = process_regions(), const GameBuild& build = supported_build);
+[[nodiscard]] FunctionVerification verify_game_functions(std::uint64_t image_base,
+                                                         GameMemory memory,
+                                                         const GameBuild& build = supported_build);
 
 }  // namespace ravelhatch::game

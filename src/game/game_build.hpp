@@ -4,7 +4,8 @@
 // PE header, the seven game functions it calls or verifies, the places in the image of the world
 // values it reads, the layouts of the game objects behind them, the limits within which a value
 // read from the game is believed, and the fixed arguments of the door functions. A new build of
-// the game is a new record (see game/builds/); no code reads these facts from anywhere else.
+// the game is a new record (see game/builds/), often derived from an earlier one; no code reads
+// these facts from anywhere else.
 
 #include <algorithm>
 #include <array>
@@ -79,11 +80,28 @@ struct GateRvas {
   std::uint64_t gate_byte_4;
 };
 
+// Whether the game may leave a pointer empty, which decides the test an address read from it
+// must pass before anything is read through it: a pointer the game may leave empty must lie
+// above lowest_game_address, one it always sets need only be at least that. The two differ for
+// the bound itself, which only the second lets through to a guarded read.
+enum class PointerKind { may_be_empty, always_set };
+
+// A field of an object, or a place in the image, that holds an 8-byte address.
+struct PointerField {
+  std::uint64_t offset;
+  PointerKind kind;
+
+  // Whether an address read from the field may be followed.
+  [[nodiscard]] constexpr bool admits(std::uint64_t address) const {
+    return kind == PointerKind::may_be_empty ? above_lowest_game_address(address)
+                                             : at_least_lowest_game_address(address);
+  }
+};
+
 // The fixed places in the image, relative to its base.
 struct WorldRvas {
-  // Each holds an 8-byte address.
-  std::uint64_t focus_object;
-  std::uint64_t object_pool;
+  PointerField focus_object;
+  PointerField object_pool;
   GateRvas gate;
   // What the gate values read once the world is ready.
   GateValues ready;
@@ -95,18 +113,18 @@ struct FocusObjectLayout {
 };
 
 struct PoolDescriptorLayout {
-  std::uint64_t data;   // u64: the element array
+  PointerField data;    // the element array
   std::uint64_t elem;   // u32: bytes per element
   std::uint64_t count;  // u32: slots
-  std::uint64_t flags;  // u64: `count` u32 flag words
+  PointerField flags;   // `count` u32 flag words
   std::uint64_t mask;   // u32: bits a live slot's flag word has
   // The descriptor's bytes from `data` to the end of `mask`, read as one.
   std::uint64_t size;
 };
 
 struct EntityLayout {
-  std::uint64_t first_word;         // u64
-  std::uint64_t model_record;       // u64
+  PointerField first_word;
+  PointerField model_record;
   std::uint64_t position;           // CellPosition
   std::uint64_t door_component_id;  // u32
 };
@@ -123,7 +141,7 @@ struct ModelInfoLayout {
 };
 
 struct DoorComponentLayout {
-  std::uint64_t lock_object;     // u64
+  PointerField lock_object;
   std::uint64_t component_type;  // u8
   std::uint8_t hinged_type;
   // A usable component has this many readable bytes; they are read as one.
@@ -234,9 +252,10 @@ constexpr bool in_image(std::uint64_t rva, std::uint64_t size, const BuildIdenti
 constexpr bool world_in_image(const GameBuild& build) {
   const WorldRvas& world = build.world;
   const BuildIdentity& image = build.identity;
-  return in_image(world.focus_object, 8, image) && in_image(world.object_pool, 8, image) &&
-         in_image(world.gate.gate_word, 4, image) && in_image(world.gate.gate_byte_1, 1, image) &&
-         in_image(world.gate.gate_byte_2, 1, image) && in_image(world.gate.gate_byte_4, 1, image) &&
+  return in_image(world.focus_object.offset, 8, image) &&
+         in_image(world.object_pool.offset, 8, image) && in_image(world.gate.gate_word, 4, image) &&
+         in_image(world.gate.gate_byte_1, 1, image) && in_image(world.gate.gate_byte_2, 1, image) &&
+         in_image(world.gate.gate_byte_4, 1, image) &&
          world.gate.gate_byte_4 == world.gate.gate_byte_3 + 1;
 }
 
@@ -245,13 +264,13 @@ constexpr bool layouts_well_formed(const GameBuild& build) {
   const std::uint64_t position_size = build.cell_position.size;
   return
       // Every field an entity is read for lies within the smallest element the pool may have.
-      build.entity.first_word + 8 <= limits.min_elem &&
-      build.entity.model_record + 8 <= limits.min_elem &&
+      build.entity.first_word.offset + 8 <= limits.min_elem &&
+      build.entity.model_record.offset + 8 <= limits.min_elem &&
       build.entity.position + position_size <= limits.min_elem &&
       build.entity.door_component_id + 4 <= limits.min_elem && limits.min_elem <= limits.max_elem &&
       limits.min_count <= limits.max_count &&
       // The fields of a door component lie within the bytes that make it usable.
-      build.door_component.lock_object + 8 <= build.door_component.readable_bytes &&
+      build.door_component.lock_object.offset + 8 <= build.door_component.readable_bytes &&
       build.door_component.component_type + 1 <= build.door_component.readable_bytes &&
       build.door_component.readable_bytes <= door_component_capacity &&
       build.lock_object.readable_bytes <= lock_object_capacity &&
@@ -259,10 +278,10 @@ constexpr bool layouts_well_formed(const GameBuild& build) {
           build.model_record.model_id + build.model_record.identity_size &&
       build.model_record.identity_size == 12 &&
       build.object_pool.size <= pool_descriptor_capacity &&
-      build.object_pool.data + 8 <= build.object_pool.size &&
+      build.object_pool.data.offset + 8 <= build.object_pool.size &&
       build.object_pool.elem + 4 <= build.object_pool.size &&
       build.object_pool.count + 4 <= build.object_pool.size &&
-      build.object_pool.flags + 8 <= build.object_pool.size &&
+      build.object_pool.flags.offset + 8 <= build.object_pool.size &&
       build.object_pool.mask + 4 == build.object_pool.size && position_size == cell_position_bytes;
 }
 
@@ -289,6 +308,15 @@ consteval bool well_formed(const GameBuild& build) {
          build_checks::offsets_below_lowest_address(build) &&
          build.door_calls.last_flag_layer > 0 && build.cell_position.cell_size > 0 &&
          build.limits.coordinate_bound > 0;
+}
+
+// The record of a build that differs from `base` only where `change` says: `change` is given a
+// copy of the base to alter, and every group of facts it leaves alone stays the base's, so that
+// builds share what the game did not change.
+template <typename Change>
+consteval GameBuild derive(GameBuild base, Change change) {
+  change(base);
+  return base;
 }
 
 // The bytes written as two lower-case or upper-case hex digits each.

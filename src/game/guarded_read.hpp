@@ -34,7 +34,7 @@ class MemoryReader {
 // Copies `count` bytes at `address` into `destination`. True only when every byte was copied;
 // otherwise the destination's contents are unspecified. A count of 0 fails.
 [[nodiscard]] bool guarded_read_bytes(std::uint64_t address, void* destination, std::size_t count,
-                                      const MemoryReader& reader = process_reader());
+                                      const MemoryReader& reader);
 
 // A plain value the game stores: flags and type bytes, 32-bit ids, pointers and hashes, and the
 // 16-byte position record.
@@ -44,8 +44,7 @@ concept GuardedValue = std::is_trivially_copyable_v<T> &&
 
 // One value at `address`, in the machine's own byte order; none when it cannot be read whole.
 template <GuardedValue T>
-[[nodiscard]] std::optional<T> guarded_read(std::uint64_t address,
-                                            const MemoryReader& reader = process_reader()) {
+[[nodiscard]] std::optional<T> guarded_read(std::uint64_t address, const MemoryReader& reader) {
   std::array<std::byte, sizeof(T)> bytes;
   if (!guarded_read_bytes(address, bytes.data(), bytes.size(), reader)) return std::nullopt;
   return std::bit_cast<T>(bytes);
@@ -55,6 +54,6 @@ template <GuardedValue T>
 // that wraps past the top of the address space is refused. Only those two bytes are probed: a
 // range of at most 4096 bytes touches at most two pages.
 [[nodiscard]] bool range_readable(std::uint64_t address, std::uint64_t length,
-                                  const MemoryReader& reader = process_reader());
+                                  const MemoryReader& reader);
 
 }  // namespace ravelhatch::game

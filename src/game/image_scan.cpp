@@ -27,10 +27,9 @@ bool holds_image(const platform::MemoryRegion& region, const MemoryReader& reade
 }  // namespace
 
 ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::MonotonicClock& clock,
-                                  std::uint64_t budget_us, const MemoryReader& reader,
-                                  const RegionQuery& regions, KnownBuilds builds) {
+                                  std::uint64_t budget_us, GameMemory memory, KnownBuilds builds) {
   const platform::Instant started = clock.now();
-  if (cursor.walk == nullptr) cursor.walk = regions.regions_upwards(cursor.next_region);
+  if (cursor.walk == nullptr) cursor.walk = memory.regions.regions_upwards(cursor.next_region);
   for (bool first = true;; first = false) {
     // The clock is read between regions: the region in hand is always finished.
     if (!first &&
@@ -39,7 +38,7 @@ ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::Monot
     }
     const std::optional<platform::MemoryRegion> region = cursor.walk->next();
     if (!region.has_value()) return {ImageScanStep::Outcome::not_found};
-    if (holds_image(*region, reader, regions, builds)) {
+    if (holds_image(*region, memory.reader, memory.regions, builds)) {
       return {ImageScanStep::Outcome::found, region->base};
     }
     const std::uint64_t next = region->base + region->size;

@@ -8,8 +8,7 @@
 #include <optional>
 
 #include "game/builds/known_builds.hpp"
-#include "game/guarded_read.hpp"
-#include "game/region_query.hpp"
+#include "game/game_memory.hpp"
 #include "platform/platform.hpp"
 
 namespace ravelhatch::game {
@@ -43,9 +42,7 @@ struct ImageScanStep {
 // region that is no candidate costs no guarded read, one that fails the header test one.
 [[nodiscard]] ImageScanStep continue_image_scan(ImageScanCursor& cursor,
                                                 const platform::MonotonicClock& clock,
-                                                std::uint64_t budget_us,
-                                                const MemoryReader& reader = process_reader(),
-                                                const RegionQuery& regions = process_regions(),
+                                                std::uint64_t budget_us, GameMemory memory,
                                                 KnownBuilds builds = known_builds);
 
 }  // namespace ravelhatch::game

@@ -40,11 +40,11 @@ class RegionQuery {
 // True when every byte of [address, address + length) lies in committed memory whose pages may
 // be written. A range that wraps or is empty is refused. Nothing is written to find out.
 [[nodiscard]] bool range_writable(std::uint64_t address, std::uint64_t length,
-                                  const RegionQuery& regions = process_regions());
+                                  const RegionQuery& regions);
 
 // True when every byte of [address, address + length) lies in committed memory whose pages may
 // be executed. A range that wraps or is empty is refused.
 [[nodiscard]] bool range_executable(std::uint64_t address, std::uint64_t length,
-                                    const RegionQuery& regions = process_regions());
+                                    const RegionQuery& regions);
 
 }  // namespace ravelhatch::game

@@ -15,9 +15,9 @@ namespace ravelhatch::game {
 
 // Four guarded reads in order at the build's places, the last two bytes (adjacent in the image)
 // with one; absent when any of them fails.
-[[nodiscard]] std::optional<GateValues> read_gate_values(
-    std::uint64_t image_base, const GameBuild& build,
-    const MemoryReader& memory = process_reader());
+[[nodiscard]] std::optional<GateValues> read_gate_values(std::uint64_t image_base,
+                                                         const GameBuild& build,
+                                                         const MemoryReader& memory);
 
 // Ready only when the values were read and all five hold the build's ready values.
 [[nodiscard]] bool world_is_ready(const std::optional<GateValues>& values, const GameBuild& build);

@@ -57,7 +57,8 @@ void run_tick_body(tick::PluginState& state, double step_seconds) {
   runtime().enter_tick_body();
   static const game::TargetImageQuery ask_host = &ask_remembered_target_image;
   static const tick::PoolScan door_scan;
-  const tick::TickEnvironment environment{runtime().clock, ask_host, door_scan};
+  const tick::TickEnvironment environment{runtime().clock, ask_host, door_scan,
+                                          game::process_memory()};
   if (tick::run_tick(state, step_seconds, environment) == tick::TickResult::disable_plugin) {
     disabled.store(true);
   }

@@ -9,8 +9,7 @@ namespace ravelhatch::tick {
 class PoolScan final : public DoorScan {
  public:
   void scan_doors(PluginState& state, const game::GameBinding& binding,
-                  const platform::MonotonicClock& clock,
-                  const game::MemoryReader& memory) const override;
+                  const platform::MonotonicClock& clock, game::GameMemory memory) const override;
 };
 
 }  // namespace ravelhatch::tick

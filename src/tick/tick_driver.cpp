@@ -44,8 +44,9 @@ void report_world_ready_once(PluginState& state, const std::optional<game::GateV
 
 TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
                       const TickEnvironment& environment, const game::MemoryReader& memory) {
+  const game::GameMemory call_memory{memory, environment.memory.regions};
   const platform::Instant started = environment.clock.now();
-  environment.scan.scan_doors(state, binding, environment.clock, memory);
+  environment.scan.scan_doors(state, binding, environment.clock, call_memory);
   const std::uint64_t took_ms =
       platform::elapsed_between(started, environment.clock.now()).whole_milliseconds();
   if (took_ms <= scan_budget_ms) return TickResult::keep_running;
@@ -61,7 +62,8 @@ TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
 // starts a pass. The gate and the scan read through one block reader.
 TickResult run_bound(PluginState& state, const game::GameBinding& binding,
                      const TickEnvironment& environment) {
-  const game::BlockReader memory(state.read_blocks, environment.memory, environment.regions);
+  const game::BlockReader memory(state.read_blocks, environment.memory.reader,
+                                 environment.memory.regions);
   const platform::Instant now = environment.clock.now();
   const std::optional<game::GateValues> gate =
       game::read_gate_values(binding.image_base, binding.build(), memory);
@@ -98,7 +100,8 @@ TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironme
 
   // An unfinished pass goes on at once, on any tick: the world was judged when the pass began.
   if (Bound* bound = std::get_if<Bound>(&state.phase); bound && state.walk.pass_unfinished()) {
-    const game::BlockReader memory(state.read_blocks, environment.memory, environment.regions);
+    const game::BlockReader memory(state.read_blocks, environment.memory.reader,
+                                   environment.memory.regions);
     return timed_scan(state, bound->binding, environment, memory);
   }
   if (!interval_tick) return TickResult::keep_running;
@@ -107,7 +110,7 @@ TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironme
   if (Locating* locating = std::get_if<Locating>(&state.phase)) {
     game::BindingStep binding =
         game::continue_binding(locating->search, environment.target_image, environment.clock,
-                               game::process_reader(), game::process_regions(), environment.builds);
+                               environment.memory, environment.builds);
     switch (binding.outcome) {
       case game::BindingStep::Outcome::searching:
         return TickResult::keep_running;

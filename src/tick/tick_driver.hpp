@@ -6,21 +6,19 @@
 // unfinished goes on in one slice of scanning on every following tick until it completes.
 
 #include "game/binding.hpp"
-#include "game/guarded_read.hpp"
-#include "game/region_query.hpp"
+#include "game/game_memory.hpp"
 #include "platform/platform.hpp"
 #include "tick/plugin_state.hpp"
 
 namespace ravelhatch::tick {
 
-// One door scan over the game's object pool, with the clock that times it and the reader of the
-// call it is part of.
+// One door scan over the game's object pool, with the clock that times it and the address space of
+// the call it is part of.
 class DoorScan {
  public:
   virtual ~DoorScan() = default;
   virtual void scan_doors(PluginState& state, const game::GameBinding& binding,
-                          const platform::MonotonicClock& clock,
-                          const game::MemoryReader& memory) const = 0;
+                          const platform::MonotonicClock& clock, game::GameMemory memory) const = 0;
 };
 
 // What a tick takes from around it.
@@ -29,9 +27,9 @@ struct TickEnvironment {
   // The host's report of the game image, for binding.
   const game::TargetImageQuery& target_image;
   const DoorScan& scan;
-  // Where the world gate and the door scan read, and what clips their block reads.
-  const game::MemoryReader& memory = game::process_reader();
-  const game::RegionQuery& regions = game::process_regions();
+  // Where binding looks for the image and the world gate and the door scan read; its regions
+  // also clip the block reads.
+  game::GameMemory memory;
   // The builds binding chooses among: the shipped plug-in's own unless a test brings others.
   game::KnownBuilds builds = game::known_builds;
 };

@@ -1,13 +1,14 @@
 #pragma once
 
-// A second game build that does not exist, written as a real build's data file is: another
-// identity, other function places and bytes, other world places and another hinged type. The
+// A second game build that does not exist, written as a later build's data file is: the changes
+// from the supported build's record. The
 // test that the plug-in can bind a build other than the shipped one uses it; the shipped plug-in
 // never knows it.
 
 #include <array>
 #include <cstdint>
 
+#include "game/builds/known_builds.hpp"
 #include "game/game_build.hpp"
 
 namespace ravelhatch::testing {
@@ -29,55 +30,30 @@ inline constexpr auto object_pool_entity_lookup =
     game::bytes_from_hex("ff25120000002a5a4d767706f85d8690024ad6bda3401be9");
 }  // namespace made_up_bytes
 
-inline constexpr game::GameBuild made_up_build{
-    .identity = {.time_date_stamp = 0x5EED0B1D, .size_of_image = 0x0C000000},
-    .functions = {{
-        {"get_door_comp", 0x2000010, made_up_bytes::get_door_comp},
-        {"door_set_flag_layer", 0x2001020, made_up_bytes::door_set_flag_layer},
-        {"door_comp_swing_away", 0x2002030, made_up_bytes::door_comp_swing_away},
-        {"door_set_open_ratio", 0x2003040, made_up_bytes::door_set_open_ratio},
-        {"door_comp_get_open_ratio", 0x2004050, made_up_bytes::door_comp_get_open_ratio},
-        {"get_model_info_by_id", 0x2005060, made_up_bytes::get_model_info_by_id},
-        {"object_pool_entity_lookup", 0x2006070, made_up_bytes::object_pool_entity_lookup},
-    }},
-    .world =
-        {
-            .focus_object = 0xB100010,
-            .object_pool = 0xB100020,
-            .gate = {.gate_word = 0x8000100,
-                     .gate_byte_1 = 0x8001200,
-                     .gate_byte_2 = 0x8002300,
-                     .gate_byte_3 = 0xB100030,
-                     .gate_byte_4 = 0xB100031},
-            .ready = {0, 1, 0, 0, 0},
-        },
-    // The objects are laid out as in the supported build: the stand-in game has one layout.
-    .focus_object = {.position = 0x70},
-    .object_pool =
-        {.data = 0x00, .elem = 0x08, .count = 0x0C, .flags = 0x28, .mask = 0x30, .size = 0x34},
-    .entity = {.first_word = 0x00,
-               .model_record = 0x20,
-               .position = 0x70,
-               .door_component_id = 0x9C},
-    .model_record = {.model_id = 0x5C, .direct_hash = 0x60, .identity_size = 12},
-    .model_info = {.model_hash = 0x60},
-    .door_component = {.lock_object = 0x40,
-                       .component_type = 0x7E,
-                       .hinged_type = 5,
-                       .readable_bytes = 0x100},
-    .lock_object = {.readable_bytes = 0x110},
-    .cell_position = {.size = 16, .cell_size = 32.0f},
-    .limits = {.min_elem = 0xA0,
-               .max_elem = 0x4000,
-               .min_count = 0x40,
-               .max_count = 0x8000,
-               .coordinate_bound = 1'000'000.0f},
-    .door_calls = {.last_flag_layer = 11,
-                   .swing_away_ratio = 1.0f,
-                   .swing_away_flag = 1,
-                   .swing_away_mode = 7,
-                   .open_ratio_mode = 7},
-};
+// The supported build with another identity, its functions and world values elsewhere and
+// another hinged type; its objects are laid out as the supported build's, since the stand-in game
+// has one layout.
+inline constexpr game::GameBuild made_up_build =
+    game::derive(game::supported_build, [](game::GameBuild& build) {
+      build.identity = {.time_date_stamp = 0x5EED0B1D, .size_of_image = 0x0C000000};
+      build.functions = {{
+          {"get_door_comp", 0x2000010, made_up_bytes::get_door_comp},
+          {"door_set_flag_layer", 0x2001020, made_up_bytes::door_set_flag_layer},
+          {"door_comp_swing_away", 0x2002030, made_up_bytes::door_comp_swing_away},
+          {"door_set_open_ratio", 0x2003040, made_up_bytes::door_set_open_ratio},
+          {"door_comp_get_open_ratio", 0x2004050, made_up_bytes::door_comp_get_open_ratio},
+          {"get_model_info_by_id", 0x2005060, made_up_bytes::get_model_info_by_id},
+          {"object_pool_entity_lookup", 0x2006070, made_up_bytes::object_pool_entity_lookup},
+      }};
+      build.world.focus_object.offset = 0xB100010;
+      build.world.object_pool.offset = 0xB100020;
+      build.world.gate = {.gate_word = 0x8000100,
+                          .gate_byte_1 = 0x8001200,
+                          .gate_byte_2 = 0x8002300,
+                          .gate_byte_3 = 0xB100030,
+                          .gate_byte_4 = 0xB100031};
+      build.door_component.hinged_type = 5;
+    });
 
 static_assert(well_formed(made_up_build));
 

@@ -26,30 +26,6 @@
 namespace ravelhatch::testing {
 namespace {
 
-// The made-up build as the stand-in game plays it: its own copy of the places, apart from the
-// plug-in's record, so that a slip in the record shows up here.
-StandInBuild made_up_stand_in_build() {
-  namespace bytes = made_up_bytes;
-  return StandInBuild{
-      .time_date_stamp = 0x5EED0B1D,
-      .size_of_image = 0x0C000000,
-      .functions = {{{0x2000010, bytes::get_door_comp},
-                     {0x2001020, bytes::door_set_flag_layer},
-                     {0x2002030, bytes::door_comp_swing_away},
-                     {0x2003040, bytes::door_set_open_ratio},
-                     {0x2004050, bytes::door_comp_get_open_ratio},
-                     {0x2005060, bytes::get_model_info_by_id},
-                     {0x2006070, bytes::object_pool_entity_lookup}}},
-      .gate_word_rva = 0x8000100,
-      .gate_byte_1_rva = 0x8001200,
-      .gate_byte_2_rva = 0x8002300,
-      .gate_byte_3_rva = 0xB100030,
-      .gate_byte_4_rva = 0xB100031,
-      .focus_object_pointer_rva = 0xB100010,
-      .object_pool_pointer_rva = 0xB100020,
-  };
-}
-
 constexpr std::uint64_t door_model = config::builtin_model_hashes[0];
 
 // The made-up build's hinged type, which the supported build would call not hinged.
@@ -76,7 +52,7 @@ class SecondBuild : public ::testing::Test {
       const tick::TickEnvironment environment{.clock = clock_,
                                               .target_image = ask_host_,
                                               .scan = scan,
-                                              .memory = game::process_reader(),
+                                              .memory = game::process_memory(),
                                               .builds = builds};
       // In four steps of 0.25 s: a longer step counts as a long frame, on which nothing runs.
       for (int quarter = 0; quarter < 4; ++quarter) {
@@ -87,7 +63,7 @@ class SecondBuild : public ::testing::Test {
   }
 
   CapturedLog log_;
-  StandInGame game_{GameOptions{.build = made_up_stand_in_build()}};
+  StandInGame game_{GameOptions{.build = made_up_build}};
   ManualClock clock_;
   config::Settings settings_ = config::default_settings();
   std::unique_ptr<tick::PluginState> state_;

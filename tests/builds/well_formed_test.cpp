@@ -1,8 +1,6 @@
 // The one check every build record passes, against records with one fact wrong each: a record
 // that well_formed accepts although it is broken fails the compilation of this file.
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
 
@@ -13,14 +11,6 @@ namespace ravelhatch::testing {
 namespace {
 
 using game::GameBuild;
-
-// The supported build with one change.
-template <typename Change>
-consteval GameBuild supported_but(Change change) {
-  GameBuild build = game::supported_build;
-  change(build);
-  return build;
-}
 
 // Leading bytes that do not begin with the jump through the following slot.
 inline constexpr auto no_jump =
@@ -33,66 +23,60 @@ static_assert(game::well_formed(game::supported_build));
 static_assert(game::well_formed(made_up_build));
 
 // Function rows.
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
-  b.functions[2].rva = 0x3AE8FF0;
-})),
+static_assert(!game::well_formed(game::derive(
+                  game::supported_build, [](GameBuild& b) { b.functions[2].rva = 0x3AE8FF0; })),
               "a row whose bytes and slot cross into the next page");
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
-  b.functions[0].rva = 0x0B06CFF0;
-})),
+static_assert(!game::well_formed(game::derive(
+                  game::supported_build, [](GameBuild& b) { b.functions[0].rva = 0x0B06CFF0; })),
               "a row beyond the end of the image");
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
+static_assert(!game::well_formed(game::derive(game::supported_build, [](GameBuild& b) {
   b.functions[1].expected_bytes = no_jump;
 })));
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
+static_assert(!game::well_formed(game::derive(game::supported_build, [](GameBuild& b) {
   b.functions[1].expected_bytes = wrong_slot;
 })));
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
-  b.functions[3].name = "door_set_ratio";
-})),
+static_assert(!game::well_formed(game::derive(game::supported_build,
+                                              [](GameBuild& b) {
+                                                b.functions[3].name = "door_set_ratio";
+                                              })),
               "rows out of the order of GameFunction");
 // World places.
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
-  b.world.gate.gate_byte_4 += 1;
-})),
+static_assert(!game::well_formed(game::derive(game::supported_build,
+                                              [](GameBuild& b) { b.world.gate.gate_byte_4 += 1; })),
               "the last two gate bytes are read with one read");
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
-  b.world.object_pool = 0x0B06D000;
+static_assert(!game::well_formed(game::derive(game::supported_build, [](GameBuild& b) {
+  b.world.object_pool.offset = 0x0B06D000;
 })));
 // Layouts.
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
-  b.entity.door_component_id = 0x9E;
-})),
+static_assert(!game::well_formed(game::derive(
+                  game::supported_build, [](GameBuild& b) { b.entity.door_component_id = 0x9E; })),
               "an entity field beyond the smallest element");
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
-  b.door_component.component_type = 0x100;
-})),
+static_assert(!game::well_formed(game::derive(game::supported_build,
+                                              [](GameBuild& b) {
+                                                b.door_component.component_type = 0x100;
+                                              })),
               "a component field beyond the usable bytes");
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
-  b.door_component.readable_bytes = 0x200;
-})),
+static_assert(!game::well_formed(game::derive(game::supported_build,
+                                              [](GameBuild& b) {
+                                                b.door_component.readable_bytes = 0x200;
+                                              })),
               "a component larger than the room kept for its copy");
-static_assert(!game::well_formed(supported_but([](GameBuild& b) { b.object_pool.size = 0x38; })),
+static_assert(!game::well_formed(game::derive(game::supported_build,
+                                              [](GameBuild& b) { b.object_pool.size = 0x38; })),
               "the descriptor read must end at the mask");
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
-  b.model_record.direct_hash = 0x64;
-})),
+static_assert(!game::well_formed(game::derive(
+                  game::supported_build, [](GameBuild& b) { b.model_record.direct_hash = 0x64; })),
               "model id and direct hash must be adjacent");
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
-  b.focus_object.position = game::lowest_game_address;
-})),
+static_assert(!game::well_formed(game::derive(game::supported_build,
+                                              [](GameBuild& b) {
+                                                b.focus_object.position = game::lowest_game_address;
+                                              })),
               "an offset that could carry a bad address past the lowest game address");
-static_assert(!game::well_formed(supported_but([](GameBuild& b) { b.limits.min_elem = 0x5000; })));
-static_assert(!game::well_formed(supported_but([](GameBuild& b) {
+static_assert(!game::well_formed(game::derive(game::supported_build,
+                                              [](GameBuild& b) { b.limits.min_elem = 0x5000; })));
+static_assert(!game::well_formed(game::derive(game::supported_build, [](GameBuild& b) {
   b.door_calls.last_flag_layer = 0;
 })));
-
-// What the header check reads for a build, and the fixed arguments, as the plug-in knows them.
-TEST(BuildRecords, TheSupportedBuildIsTheFirstAndOnlyShippedBuild) {
-  ASSERT_EQ(game::known_builds.size(), 1u);
-  EXPECT_EQ(game::known_builds.front(), &game::supported_build);
-  EXPECT_EQ(game::supported_build.identity, (game::BuildIdentity{0x6AF783D4, 184995840}));
-}
 
 }  // namespace
 }  // namespace ravelhatch::testing

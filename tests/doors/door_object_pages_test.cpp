@@ -35,27 +35,24 @@ class DoorObjectPages : public ::testing::Test {
 TEST_F(DoorObjectPages, AComponentIsUsableExactlyWhenItsFirstAndLastByteAreReadable) {
   for (std::uint64_t back = 0; back <= 0x102; ++back) {
     const std::uint64_t component = boundary() - back;
-    const bool probe = game::range_readable(component, 0x100);
-    EXPECT_EQ(usable_door_component(component, game::supported_build, game::process_reader(),
-                                    game::process_regions())
-                  .has_value(),
-              probe)
+    const bool probe = game::range_readable(component, 0x100, game::process_reader());
+    EXPECT_EQ(
+        usable_door_component(component, game::supported_build, game::process_memory()).has_value(),
+        probe)
         << back << " bytes before the boundary";
     EXPECT_EQ(probe, back >= 0x100);
   }
   // Starting on the readable page before it, far from the boundary.
-  EXPECT_TRUE(usable_door_component(pages_.address(0), game::supported_build,
-                                    game::process_reader(), game::process_regions())
-                  .has_value());
+  EXPECT_TRUE(
+      usable_door_component(pages_.address(0), game::supported_build, game::process_memory())
+          .has_value());
 }
 
 TEST_F(DoorObjectPages, ALockObjectIsUsableExactlyWhenItsFirstAndLastByteAreReadable) {
   for (std::uint64_t back = 0; back <= 0x112; ++back) {
     const std::uint64_t lock = boundary() - back;
-    const bool probe = game::range_readable(lock, 0x110);
-    EXPECT_EQ(usable_lock_object(lock, game::supported_build, game::process_reader(),
-                                 game::process_regions()),
-              probe)
+    const bool probe = game::range_readable(lock, 0x110, game::process_reader());
+    EXPECT_EQ(usable_lock_object(lock, game::supported_build, game::process_memory()), probe)
         << back << " bytes before the boundary";
     EXPECT_EQ(probe, back >= 0x110);
   }
@@ -66,8 +63,8 @@ TEST_F(DoorObjectPages, TheComponentsBytesAreTheOnesInMemory) {
   for (std::uint64_t n = 0; n < 0x100; ++n) {
     *reinterpret_cast<std::uint8_t*>(component + n) = static_cast<std::uint8_t>(n * 7);
   }
-  const auto bytes = usable_door_component(component, game::supported_build, game::process_reader(),
-                                           game::process_regions());
+  const auto bytes =
+      usable_door_component(component, game::supported_build, game::process_memory());
   ASSERT_TRUE(bytes.has_value());
   for (std::uint64_t n = 0; n < 0x100; ++n) {
     EXPECT_EQ(static_cast<std::uint8_t>((*bytes)[n]), static_cast<std::uint8_t>(n * 7));
@@ -83,17 +80,20 @@ TEST(DoorObjectAddresses, LowAddressesAreRefusedWithoutARead) {
     }
     mutable int reads = 0;
   } memory;
-  EXPECT_FALSE(
-      usable_door_component(0, game::supported_build, memory, game::process_regions()).has_value());
-  EXPECT_FALSE(usable_door_component(0xFFFF, game::supported_build, memory, game::process_regions())
+  EXPECT_FALSE(usable_door_component(0, game::supported_build, {memory, game::process_regions()})
                    .has_value());
-  EXPECT_FALSE(usable_lock_object(0, game::supported_build, memory, game::process_regions()));
-  EXPECT_FALSE(usable_lock_object(0x10000, game::supported_build, memory, game::process_regions()));
+  EXPECT_FALSE(
+      usable_door_component(0xFFFF, game::supported_build, {memory, game::process_regions()})
+          .has_value());
+  EXPECT_FALSE(usable_lock_object(0, game::supported_build, {memory, game::process_regions()}));
+  EXPECT_FALSE(
+      usable_lock_object(0x10000, game::supported_build, {memory, game::process_regions()}));
   EXPECT_EQ(memory.reads, 0);
   EXPECT_FALSE(
-      usable_door_component(0x10000, game::supported_build, memory, game::process_regions())
+      usable_door_component(0x10000, game::supported_build, {memory, game::process_regions()})
           .has_value());
-  EXPECT_FALSE(usable_lock_object(0x10001, game::supported_build, memory, game::process_regions()));
+  EXPECT_FALSE(
+      usable_lock_object(0x10001, game::supported_build, {memory, game::process_regions()}));
   EXPECT_EQ(memory.reads, 2);
 }
 

@@ -14,6 +14,7 @@
 
 #include "door_world.hpp"
 #include "game/test_pages.hpp"
+#include "standin/game_layout.hpp"
 #include "standin/host_os.hpp"
 #include "support/wine_skip.hpp"
 
@@ -345,7 +346,9 @@ TEST(DoorPolicy, ADoorObjectOnAPageThatCannotBeWrittenIsNotUsable) {
         c.component ? DoorSpec{.reported_component = page} : DoorSpec{.lock_field = page}));
     const std::uint64_t component = world.game.door_component_address(slot);
     // A copy of the real component, whose lock field points at the real lock object.
-    if (c.component) std::memcpy(pages.bytes(0), reinterpret_cast<const void*>(component), 0x100);
+    if (c.component)
+      std::memcpy(pages.bytes(0), reinterpret_cast<const void*>(component),
+                  game_layout::door_component::size);
     pages.protect(0, c.access);
 
     for (double at : {0.0, 1.0, 500.0}) {
@@ -417,21 +420,35 @@ TEST_P(DoorPolicyPartlyReadable, CountsAsUnusableAndIsWarnedAbout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DoorPolicyPartlyReadable,
-    ::testing::Values(
-        PartlyReadableCase{"component_first_byte", [](std::uint64_t c, std::uint64_t) { return c; },
-                           false},
-        PartlyReadableCase{"component_lock_field",
-                           [](std::uint64_t c, std::uint64_t) { return c + 0x40; }, false},
-        PartlyReadableCase{"component_type",
-                           [](std::uint64_t c, std::uint64_t) { return c + 0x7E; }, false},
-        PartlyReadableCase{"component_last_byte",
-                           [](std::uint64_t c, std::uint64_t) { return c + 0xFF; }, false},
-        PartlyReadableCase{"lock_first_byte", [](std::uint64_t, std::uint64_t l) { return l; },
-                           true},
-        PartlyReadableCase{"lock_middle", [](std::uint64_t, std::uint64_t l) { return l + 0x88; },
-                           true},
-        PartlyReadableCase{"lock_last_byte",
-                           [](std::uint64_t, std::uint64_t l) { return l + 0x10F; }, true}),
+    ::testing::Values(PartlyReadableCase{"component_first_byte",
+                                         [](std::uint64_t c, std::uint64_t) { return c; }, false},
+                      PartlyReadableCase{"component_lock_field",
+                                         [](std::uint64_t c, std::uint64_t) {
+                                           return c + game_layout::door_component::lock_object;
+                                         },
+                                         false},
+                      PartlyReadableCase{"component_type",
+                                         [](std::uint64_t c, std::uint64_t) {
+                                           return c + game_layout::door_component::component_type;
+                                         },
+                                         false},
+                      PartlyReadableCase{"component_last_byte",
+                                         [](std::uint64_t c, std::uint64_t) {
+                                           return c + game_layout::door_component::size - 1;
+                                         },
+                                         false},
+                      PartlyReadableCase{"lock_first_byte",
+                                         [](std::uint64_t, std::uint64_t l) { return l; }, true},
+                      PartlyReadableCase{"lock_middle",
+                                         [](std::uint64_t, std::uint64_t l) {
+                                           return l + game_layout::lock_object::size / 2;
+                                         },
+                                         true},
+                      PartlyReadableCase{"lock_last_byte",
+                                         [](std::uint64_t, std::uint64_t l) {
+                                           return l + game_layout::lock_object::size - 1;
+                                         },
+                                         true}),
     [](const auto& test) { return std::string(test.param.what); });
 
 }  // namespace

@@ -1,10 +1,9 @@
 #pragma once
 
-// A stand-in game with the door scan's state beside it, for in-process tests of the pool walk
-// and the door policy: the settings, the walk state, the door tables, the plug-in clock and a
-// monotonic clock that the test sets, and a memory reader that records what is read and can be
-// told to refuse chosen addresses.
+// The scan rig for in-process tests of the pool walk and the door policy, with a memory reader
+// that records what is read and can be told to refuse chosen addresses.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -14,15 +13,10 @@
 
 #include "config/settings.hpp"
 #include "doors/door_policy.hpp"
-#include "doors/door_records.hpp"
-#include "doors/pool_walk.hpp"
-#include "game/binding.hpp"
-#include "game/block_reader.hpp"
 #include "game/guarded_read.hpp"
-#include "game/world_gate.hpp"
-#include "platform/platform.hpp"
-#include "standin/binding_at_once.hpp"
+#include "standin/game_layout.hpp"
 #include "standin/manual_clock.hpp"
+#include "standin/scan_rig.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
 
@@ -110,62 +104,31 @@ class RecordingReader final : public game::MemoryReader {
   return spec;
 }
 
-class DoorWorld {
+// What a door world reads through and logs to, made before the rig binds the game.
+struct DoorWorldReads {
+  CapturedLog log;
+  RecordingReader memory;
+};
+
+// The scan rig over a stand-in game, reading through a recording reader, with the log captured
+// from after binding.
+class DoorWorld : public DoorWorldReads, public ScanRig {
  public:
-  explicit DoorWorld(GameOptions options = {}) : game(std::move(options)) {
-    const std::uint64_t base = game.image_base();
-    binding_ = testing::bind_game_image([base] {
-      return std::optional<host::TargetImageAnswer>({0, base});
-    });
-    if (!binding_) throw std::runtime_error("the stand-in image does not bind");
+  explicit DoorWorld(GameOptions options = {}) : ScanRig(memory, std::move(options)) {
+    // What binding read and logged is no part of a test.
     log.clear();
+    memory.forget_requests();
     game.clear_calls();
   }
 
-  StandInGame game;
-  CapturedLog log;
-  config::Settings settings = config::default_settings();
-  doors::PoolWalkState walk;
-  doors::DoorRecords door_records;
-  doors::DoorEvents door_events;
-  // The plug-in clock, in seconds.
-  double now = 0;
-  ManualClock clock;
-  RecordingReader memory;
-
-  [[nodiscard]] const game::BoundFunctions& functions() const { return binding_->functions; }
-  [[nodiscard]] std::uint64_t image_base() const { return binding_->image_base; }
-
-  // With block reads on, each scan reads through a block reader of its own over `memory`, as
-  // the plug-in's calls do; `memory` then records the block reads and the reads that go straight
-  // through.
-  bool block_reads = false;
-  game::ReadBlocks read_blocks;
-
-  [[nodiscard]] doors::DoorContext door_context() { return door_context(memory); }
-  [[nodiscard]] doors::DoorContext door_context(const game::MemoryReader& reader) {
-    return {settings, binding_->functions, door_records, door_events, now, reader};
-  }
-  void scan() {
-    if (!block_reads) {
-      doors::scan_doors(doors::ScanContext{door_context(), binding_->image_base, walk, clock});
-      return;
-    }
-    const game::BlockReader blocks(read_blocks, memory, game::process_regions());
-    doors::scan_doors(doors::ScanContext{door_context(blocks), binding_->image_base, walk, clock});
-  }
-  // What the plug-in's interval tick does once bound: the world gate, then the scan, both
-  // through one block reader.
-  void interval_call() {
-    const game::BlockReader blocks(read_blocks, memory, game::process_regions());
-    (void)game::read_gate_values(binding_->image_base, binding_->functions.build(), blocks);
-    doors::scan_doors(doors::ScanContext{door_context(blocks), binding_->image_base, walk, clock});
-  }
   // handle_door for the entity in `slot`, as the walk would call it for a configured model: with
   // the door component id the entity holds, read here outside the recording reader.
   void handle(std::uint32_t slot, float distance = 1.0f, std::uint64_t hash = door_model) {
     const std::uint64_t entity = game.entity_address(slot);
-    const std::uint32_t component_id = game::guarded_read<std::uint32_t>(entity + 0x9C).value();
+    const std::uint32_t component_id =
+        game::guarded_read<std::uint32_t>(entity + game_layout::entity::door_component_id,
+                                          game::process_reader())
+            .value();
     doors::handle_door(door_context(), doors::DoorSighting{entity, component_id, distance, hash});
   }
 
@@ -175,9 +138,6 @@ class DoorWorld {
     std::vector<std::string> all = log.messages();
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(already, all.size())), all.end()};
   }
-
- private:
-  std::optional<game::GameBinding> binding_;
 };
 
 // The calls that change a door: flag layers, swing-away and open-ratio requests.

@@ -13,6 +13,7 @@
 
 #include "door_world.hpp"
 #include "game/guarded_read.hpp"
+#include "standin/game_layout.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -22,7 +23,8 @@ using game::GameFunction;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 std::uint64_t flags_address(const StandInGame& game) {
-  return *game::guarded_read<std::uint64_t>(game.pool_descriptor_address() + 0x28);
+  return *game::guarded_read<std::uint64_t>(
+      game.pool_descriptor_address() + game_layout::object_pool::flags, game::process_reader());
 }
 
 std::string pool_line(const StandInGame& game) {
@@ -106,9 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
         NoScanCase{"focus_pointer_at_the_low_limit",
                    [](DoorWorld& w) { w.game.set_focus_pointer(0x10000); }},
         NoScanCase{"focus_pointer_unreadable",
-                   [](DoorWorld& w) { w.memory.refuse(w.image_base() + 0xAB56E38); }},
+                   [](DoorWorld& w) {
+                     w.memory.refuse(w.image_base() + game_layout::focus_object_pointer_rva);
+                   }},
         NoScanCase{"focus_position_unreadable",
-                   [](DoorWorld& w) { w.memory.refuse(w.game.focus_object_address() + 0x7F); }},
+                   [](DoorWorld& w) {
+                     w.memory.refuse(w.game.focus_object_address() +
+                                     game_layout::focus_object::position + 15);
+                   }},
         NoScanCase{"focus_position_nan",
                    [](DoorWorld& w) {
                      w.game.place_focus({nan, 0, 0, 0, 0});
@@ -120,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoScanCase{"pool_pointer_at_the_low_limit",
                    [](DoorWorld& w) { w.game.set_pool_pointer(0x10000); }},
         NoScanCase{"pool_pointer_unreadable",
-                   [](DoorWorld& w) { w.memory.refuse(w.image_base() + 0xABBE2E8); }}),
+                   [](DoorWorld& w) {
+                     w.memory.refuse(w.image_base() + game_layout::object_pool_pointer_rva);
+                   }}),
     [](const auto& test) { return std::string(test.param.what); });
 
 struct PoolCase {
@@ -171,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PoolWalk, AnUnreadableDescriptorFieldCountsAsZero) {
   DoorWorld world;
-  world.memory.refuse(world.game.pool_descriptor_address() + 0x0C, 4);
+  world.memory.refuse(world.game.pool_descriptor_address() + game_layout::object_pool::count, 4);
   world.scan();
   EXPECT_EQ(world.messages(),
             (std::vector<std::string>{
@@ -342,9 +351,9 @@ TEST(PoolWalkProbe, ADirectHashThatCannotBeReadShowsAsZero) {
   DoorWorld world;
   world.settings.probe = true;
   const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
-  const std::uint64_t record =
-      *game::guarded_read<std::uint64_t>(world.game.entity_address(slot) + 0x20);
-  world.memory.refuse(record + 0x60, 8);
+  const std::uint64_t record = *game::guarded_read<std::uint64_t>(
+      world.game.entity_address(slot) + game_layout::entity::model_record, game::process_reader());
+  world.memory.refuse(record + game_layout::model_record::direct_hash, 8);
   world.scan();
   ASSERT_EQ(world.messages().size(), 4u);
   EXPECT_EQ(world.messages()[1],

@@ -190,8 +190,8 @@ TEST_P(ReadCountFallback, ACombinedReadThatFailsIsFollowedByOneReadPerField) {
   DoorWorld world;
   world.settings.probe = true;
   const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
-  const std::uint64_t record =
-      *game::guarded_read<std::uint64_t>(world.game.entity_address(slot) + 0x20);
+  const std::uint64_t record = *game::guarded_read<std::uint64_t>(
+      world.game.entity_address(slot) + 0x20, game::process_reader());
   world.memory.refuse(c.refused(world.game.pool_descriptor_address(), record));
   world.memory.forget_requests();
   world.scan();

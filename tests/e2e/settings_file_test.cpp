@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -108,68 +109,36 @@ std::vector<LoggedLine> init_lines(const PluginFolder& folder, host::HostStatus 
   return host.lines();
 }
 
-TEST(SettingsFile, TheFileBesideWinsAndIsThePathLogged) {
-  PluginFolder folder;
-  write_bytes(folder.ini_beside(), "radius = 20\n");
-  write_bytes(folder.ini_above(), "radius = 30\n");
-  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_beside()),
-                                                         summary("20.0"), registered}));
-}
-
-TEST(SettingsFile, TheFileAboveIsUsedWhenNoneIsBeside) {
-  PluginFolder folder;
-  write_bytes(folder.ini_above(), "radius = 30\n");
-  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_above()),
-                                                         summary("30.0"), registered}));
-}
-
-TEST(SettingsFile, NoFileLogsTheFallbackToTheDefaults) {
-  PluginFolder folder;
-  EXPECT_EQ(init_lines(folder),
-            (std::vector<LoggedLine>{loading, not_found, summary("10.0"), registered}));
-}
-
-TEST(SettingsFile, AFileTooLargeBesideIsPassedOverInSilence) {
-  PluginFolder folder;
-  write_bytes(folder.ini_beside(), "radius = 20\n" + std::string(65537 - 12, '#'));
-  write_bytes(folder.ini_above(), "radius = 30\n");
-  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_above()),
-                                                         summary("30.0"), registered}));
-}
-
-TEST(SettingsFile, AFileOfExactlyTheLimitIsRead) {
-  PluginFolder folder;
-  write_bytes(folder.ini_beside(), "radius = 20\n" + std::string(65536 - 12, '#'));
-  write_bytes(folder.ini_above(), "radius = 30\n");
-  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_beside()),
-                                                         summary("20.0"), registered}));
-}
-
-TEST(SettingsFile, AUtf16FileCountsAsAbsentEvenWhenNoOtherExists) {
-  PluginFolder folder;
-  // "radius = 20" saved in UTF-16 with its byte-order mark.
-  write_bytes(folder.ini_beside(), std::string("\xff\xfer\0a\0d\0i\0u\0s\0 \0=\0 \0"
-                                               "2\0"
-                                               "0\0",
-                                               24));
-  EXPECT_EQ(init_lines(folder),
-            (std::vector<LoggedLine>{loading, not_found, summary("10.0"), registered}));
-}
-
-TEST(SettingsFile, ADirectoryNamedLikeTheFileIsPassedOver) {
-  PluginFolder folder;
-  fs::create_directory(folder.ini_beside());
-  write_bytes(folder.ini_above(), "radius = 30\n");
-  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_above()),
-                                                         summary("30.0"), registered}));
-}
-
-TEST(SettingsFile, AnEmptyFileCountsAsRead) {
-  PluginFolder folder;
-  write_bytes(folder.ini_beside(), "");
-  write_bytes(folder.ini_above(), "radius = 30\n");
-  EXPECT_EQ(init_lines(folder), (std::vector<LoggedLine>{loading, config_line(folder.ini_beside()),
-                                                         summary("10.0"), registered}));
+// Which file init reads, logs and runs with, from what lies beside the plug-in and in the folder
+// above it: the way from the plug-in's own folder to its settings. What makes a file count as
+// absent (too large, not UTF-8, a directory) is the settings room's own tests.
+TEST(SettingsFile, InitReadsAndLogsTheFileItChose) {
+  enum class Chosen { beside, above, none };
+  struct Case {
+    const char* name;
+    std::optional<std::string> beside;
+    std::optional<std::string> above;
+    Chosen chosen;
+    const char* radius;
+  };
+  const std::string too_large = "radius = 20\n" + std::string(65537 - 12, '#');
+  const Case cases[] = {
+      {"the_file_beside_wins", "radius = 20\n", "radius = 30\n", Chosen::beside, "20.0"},
+      {"the_file_above_without_one_beside", std::nullopt, "radius = 30\n", Chosen::above, "30.0"},
+      {"a_file_beside_passed_over", too_large, "radius = 30\n", Chosen::above, "30.0"},
+      {"no_file_the_defaults", std::nullopt, std::nullopt, Chosen::none, "10.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PluginFolder folder;
+    if (c.beside) write_bytes(folder.ini_beside(), *c.beside);
+    if (c.above) write_bytes(folder.ini_above(), *c.above);
+    const LoggedLine chosen = c.chosen == Chosen::beside  ? config_line(folder.ini_beside())
+                              : c.chosen == Chosen::above ? config_line(folder.ini_above())
+                                                          : not_found;
+    EXPECT_EQ(init_lines(folder),
+              (std::vector<LoggedLine>{loading, chosen, summary(c.radius), registered}));
+  }
 }
 
 TEST(SettingsFile, AFolderWithNonAsciiCharactersIsFoundAndLoggedInUtf8) {

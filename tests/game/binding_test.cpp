@@ -14,6 +14,7 @@
 #include "standin/binding_at_once.hpp"
 #include "standin/host_os.hpp"
 #include "standin/manual_clock.hpp"
+#include "standin/regions_below_image.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
 #include "support/wine_skip.hpp"
@@ -51,7 +52,7 @@ struct Host {
 class Binding : public ::testing::Test {
  protected:
   std::optional<GameBinding> bind(Host& host) {
-    return testing::bind_game_image(host.query(), process_reader(), regions);
+    return testing::bind_game_image(host.query(), {process_reader(), regions});
   }
 
   testing::CapturedLog log;
@@ -130,19 +131,22 @@ TEST_F(Binding, TheScanBindsTheRealImageAboveACopyThatCannotBeExecuted) {
 // The scan runs in steps: with a clock that moves 1 ms at every reading a step ends after ten
 // regions, and binding answers `searching` until the scan reaches the image.
 TEST_F(Binding, ScanStepsReportSearchingUntilTheImageIsFound) {
+  // A fixed walk below the image, whatever the test process maps there.
+  const testing::RegionsBelowImage regions_below(game.image_base(), 8);
+  // Every reading of the clock ends the step's budget: one region per step.
   testing::ManualClock clock;
-  clock.step_every_reading(1'000'000);
+  clock.step_every_reading(image_scan_step_budget_us * 1000);
   BindingSearch search;
   Host host{TargetImageAnswer{7, 0}};
   int searching = 0;
   BindingStep step{BindingStep::Outcome::searching, std::nullopt};
   while (step.outcome == BindingStep::Outcome::searching && searching < 100'000) {
-    step = continue_binding(search, host.query(), clock, process_reader(), regions);
+    step = continue_binding(search, host.query(), clock, {process_reader(), regions_below});
     if (step.outcome == BindingStep::Outcome::searching) ++searching;
   }
   ASSERT_EQ(step.outcome, BindingStep::Outcome::bound);
   EXPECT_EQ(step.binding->image_base, game.image_base());
-  EXPECT_GT(searching, 0);
+  EXPECT_EQ(searching, static_cast<int>(regions_below.regions_before_image()));
   EXPECT_EQ(host.asked, 1);
   // The warning once, the ready line once.
   EXPECT_EQ(log.lines(), (Lines{{warn, prefix + "host target_image returned status 7; scanning "
@@ -203,7 +207,7 @@ TEST_F(Binding, AnImageOfAnotherBuildIsNotFoundByTheScan) {
 
 TEST_F(Binding, AnEmptyQueryCountsAsAHostWithoutTheService) {
   const std::optional<GameBinding> binding =
-      testing::bind_game_image(TargetImageQuery{}, process_reader(), regions);
+      testing::bind_game_image(TargetImageQuery{}, {process_reader(), regions});
   ASSERT_TRUE(binding.has_value());
   EXPECT_EQ(log.lines(), (Lines{{info, ready_line(game.image_base())}}));
 }
@@ -263,7 +267,7 @@ TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
 TEST(BindingWithoutAnImage, SaysTheImageWasNotFound) {
   testing::CapturedLog log;
   testing::StandInGame game(testing::GameOptions{.with_image = false});
-  EXPECT_EQ(testing::bind_game_image(TargetImageQuery{}), std::nullopt);
+  EXPECT_EQ(testing::bind_game_image(TargetImageQuery{}, game::process_memory()), std::nullopt);
   EXPECT_EQ(log.texts(),
             (std::vector<std::string>{prefix + "game image not found; plugin stays inactive"}));
 }

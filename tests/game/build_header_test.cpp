@@ -122,17 +122,20 @@ TEST(BuildHeader, AFailedCopyAfterAPassingProbeFails) {
 
 TEST(BuildHeader, TheStandInImageHasTheSupportedHeader) {
   testing::StandInGame game;
-  EXPECT_TRUE(check_build_header(game.image_base()));
+  EXPECT_TRUE(check_build_header(game.image_base(), game::process_reader()));
   game.image().set_time_date_stamp(0x6AF783D3);
-  EXPECT_EQ(first_failed_header_test(game.image_base()), HeaderTest::time_date_stamp);
+  EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),
+            HeaderTest::time_date_stamp);
   game.image().set_time_date_stamp(0x6AF783D4);
   game.image().set_size_of_image(0x0B06C000);
-  EXPECT_EQ(first_failed_header_test(game.image_base()), HeaderTest::size_of_image);
+  EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),
+            HeaderTest::size_of_image);
   game.image().set_size_of_image(0x0B06D000);
   game.image().set_e_lfanew(2048);
-  EXPECT_TRUE(check_build_header(game.image_base()));
+  EXPECT_TRUE(check_build_header(game.image_base(), game::process_reader()));
   game.image().set_e_lfanew(2049);
-  EXPECT_EQ(first_failed_header_test(game.image_base()), HeaderTest::e_lfanew_range);
+  EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),
+            HeaderTest::e_lfanew_range);
 }
 
 // Natively and on Windows a protected header page cannot be read. Under Wine it can, and the
@@ -141,9 +144,10 @@ TEST(BuildHeader, AProtectedHeaderPageIsNeverTouched) {
   testing::StandInGame game;
   game.image().make_header_unreadable();
   if (platform::running_under_wine()) {
-    EXPECT_TRUE(check_build_header(game.image_base()));
+    EXPECT_TRUE(check_build_header(game.image_base(), game::process_reader()));
   } else {
-    EXPECT_EQ(first_failed_header_test(game.image_base()), HeaderTest::header_page_readable);
+    EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),
+              HeaderTest::header_page_readable);
   }
 }
 

@@ -74,7 +74,7 @@ void change_last_byte(FakeMemory& memory, GameFunction function) {
 
 TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
   const FakeMemory memory = supported_functions();
-  const FunctionVerification verified = verify_game_functions(base, memory, executable_rows());
+  const FunctionVerification verified = verify_game_functions(base, {memory, executable_rows()});
   ASSERT_TRUE(verified.has_value()) << describe(verified.reason());
   EXPECT_EQ(verified->addresses(),
             (BoundFunctions::Addresses{base + 0x4FBBE70, base + 0x1360120, base + 0x3AE8940,
@@ -84,7 +84,7 @@ TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
 
 TEST(FunctionVerification, ComparesACopyOfEveryRowNeverTheMemoryItself) {
   const FakeMemory memory = supported_functions();
-  ASSERT_TRUE(verify_game_functions(base, memory, executable_rows()).has_value());
+  ASSERT_TRUE(verify_game_functions(base, {memory, executable_rows()}).has_value());
   // Per row: the first and the last byte probed, then the row's bytes copied in one read.
   std::vector<FakeMemory::Request> expected;
   for (const GameFunctionRow& row : supported_build.functions) {
@@ -134,7 +134,7 @@ TEST(FunctionVerification, NamesTheFirstFailingRowAndItsReason) {
   for (const Case& c : cases) {
     FakeMemory memory = supported_functions();
     c.arrange(memory);
-    const FunctionVerification verified = verify_game_functions(base, memory, executable_rows());
+    const FunctionVerification verified = verify_game_functions(base, {memory, executable_rows()});
     EXPECT_FALSE(verified.has_value()) << c.what;
     EXPECT_EQ(verified.reason(), c.failure.of_supported_build()) << c.what;
   }
@@ -176,7 +176,7 @@ TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
     FakeMemory memory = supported_functions();
     FakeRegions regions = executable_rows();
     c.arrange(memory, regions);
-    const FunctionVerification verified = verify_game_functions(base, memory, regions);
+    const FunctionVerification verified = verify_game_functions(base, {memory, regions});
     EXPECT_FALSE(verified.has_value()) << c.what;
     EXPECT_EQ(verified.reason(), c.failure.of_supported_build()) << c.what;
   }
@@ -185,7 +185,7 @@ TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
 TEST(FunctionVerification, StopsAtTheFirstFailingRow) {
   FakeMemory memory = supported_functions();
   change_last_byte(memory, GameFunction::door_set_flag_layer);
-  (void)verify_game_functions(base, memory, executable_rows());
+  (void)verify_game_functions(base, {memory, executable_rows()});
   const std::uint64_t later = address_of(GameFunction::door_comp_swing_away);
   EXPECT_TRUE(std::ranges::none_of(memory.requests(), [&](const FakeMemory::Request& request) {
     return request.address >= later && request.address < later + 64;

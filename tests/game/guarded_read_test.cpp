@@ -41,18 +41,20 @@ TEST(GuardedRead, ReadsEachSizeExactlyAsStored) {
   std::memcpy(pages.bytes(0), &hash, 8);
   std::memcpy(pages.bytes(0) + 16, &position, 16);
 
-  EXPECT_EQ(guarded_read<std::uint8_t>(pages.address(0)), 0x88);
-  EXPECT_EQ(guarded_read<std::uint32_t>(pages.address(0) + 4), 0x11223344u);
-  EXPECT_EQ(guarded_read<std::uint64_t>(pages.address(0)), hash);
-  EXPECT_EQ(guarded_read<float>(pages.address(0) + 16), 1.5f);
-  const std::optional<Position> read = guarded_read<Position>(pages.address(0) + 16);
+  EXPECT_EQ(guarded_read<std::uint8_t>(pages.address(0), game::process_reader()), 0x88);
+  EXPECT_EQ(guarded_read<std::uint32_t>(pages.address(0) + 4, game::process_reader()), 0x11223344u);
+  EXPECT_EQ(guarded_read<std::uint64_t>(pages.address(0), game::process_reader()), hash);
+  EXPECT_EQ(guarded_read<float>(pages.address(0) + 16, game::process_reader()), 1.5f);
+  const std::optional<Position> read =
+      guarded_read<Position>(pages.address(0) + 16, game::process_reader());
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->y, -2.25f);
   EXPECT_EQ(read->cell_x, -1);
   EXPECT_EQ(read->cell_y, 7);
 
   std::array<std::uint8_t, 3> bytes{};
-  EXPECT_TRUE(guarded_read_bytes(pages.address(0) + 1, bytes.data(), bytes.size()));
+  EXPECT_TRUE(
+      guarded_read_bytes(pages.address(0) + 1, bytes.data(), bytes.size(), game::process_reader()));
   EXPECT_EQ(bytes, (std::array<std::uint8_t, 3>{0x77, 0x66, 0x55}));
 }
 
@@ -155,32 +157,37 @@ TEST(GuardedRead, AddressesOutsideTheUserSpaceFailWithoutAFault) {
       0xFFFFFFFFFFFFFFF0,
   };
   for (const std::uint64_t address : addresses) {
-    EXPECT_EQ(guarded_read<std::uint8_t>(address), std::nullopt) << std::hex << address;
-    EXPECT_EQ(guarded_read<std::uint64_t>(address), std::nullopt) << std::hex << address;
+    EXPECT_EQ(guarded_read<std::uint8_t>(address, game::process_reader()), std::nullopt)
+        << std::hex << address;
+    EXPECT_EQ(guarded_read<std::uint64_t>(address, game::process_reader()), std::nullopt)
+        << std::hex << address;
     std::array<std::uint8_t, 4096> page{};
-    EXPECT_FALSE(guarded_read_bytes(address, page.data(), page.size())) << std::hex << address;
-    EXPECT_FALSE(range_readable(address, 256)) << std::hex << address;
+    EXPECT_FALSE(guarded_read_bytes(address, page.data(), page.size(), game::process_reader()))
+        << std::hex << address;
+    EXPECT_FALSE(range_readable(address, 256, game::process_reader())) << std::hex << address;
   }
   // The last bytes of the user space and the first above it, in one read.
   std::array<std::uint8_t, 32> across{};
-  EXPECT_FALSE(guarded_read_bytes(0x0000800000000000 - 16, across.data(), across.size()));
+  EXPECT_FALSE(guarded_read_bytes(0x0000800000000000 - 16, across.data(), across.size(),
+                                  game::process_reader()));
 }
 
 TEST(GuardedRead, UnreadablePagesFailWithoutAFault) {
   if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
   TestPages pages(2);
   pages.commit(0, PageAccess::none);
-  EXPECT_FALSE(guarded_read<std::uint8_t>(pages.address(0)).has_value());
-  EXPECT_FALSE(guarded_read<std::uint64_t>(pages.address(0) + 8).has_value());
+  EXPECT_FALSE(guarded_read<std::uint8_t>(pages.address(0), game::process_reader()).has_value());
+  EXPECT_FALSE(
+      guarded_read<std::uint64_t>(pages.address(0) + 8, game::process_reader()).has_value());
   // Reserved and never committed.
-  EXPECT_FALSE(guarded_read<std::uint32_t>(pages.address(1)).has_value());
-  EXPECT_FALSE(range_readable(pages.address(0), 16));
+  EXPECT_FALSE(guarded_read<std::uint32_t>(pages.address(1), game::process_reader()).has_value());
+  EXPECT_FALSE(range_readable(pages.address(0), 16, game::process_reader()));
 
   const std::uint64_t gone = pages.address(0);
   pages.release();
-  EXPECT_FALSE(guarded_read<std::uint64_t>(gone).has_value());
+  EXPECT_FALSE(guarded_read<std::uint64_t>(gone, game::process_reader()).has_value());
   std::array<std::uint8_t, 32> bytes{};
-  EXPECT_FALSE(guarded_read_bytes(gone, bytes.data(), bytes.size()));
+  EXPECT_FALSE(guarded_read_bytes(gone, bytes.data(), bytes.size(), game::process_reader()));
 }
 
 TEST(GuardedRead, AReadIntoTheNextUnmappedPageFailsAsAWhole) {
@@ -189,13 +196,14 @@ TEST(GuardedRead, AReadIntoTheNextUnmappedPageFailsAsAWhole) {
   const std::uint64_t filler = 0x0123456789ABCDEF;
   std::memcpy(reinterpret_cast<void*>(memory.hole() - 8), &filler, 8);
 
-  EXPECT_EQ(guarded_read<std::uint64_t>(memory.hole() - 8), filler);
-  EXPECT_FALSE(guarded_read<std::uint64_t>(memory.hole() - 4).has_value());
+  EXPECT_EQ(guarded_read<std::uint64_t>(memory.hole() - 8, game::process_reader()), filler);
+  EXPECT_FALSE(guarded_read<std::uint64_t>(memory.hole() - 4, game::process_reader()).has_value());
   std::array<std::uint8_t, 16> bytes{};
-  EXPECT_FALSE(guarded_read_bytes(memory.hole() - 8, bytes.data(), bytes.size()));
-  EXPECT_FALSE(guarded_read<std::uint8_t>(memory.hole()).has_value());
-  EXPECT_TRUE(range_readable(memory.readable(), 4096));
-  EXPECT_FALSE(range_readable(memory.readable() + 1, 4096));
+  EXPECT_FALSE(
+      guarded_read_bytes(memory.hole() - 8, bytes.data(), bytes.size(), game::process_reader()));
+  EXPECT_FALSE(guarded_read<std::uint8_t>(memory.hole(), game::process_reader()).has_value());
+  EXPECT_TRUE(range_readable(memory.readable(), 4096, game::process_reader()));
+  EXPECT_FALSE(range_readable(memory.readable() + 1, 4096, game::process_reader()));
 }
 
 TEST(GuardedRead, AReadIntoTheNextProtectedPageFailsAsAWhole) {
@@ -203,9 +211,11 @@ TEST(GuardedRead, AReadIntoTheNextProtectedPageFailsAsAWhole) {
   TestPages pages(2);
   pages.commit(0);
   pages.commit(1, PageAccess::none);
-  EXPECT_TRUE(guarded_read<std::uint32_t>(pages.address(1) - 4).has_value());
-  EXPECT_FALSE(guarded_read<std::uint64_t>(pages.address(1) - 4).has_value());
-  EXPECT_FALSE(range_readable(pages.address(1) - 2048, 4096));
+  EXPECT_TRUE(
+      guarded_read<std::uint32_t>(pages.address(1) - 4, game::process_reader()).has_value());
+  EXPECT_FALSE(
+      guarded_read<std::uint64_t>(pages.address(1) - 4, game::process_reader()).has_value());
+  EXPECT_FALSE(range_readable(pages.address(1) - 2048, 4096, game::process_reader()));
 }
 
 // What the binding relies on under Wine: a protected page is read through (so a probe cannot
@@ -217,9 +227,9 @@ TEST(GuardedRead, AProtectedPageUnderWineIsCopiedWithoutAFault) {
   std::memcpy(pages.bytes(0), &marker, 4);
   pages.protect(0, PageAccess::none);
   if (platform::running_under_wine()) {
-    EXPECT_EQ(guarded_read<std::uint32_t>(pages.address(0)), marker);
+    EXPECT_EQ(guarded_read<std::uint32_t>(pages.address(0), game::process_reader()), marker);
   } else {
-    EXPECT_FALSE(guarded_read<std::uint32_t>(pages.address(0)).has_value());
+    EXPECT_FALSE(guarded_read<std::uint32_t>(pages.address(0), game::process_reader()).has_value());
   }
 }
 

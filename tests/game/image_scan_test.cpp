@@ -65,7 +65,7 @@ struct FakeSpace {
     return walk;
   }
   std::optional<std::uint64_t> scan() const {
-    return testing::scan_for_game_image(memory, regions);
+    return testing::scan_for_game_image({memory, regions});
   }
 
   FakeMemory memory;
@@ -178,18 +178,19 @@ TEST(ProcessRegions, FreeSpaceIsNeitherCommittedNorAllocated) {
 
 TEST(ImageScan, FindsTheStandInImage) {
   testing::StandInGame game;
-  EXPECT_EQ(testing::scan_for_game_image(), game.image_base());
+  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), game.image_base());
 }
 
 TEST(ImageScan, FindsNoImageInAProcessWithoutOne) {
   testing::StandInGame game(testing::GameOptions{.with_image = false});
-  EXPECT_EQ(testing::scan_for_game_image(), std::nullopt);
+  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), std::nullopt);
 }
 
 TEST(ImageScan, ChoosesTheLowerOfTwoImages) {
   testing::StandInGame game;
   const std::uint64_t second = game.add_image().base();
-  EXPECT_EQ(testing::scan_for_game_image(), std::min(game.image_base(), second));
+  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()),
+            std::min(game.image_base(), second));
 }
 
 TEST(ImageScan, PassesOverAHeaderThatIsNotTheFirstRegionOfItsAllocation) {
@@ -204,9 +205,9 @@ TEST(ImageScan, PassesOverAHeaderThatIsNotTheFirstRegionOfItsAllocation) {
   ASSERT_TRUE(region.has_value());
   ASSERT_EQ(region->base, pages.address(1));
   EXPECT_EQ(region->allocation_base, pages.address(0));
-  EXPECT_TRUE(check_build_header(pages.address(1)));
+  EXPECT_TRUE(check_build_header(pages.address(1), game::process_reader()));
 
-  EXPECT_EQ(testing::scan_for_game_image(), std::nullopt);
+  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), std::nullopt);
 }
 
 // A protected first region is passed over without a fault: natively and on Windows it cannot be
@@ -218,7 +219,7 @@ TEST(ImageScan, PassesOverAProtectedFirstRegionWithoutAFault) {
   testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.set_time_date_stamp(0x12345678);
   lower.make_header_unreadable();
-  EXPECT_EQ(testing::scan_for_game_image(), higher.base());
+  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), higher.base());
 }
 
 // Under Wine a protected header page reads like any other, so the image behind it is found
@@ -229,7 +230,7 @@ TEST(ImageScan, AProtectedImageIsFoundOnlyWhereItCanBeRead) {
   testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
   testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.make_header_unreadable();
-  EXPECT_EQ(testing::scan_for_game_image(), higher.base());
+  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), higher.base());
 }
 
 // A tool that maps the game's file as data lays out the same header and bytes, on pages that
@@ -240,7 +241,7 @@ TEST(ImageScan, PassesOverACopyOfTheImageThatCannotBeExecuted) {
   testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
   testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.make_all_functions_data();
-  EXPECT_EQ(testing::scan_for_game_image(), higher.base());
+  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), higher.base());
 }
 
 TEST(ImageScan, PassesOverAFakeHeaderMatchWhoseFirstFunctionCannotBeExecuted) {
@@ -271,7 +272,7 @@ TEST(ImageScan, AStepEndsWhenItsTimeIsUpAndTheNextGoesOnWhereItStopped) {
   std::vector<std::uint64_t> stops;
   for (int step = 0; step < 100; ++step) {
     const ImageScanStep result =
-        continue_image_scan(cursor, clock, 10'000, space.memory, space.regions);
+        continue_image_scan(cursor, clock, 10'000, {space.memory, space.regions});
     outcomes.push_back(result.outcome);
     if (result.outcome != ImageScanStep::Outcome::paused) {
       EXPECT_EQ(result.outcome, ImageScanStep::Outcome::found);
@@ -295,7 +296,7 @@ TEST(ImageScan, AStepThatReachesTheEndFindsNothingAndSaysSo) {
   space.region(0x400000, 0x400000, 0x10000, true, false);
   testing::ManualClock clock;
   ImageScanCursor cursor;
-  EXPECT_EQ(continue_image_scan(cursor, clock, 10'000, space.memory, space.regions).outcome,
+  EXPECT_EQ(continue_image_scan(cursor, clock, 10'000, {space.memory, space.regions}).outcome,
             ImageScanStep::Outcome::not_found);
 }
 
@@ -319,14 +320,14 @@ TEST(ProcessRegions, TellWhatThePagesAllow) {
     EXPECT_EQ(region->readable, c.readable);
     EXPECT_EQ(region->writable, c.writable);
     EXPECT_EQ(region->executable, c.executable);
-    EXPECT_EQ(range_writable(pages.address(1), 0x1000), c.writable);
-    EXPECT_EQ(range_executable(pages.address(1), 0x1000), c.executable);
+    EXPECT_EQ(range_writable(pages.address(1), 0x1000, game::process_regions()), c.writable);
+    EXPECT_EQ(range_executable(pages.address(1), 0x1000, game::process_regions()), c.executable);
     // The reserved pages on either side allow nothing.
     const std::optional<MemoryRegion> reserved = process_regions().region_at(pages.address(2));
     ASSERT_TRUE(reserved.has_value());
     EXPECT_FALSE(reserved->readable || reserved->writable || reserved->executable);
-    EXPECT_FALSE(range_writable(pages.address(1) + 0xF00, 0x200));
-    EXPECT_FALSE(range_writable(pages.address(0), 0x1001));
+    EXPECT_FALSE(range_writable(pages.address(1) + 0xF00, 0x200, game::process_regions()));
+    EXPECT_FALSE(range_writable(pages.address(0), 0x1001, game::process_regions()));
   }
 }
 
@@ -335,9 +336,9 @@ TEST(ProcessRegions, ARangeOverTwoWritableRegionsIsWritable) {
   pages.commit(1, platform::PageAccess::read_write);
   pages.commit(2, platform::PageAccess::read_write);
   pages.protect(2, platform::PageAccess::read_write);
-  EXPECT_TRUE(range_writable(pages.address(1) + 0xF80, 0x100));
-  EXPECT_FALSE(range_writable(pages.address(1), 0));
-  EXPECT_FALSE(range_writable(~std::uint64_t{0} - 0x10, 0x100));
+  EXPECT_TRUE(range_writable(pages.address(1) + 0xF80, 0x100, game::process_regions()));
+  EXPECT_FALSE(range_writable(pages.address(1), 0, game::process_regions()));
+  EXPECT_FALSE(range_writable(~std::uint64_t{0} - 0x10, 0x100, game::process_regions()));
 }
 
 // The walk reads the map once from where it stands; each region it gives begins where the one

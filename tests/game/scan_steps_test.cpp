@@ -101,7 +101,7 @@ TEST(ImageScanSteps, ACrowdedAddressSpaceIsScannedInStepsUntilTheImageIsBound) {
   BindingStep step{BindingStep::Outcome::searching, std::nullopt};
   while (step.outcome == BindingStep::Outcome::searching) {
     const platform::Instant step_started = clock.now();
-    step = continue_binding(search, TargetImageQuery{}, clock);
+    step = continue_binding(search, TargetImageQuery{}, clock, game::process_memory());
     longest_ms = std::max(longest_ms, milliseconds(step_started, clock.now()));
     ++steps;
   }

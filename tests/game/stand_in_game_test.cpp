@@ -13,6 +13,7 @@
 #include "game/binding.hpp"
 #include "game/guarded_read.hpp"
 #include "standin/binding_at_once.hpp"
+#include "standin/game_layout.hpp"
 #include "standin/host_os.hpp"
 #include "support/captured_log.hpp"
 #include "support/wine_skip.hpp"
@@ -41,7 +42,8 @@ std::string hex(std::uint64_t value) {
 // The bound functions of the stand-in's image, as binding gives them to the plug-in.
 game::BoundFunctions bind(const StandInGame&) {
   testing::CapturedLog quiet;
-  const std::optional<game::GameBinding> binding = testing::bind_game_image({});
+  const std::optional<game::GameBinding> binding =
+      testing::bind_game_image({}, game::process_memory());
   if (!binding.has_value()) throw std::runtime_error("the stand-in image does not bind");
   return binding->functions;
 }
@@ -64,7 +66,9 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
   functions.door_set_open_ratio(lock, -1.0f, 1);
   EXPECT_EQ(functions.door_comp_get_open_ratio(component), -1.0f);
   const std::uint64_t info = functions.get_model_info_by_id(7);
-  EXPECT_EQ(guarded_read<std::uint64_t>(info + 0x60), 0xABCDEFu);
+  EXPECT_EQ(guarded_read<std::uint64_t>(info + game_layout::model_info::model_hash,
+                                        game::process_reader()),
+            0xABCDEFu);
   EXPECT_EQ(functions.get_model_info_by_id(8), 0u);
 
   const std::vector<GameCall> calls = game.calls();
@@ -90,8 +94,8 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
   EXPECT_EQ(calls[6].arguments, (std::vector<CallArgument>{lock, -1.0f, 1u, 7u}));
   // The flag values are eight bytes that stay where they are.
   EXPECT_NE(flag_zero, flag_one);
-  EXPECT_EQ(guarded_read<std::uint64_t>(flag_zero), 0u);
-  EXPECT_EQ(guarded_read<std::uint64_t>(flag_one), 1u);
+  EXPECT_EQ(guarded_read<std::uint64_t>(flag_zero, game::process_reader()), 0u);
+  EXPECT_EQ(guarded_read<std::uint64_t>(flag_one, game::process_reader()), 1u);
   EXPECT_EQ(game.layer_flag(slot, 3), 0u);
   EXPECT_EQ(game.layer_flag(slot, 11), 1u);
 
@@ -118,7 +122,7 @@ TEST(StandInGame, TheUncalledLookupIsImplementedBehindItsSlotToo) {
 
 template <typename T>
 T read(std::uint64_t address) {
-  const std::optional<T> value = guarded_read<T>(address);
+  const std::optional<T> value = guarded_read<T>(address, game::process_reader());
   if (!value.has_value()) throw std::runtime_error("unreadable at " + hex(address));
   return *value;
 }
@@ -137,44 +141,46 @@ TEST(StandInGame, TheWorldLiesAtTheGamesOffsets) {
                        .door = DoorSpec{.component_id = 0x77, .component_type = 2}});
   const std::uint64_t base = game.image_base();
 
-  EXPECT_EQ(read<std::uint32_t>(base + 0x7453ED0), 9u);
-  EXPECT_EQ(read<std::uint8_t>(base + 0x92E0460), 8u);
-  EXPECT_EQ(read<std::uint8_t>(base + 0x7446278), 7u);
-  EXPECT_EQ(read<std::uint8_t>(base + 0xABBE2E0), 6u);
-  EXPECT_EQ(read<std::uint8_t>(base + 0xABBE2E1), 5u);
+  EXPECT_EQ(read<std::uint32_t>(base + game_layout::gate_word_rva), 9u);
+  EXPECT_EQ(read<std::uint8_t>(base + game_layout::gate_byte_1_rva), 8u);
+  EXPECT_EQ(read<std::uint8_t>(base + game_layout::gate_byte_2_rva), 7u);
+  EXPECT_EQ(read<std::uint8_t>(base + game_layout::gate_byte_3_rva), 6u);
+  EXPECT_EQ(read<std::uint8_t>(base + game_layout::gate_byte_4_rva), 5u);
 
-  const auto focus = read<std::uint64_t>(base + 0xAB56E38);
+  const auto focus = read<std::uint64_t>(base + game_layout::focus_object_pointer_rva);
   EXPECT_EQ(focus, game.focus_object_address());
-  const auto focus_position = read<CellPosition>(focus + 0x70);
+  const auto focus_position = read<CellPosition>(focus + game_layout::focus_object::position);
   EXPECT_EQ(focus_position.cell_x, -1);
   EXPECT_EQ(focus_position.local_x, 31.5f);
   EXPECT_EQ(focus_position.cell_y, 2);
   EXPECT_EQ(focus_position.local_y, 0.25f);
   EXPECT_EQ(focus_position.z, 3.0f);
 
-  const auto pool = read<std::uint64_t>(base + 0xABBE2E8);
-  const auto data = read<std::uint64_t>(pool + 0x00);
-  EXPECT_EQ(read<std::uint32_t>(pool + 0x08), 0xB0u);
-  EXPECT_EQ(read<std::uint32_t>(pool + 0x0C), 100u);
-  const auto flags = read<std::uint64_t>(pool + 0x28);
-  EXPECT_EQ(read<std::uint32_t>(pool + 0x30), 0x6u);
+  const auto pool = read<std::uint64_t>(base + game_layout::object_pool_pointer_rva);
+  const auto data = read<std::uint64_t>(pool + game_layout::object_pool::data);
+  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::elem), 0xB0u);
+  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::count), 100u);
+  const auto flags = read<std::uint64_t>(pool + game_layout::object_pool::flags);
+  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::mask), 0x6u);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * slot), 0x6u);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * (slot + 1)), 0u);
 
   const std::uint64_t entity = data + slot * 0xB0;
   EXPECT_EQ(entity, game.entity_address(slot));
-  EXPECT_GT(read<std::uint64_t>(entity + 0x00), 0x10000u);
-  EXPECT_EQ(read<CellPosition>(entity + 0x70), CellPosition::at(10.0f, -40.0f, 1.0f));
-  EXPECT_EQ(read<std::uint32_t>(entity + 0x9C), 0x77u);
-  const auto record = read<std::uint64_t>(entity + 0x20);
-  EXPECT_EQ(read<std::uint32_t>(record + 0x5C), 0x55u);
-  EXPECT_EQ(read<std::uint64_t>(record + 0x60), 0x1111u);
+  EXPECT_GT(read<std::uint64_t>(entity + game_layout::entity::first_word), 0x10000u);
+  EXPECT_EQ(read<CellPosition>(entity + game_layout::entity::position),
+            CellPosition::at(10.0f, -40.0f, 1.0f));
+  EXPECT_EQ(read<std::uint32_t>(entity + game_layout::entity::door_component_id), 0x77u);
+  const auto record = read<std::uint64_t>(entity + game_layout::entity::model_record);
+  EXPECT_EQ(read<std::uint32_t>(record + game_layout::model_record::model_id), 0x55u);
+  EXPECT_EQ(read<std::uint64_t>(record + game_layout::model_record::direct_hash), 0x1111u);
 
   const std::uint64_t component = game.door_component_address(slot);
-  EXPECT_EQ(read<std::uint64_t>(component + 0x40), game.lock_object_address(slot));
-  EXPECT_EQ(read<std::uint8_t>(component + 0x7E), 2u);
-  EXPECT_TRUE(game::range_readable(component, 256));
-  EXPECT_TRUE(game::range_readable(game.lock_object_address(slot), 272));
+  EXPECT_EQ(read<std::uint64_t>(component + game_layout::door_component::lock_object),
+            game.lock_object_address(slot));
+  EXPECT_EQ(read<std::uint8_t>(component + game_layout::door_component::component_type), 2u);
+  EXPECT_TRUE(game::range_readable(component, 256, game::process_reader()));
+  EXPECT_TRUE(game::range_readable(game.lock_object_address(slot), 272, game::process_reader()));
 }
 
 TEST(StandInGame, KnobsChangeWhatTheGameHolds) {
@@ -184,36 +190,40 @@ TEST(StandInGame, KnobsChangeWhatTheGameHolds) {
   const std::uint32_t second = game.add_entity({.model_id = 3, .door_component_id = 0x99});
   game.place_entity(40, {.model_id = 4});
   EXPECT_EQ(read<std::uint64_t>(game.entity_address(first)), 0u);
-  EXPECT_EQ(read<std::uint64_t>(game.entity_address(first) + 0x20), 0u);
-  EXPECT_EQ(read<std::uint32_t>(game.entity_address(second) + 0x9C), 0x99u);
+  EXPECT_EQ(read<std::uint64_t>(game.entity_address(first) + game_layout::entity::model_record),
+            0u);
+  EXPECT_EQ(
+      read<std::uint32_t>(game.entity_address(second) + game_layout::entity::door_component_id),
+      0x99u);
 
   // A new shape keeps the entities in the slots it still has, at their new addresses.
   game.set_pool_shape({.count = 41, .elem = 0x200, .mask = 1});
-  const auto pool = read<std::uint64_t>(base + 0xABBE2E8);
-  EXPECT_EQ(read<std::uint32_t>(pool + 0x08), 0x200u);
-  EXPECT_EQ(read<std::uint32_t>(pool + 0x0C), 41u);
+  const auto pool = read<std::uint64_t>(base + game_layout::object_pool_pointer_rva);
+  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::elem), 0x200u);
+  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::count), 41u);
   EXPECT_EQ(game.entity_address(40), read<std::uint64_t>(pool) + 40 * 0x200);
-  const auto record = read<std::uint64_t>(game.entity_address(40) + 0x20);
-  EXPECT_EQ(read<std::uint32_t>(record + 0x5C), 4u);
+  const auto record =
+      read<std::uint64_t>(game.entity_address(40) + game_layout::entity::model_record);
+  EXPECT_EQ(read<std::uint32_t>(record + game_layout::model_record::model_id), 4u);
   game.set_pool_shape({.count = 40, .elem = 0x200, .mask = 1});
   EXPECT_THROW(game.move_entity(40, {}), std::logic_error);
 
   game.override_pool_descriptor({.elem = 159, .count = 0x8001});
-  EXPECT_EQ(read<std::uint32_t>(pool + 0x08), 159u);
-  EXPECT_EQ(read<std::uint32_t>(pool + 0x0C), 0x8001u);
+  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::elem), 159u);
+  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::count), 0x8001u);
   game.set_pool_pointer(0x1000);
-  EXPECT_EQ(read<std::uint64_t>(base + 0xABBE2E8), 0x1000u);
+  EXPECT_EQ(read<std::uint64_t>(base + game_layout::object_pool_pointer_rva), 0x1000u);
   game.reset_pool_pointer();
-  EXPECT_EQ(read<std::uint64_t>(base + 0xABBE2E8), pool);
+  EXPECT_EQ(read<std::uint64_t>(base + game_layout::object_pool_pointer_rva), pool);
   game.set_focus_pointer(0);
-  EXPECT_EQ(read<std::uint64_t>(base + 0xAB56E38), 0u);
+  EXPECT_EQ(read<std::uint64_t>(base + game_layout::focus_object_pointer_rva), 0u);
 
   game.set_gate_values(GateValues::loading());
-  EXPECT_EQ(read<std::uint32_t>(base + 0x7453ED0), 1u);
-  EXPECT_EQ(read<std::uint8_t>(base + 0x92E0460), 0u);
+  EXPECT_EQ(read<std::uint32_t>(base + game_layout::gate_word_rva), 1u);
+  EXPECT_EQ(read<std::uint8_t>(base + game_layout::gate_byte_1_rva), 0u);
 
   game.remove_entity(second);
-  const auto flags = read<std::uint64_t>(pool + 0x28);
+  const auto flags = read<std::uint64_t>(pool + game_layout::object_pool::flags);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * second), 0u);
   EXPECT_EQ(read<std::uint64_t>(game.entity_address(second)), 0u);
 }
@@ -266,7 +276,9 @@ TEST(StandInGame, ComponentAndLockFieldsCanBeBroken) {
   const std::uint32_t no_component =
       game.add_entity({.door = DoorSpec{.reported_component = 0x1234}});
   const game::BoundFunctions functions = bind(game);
-  EXPECT_EQ(read<std::uint64_t>(game.door_component_address(no_lock) + 0x40), 0u);
+  EXPECT_EQ(read<std::uint64_t>(game.door_component_address(no_lock) +
+                                game_layout::door_component::lock_object),
+            0u);
   EXPECT_EQ(functions.get_door_comp(game.door_component_id(no_component)), 0x1234u);
 }
 
@@ -277,11 +289,11 @@ TEST(StandInGame, ADoorObjectCanEndOnAPageThatCannotBeRead) {
       {.door = DoorSpec{.component_tail_unreadable = true, .lock_tail_unreadable = true}});
   const std::uint64_t component = game.door_component_address(slot);
   const std::uint64_t lock = game.lock_object_address(slot);
-  EXPECT_EQ(read<std::uint64_t>(component + 0x40), lock);
-  EXPECT_EQ(read<std::uint8_t>(component + 0x7E), 3u);
-  EXPECT_FALSE(game::range_readable(component, 256));
-  EXPECT_TRUE(game::range_readable(lock, 271));
-  EXPECT_FALSE(game::range_readable(lock, 272));
+  EXPECT_EQ(read<std::uint64_t>(component + game_layout::door_component::lock_object), lock);
+  EXPECT_EQ(read<std::uint8_t>(component + game_layout::door_component::component_type), 3u);
+  EXPECT_FALSE(game::range_readable(component, 256, game::process_reader()));
+  EXPECT_TRUE(game::range_readable(lock, 271, game::process_reader()));
+  EXPECT_FALSE(game::range_readable(lock, 272, game::process_reader()));
 }
 
 TEST(StandInGame, OnlyOneLivesAtATime) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "host/log_format.hpp"
 #include "standin/host_os.hpp"
 #include "standin/manual_clock.hpp"
+#include "standin/regions_below_image.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
 #include "support/wine_skip.hpp"
@@ -43,7 +45,7 @@ class TimedScan final : public DoorScan {
   explicit TimedScan(ManualClock& clock) : clock_(clock) {}
   void scan_doors(PluginState& state, const game::GameBinding& binding,
                   const platform::MonotonicClock& clock,
-                  const game::MemoryReader& /*memory*/) const override {
+                  game::GameMemory /*memory*/) const override {
     EXPECT_EQ(&clock, &clock_);
     last_image_base = binding.image_base;
     ++scans;
@@ -67,18 +69,30 @@ class TimedScan final : public DoorScan {
   ManualClock& clock_;
 };
 
-// The own process's memory, with each request counted; a request that touches the refused
-// address fails.
+// The own process's memory, with each request that touches the world gate's values counted
+// (binding reads through it too); a request that touches the refused address fails.
 class GateReader final : public game::MemoryReader {
  public:
+  explicit GateReader(std::uint64_t image_base) : image_base_(image_base) {}
   bool copy(std::uint64_t address, void* destination, std::size_t count,
             std::size_t& copied) const override {
-    ++requests;
-    if (refused && address <= *refused && *refused < address + count) return false;
+    const auto touches = [&](std::uint64_t place) {
+      return address <= place && place < address + count;
+    };
+    const GateRvas& gate = game::supported_build.world.gate;
+    if (std::ranges::any_of(std::array{gate.gate_word, gate.gate_byte_1, gate.gate_byte_2,
+                                       gate.gate_byte_3, gate.gate_byte_4},
+                            [&](std::uint64_t rva) { return touches(image_base_ + rva); })) {
+      ++requests;
+    }
+    if (refused && touches(*refused)) return false;
     return game::process_reader().copy(address, destination, count, copied);
   }
   mutable int requests = 0;
   std::optional<std::uint64_t> refused;
+
+ private:
+  std::uint64_t image_base_;
 };
 
 class TickDriver : public ::testing::Test {
@@ -89,7 +103,7 @@ class TickDriver : public ::testing::Test {
     state_ = std::make_unique<PluginState>(settings, clock_.now());
   }
   TickResult tick(double step) {
-    return run_tick(*state_, step, {clock_, ask_host_, scan_, gate_reader_});
+    return run_tick(*state_, step, {clock_, ask_host_, scan_, {gate_reader_, *regions_}});
   }
   // One interval tick of the default 1 s interval, in four steps of 0.25 s, each a quarter of a
   // second of monotonic time.
@@ -111,7 +125,8 @@ class TickDriver : public ::testing::Test {
   StandInGame game_;
   ManualClock clock_;
   TimedScan scan_{clock_};
-  GateReader gate_reader_;
+  GateReader gate_reader_{game_.image_base()};
+  const game::RegionQuery* regions_ = &game::process_regions();
   int host_asked_ = 0;
   game::TargetImageQuery ask_host_ = [this] {
     ++host_asked_;
@@ -182,14 +197,19 @@ TEST_F(TickDriver, TheImageScanGoesOnOverIntervalTicksUntilItBinds) {
     ++host_asked_;
     return std::optional<host::TargetImageAnswer>({5, 0});
   };
-  clock_.step_every_reading(1'000'000);
+  // A fixed walk below the image, whatever the test process maps there.
+  const testing::RegionsBelowImage regions(game_.image_base(), 8);
+  regions_ = &regions;
+  // Every reading of the clock ends the step's budget: one region per step.
+  clock_.step_every_reading(game::image_scan_step_budget_us * 1000);
   int ticks_locating = 0;
   for (int n = 0; n < 100'000 && std::holds_alternative<Locating>(state().phase); ++n) {
     interval_tick();
     if (std::holds_alternative<Locating>(state().phase)) ++ticks_locating;
   }
   ASSERT_TRUE(std::holds_alternative<Bound>(state().phase)) << ::testing::PrintToString(messages());
-  EXPECT_GT(ticks_locating, 0);
+  // One region per binding step, each on an interval tick of its own.
+  EXPECT_EQ(ticks_locating, static_cast<int>(regions.regions_before_image()));
   EXPECT_EQ(host_asked_, 1);
   const std::vector<std::string> lines = messages();
   ASSERT_GE(lines.size(), 2u);
@@ -472,7 +492,7 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
   for (int quarter = 0; quarter < 20; ++quarter) {
     const std::size_t logged = messages().size();
     clock_.advance_seconds(0.25);
-    ASSERT_EQ(run_tick(state(), 0.25, {clock_, ask_host_, pool_scan, gate_reader_}),
+    ASSERT_EQ(run_tick(state(), 0.25, {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}}),
               TickResult::keep_running);
     const std::vector<std::string> lines = messages();
     for (std::size_t n = logged; n < lines.size(); ++n) {
@@ -520,9 +540,13 @@ TEST(GateValues, OneUnreadableValueMakesTheReadingAbsent) {
     GTEST_SKIP() << testing::wine_reads_protected_pages;
   }
   StandInGame game;
-  ASSERT_TRUE(game::read_gate_values(game.image_base(), game::supported_build).has_value());
+  ASSERT_TRUE(
+      game::read_gate_values(game.image_base(), game::supported_build, game::process_reader())
+          .has_value());
   game.image(0).make_page_unreadable(game::supported_build.world.gate.gate_byte_4);
-  EXPECT_EQ(game::read_gate_values(game.image_base(), game::supported_build), std::nullopt);
+  EXPECT_EQ(
+      game::read_gate_values(game.image_base(), game::supported_build, game::process_reader()),
+      std::nullopt);
 }
 
 }  // namespace

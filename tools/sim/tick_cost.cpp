@@ -81,7 +81,7 @@ double measure_guarded_read_seconds(int reads) {
   times.reserve(static_cast<std::size_t>(std::max(reads, 1)));
   for (int n = 0; n < reads; ++n) {
     const auto started = clock::now();
-    const auto value = game::guarded_read<std::uint64_t>(address);
+    const auto value = game::guarded_read<std::uint64_t>(address, game::process_reader());
     const auto took = std::chrono::duration<double>(clock::now() - started).count();
     if (value == target) times.push_back(took);
   }

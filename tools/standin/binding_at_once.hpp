@@ -8,23 +8,18 @@
 
 #include "game/binding.hpp"
 #include "game/builds/known_builds.hpp"
-#include "game/guarded_read.hpp"
-#include "game/region_query.hpp"
+#include "game/game_memory.hpp"
 
 namespace ravelhatch::testing {
 
 // The steps of game::continue_binding on the system clock until one ends the binding.
 [[nodiscard]] std::optional<game::GameBinding> bind_game_image(
-    const game::TargetImageQuery& ask_host,
-    const game::MemoryReader& reader = game::process_reader(),
-    const game::RegionQuery& regions = game::process_regions(),
+    const game::TargetImageQuery& ask_host, game::GameMemory memory,
     game::KnownBuilds builds = game::known_builds);
 
 // The whole image scan in one step, from the bottom up: the base of the first region that may
 // hold the image; none when the walk ends without one.
 [[nodiscard]] std::optional<std::uint64_t> scan_for_game_image(
-    const game::MemoryReader& reader = game::process_reader(),
-    const game::RegionQuery& regions = game::process_regions(),
-    game::KnownBuilds builds = game::known_builds);
+    game::GameMemory memory, game::KnownBuilds builds = game::known_builds);
 
 }  // namespace ravelhatch::testing

@@ -306,13 +306,13 @@ StandInImage& StandInGame::add_image() {
 }
 
 void StandInGame::write_world_into(StandInImage& image) const {
-  image.write(build_.gate_word_rva, gate_.gate_word);
-  image.write(build_.gate_byte_1_rva, gate_.gate_byte_1);
-  image.write(build_.gate_byte_2_rva, gate_.gate_byte_2);
-  image.write(build_.gate_byte_3_rva, gate_.gate_byte_3);
-  image.write(build_.gate_byte_4_rva, gate_.gate_byte_4);
-  image.write(build_.focus_object_pointer_rva, focus_pointer_.value_or(focus_object_.address()));
-  image.write(build_.object_pool_pointer_rva, pool_pointer_.value_or(pool_descriptor_.address()));
+  image.write(build_.world.gate.gate_word, gate_.gate_word);
+  image.write(build_.world.gate.gate_byte_1, gate_.gate_byte_1);
+  image.write(build_.world.gate.gate_byte_2, gate_.gate_byte_2);
+  image.write(build_.world.gate.gate_byte_3, gate_.gate_byte_3);
+  image.write(build_.world.gate.gate_byte_4, gate_.gate_byte_4);
+  image.write(build_.world.focus_object.offset, focus_pointer_.value_or(focus_object_.address()));
+  image.write(build_.world.object_pool.offset, pool_pointer_.value_or(pool_descriptor_.address()));
 }
 
 void StandInGame::write_world_into_images() {

@@ -130,7 +130,7 @@ struct GameOptions {
   GateValues gate{};
   CellPosition focus{};
   // The build the images are of: their header, function places and bytes, and world places.
-  StandInBuild build = supported_stand_in_build();
+  game::GameBuild build = supported_stand_in_build();
 };
 
 using CallArgument = std::variant<std::uint64_t, std::uint32_t, float>;
@@ -260,7 +260,7 @@ class StandInGame {
   [[nodiscard]] Door* door_with_id(std::uint32_t component_id);
 
   mutable std::mutex mutex_;
-  StandInBuild build_{};
+  game::GameBuild build_ = supported_stand_in_build();
   std::vector<std::unique_ptr<StandInImage>> images_;
   GateValues gate_;
   Block focus_object_;

@@ -20,8 +20,8 @@ constexpr std::uint64_t page_of(std::uint64_t rva) { return rva & ~(page_size - 
 
 // The function pages are only ever executable (or made unreadable by a knob); no data page of
 // the image may share a page with one.
-bool on_function_page(const StandInBuild& build, std::uint64_t rva) {
-  for (const StandInFunction& function : build.functions) {
+bool on_function_page(const game::GameBuild& build, std::uint64_t rva) {
+  for (const game::GameFunctionRow& function : build.functions) {
     if (page_of(function.rva) == page_of(rva)) return true;
   }
   return false;
@@ -33,20 +33,20 @@ void require(bool succeeded, const char* what) {
 
 }  // namespace
 
-StandInImage::StandInImage(const StandInBuild& build, const Implementations& implementations)
+StandInImage::StandInImage(const game::GameBuild& build, const Implementations& implementations)
     : build_(build) {
   if (platform::memory_page_size() != page_size) {
     throw std::runtime_error("stand-in image: the page size is not 4096");
   }
-  const std::size_t size = build_.size_of_image;
+  const std::size_t size = build_.identity.size_of_image;
   void* reserved = platform::reserve_memory(size);
   require(reserved != nullptr, "reserving SizeOfImage bytes");
   base_ = reinterpret_cast<std::uint64_t>(reserved);
   try {
     // The header page first, so that it is the first region of the allocation.
     commit_page(0);
-    time_date_stamp_ = build_.time_date_stamp;
-    size_of_image_ = build_.size_of_image;
+    time_date_stamp_ = build_.identity.time_date_stamp;
+    size_of_image_ = build_.identity.size_of_image;
     write_header(game_layout::default_e_lfanew);
     write_functions(implementations);
   } catch (...) {
@@ -56,7 +56,7 @@ StandInImage::StandInImage(const StandInBuild& build, const Implementations& imp
 }
 
 StandInImage::~StandInImage() {
-  platform::release_memory(reinterpret_cast<void*>(base_), build_.size_of_image);
+  platform::release_memory(reinterpret_cast<void*>(base_), build_.identity.size_of_image);
 }
 
 std::uint64_t StandInImage::address_of(GameFunction function) const {
@@ -72,7 +72,7 @@ void StandInImage::commit_page(std::uint64_t page_rva) {
 
 std::byte* StandInImage::writable(std::uint64_t rva, std::size_t size) {
   if (on_function_page(build_, rva) || page_of(rva) != page_of(rva + size - 1) ||
-      rva + size > build_.size_of_image) {
+      rva + size > build_.identity.size_of_image) {
     throw std::logic_error("stand-in image: not a place for data");
   }
   commit_page(page_of(rva));
@@ -119,13 +119,13 @@ void StandInImage::make_header_unreadable() { make_page_unreadable(0); }
 
 void StandInImage::write_functions(const Implementations& implementations) {
   for (std::size_t i = 0; i < build_.functions.size(); ++i) {
-    const StandInFunction& row = build_.functions[i];
+    const game::GameFunctionRow& row = build_.functions[i];
     std::byte* page = at(page_of(row.rva));
     require(platform::commit_memory(page, page_size, PageAccess::read_write),
             "committing a function page");
     // jmp qword ptr [rip + count - 6], the rest of the compared bytes, then the slot.
-    std::memcpy(at(row.rva), row.leading_bytes.data(), row.leading_bytes.size());
-    std::memcpy(at(row.rva + row.leading_bytes.size()), &implementations[i], 8);
+    std::memcpy(at(row.rva), row.expected_bytes.data(), row.expected_bytes.size());
+    std::memcpy(at(row.rva + row.expected_bytes.size()), &implementations[i], 8);
     require(platform::protect_memory(page, page_size, PageAccess::read_execute),
             "making a function page executable");
   }
@@ -133,8 +133,8 @@ void StandInImage::write_functions(const Implementations& implementations) {
 
 void StandInImage::change_function_byte(GameFunction function, std::size_t offset,
                                         std::uint8_t value) {
-  const StandInFunction& row = build_.functions[static_cast<std::size_t>(function)];
-  if (offset >= row.leading_bytes.size()) {
+  const game::GameFunctionRow& row = build_.functions[static_cast<std::size_t>(function)];
+  if (offset >= row.expected_bytes.size()) {
     throw std::logic_error("stand-in image: the byte is not among the compared ones");
   }
   std::byte* page = at(page_of(row.rva));

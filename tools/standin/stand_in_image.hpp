@@ -23,7 +23,7 @@ class StandInImage {
   using Implementations = std::array<std::uint64_t, game::supported_build.functions.size()>;
 
   // Throws std::runtime_error when the memory cannot be had.
-  StandInImage(const StandInBuild& build, const Implementations& implementations);
+  StandInImage(const game::GameBuild& build, const Implementations& implementations);
   ~StandInImage();
   StandInImage(const StandInImage&) = delete;
   StandInImage& operator=(const StandInImage&) = delete;
@@ -65,7 +65,7 @@ class StandInImage {
   void write_header(std::uint32_t e_lfanew);
   void write_functions(const Implementations& implementations);
 
-  StandInBuild build_;
+  game::GameBuild build_;
   std::uint64_t base_ = 0;
   std::uint32_t e_lfanew_ = 0;
   std::uint32_t time_date_stamp_ = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The supported build of the game: TimeDateStamp 0x6AF783D4, SizeOfImage 184995840. After a game
-// patch, a new build is a copy of this file with the new build's facts, plus its entry in
-// known_builds.hpp.
+// patch, a new build is a file of its own that derives the new build's record from this one with
+// the facts that changed, plus its entry in known_builds.hpp.
 
 #include <array>
 #include <cstddef>
@@ -49,9 +49,9 @@ inline constexpr GameBuild build_6af783d4{
     }},
     .world =
         {
-            .focus_object = 0xAB56E38,
+            .focus_object = {0xAB56E38, PointerKind::may_be_empty},
             // The same global that the game's own object_pool_entity_lookup reads.
-            .object_pool = 0xABBE2E8,
+            .object_pool = {0xABBE2E8, PointerKind::may_be_empty},
             .gate = {.gate_word = 0x7453ED0,
                      .gate_byte_1 = 0x92E0460,
                      .gate_byte_2 = 0x7446278,
@@ -60,15 +60,19 @@ inline constexpr GameBuild build_6af783d4{
             .ready = {0, 1, 0, 0, 0},
         },
     .focus_object = {.position = 0x70},
-    .object_pool =
-        {.data = 0x00, .elem = 0x08, .count = 0x0C, .flags = 0x28, .mask = 0x30, .size = 0x34},
-    .entity = {.first_word = 0x00,
-               .model_record = 0x20,
+    .object_pool = {.data = {0x00, PointerKind::always_set},
+                    .elem = 0x08,
+                    .count = 0x0C,
+                    .flags = {0x28, PointerKind::always_set},
+                    .mask = 0x30,
+                    .size = 0x34},
+    .entity = {.first_word = {0x00, PointerKind::may_be_empty},
+               .model_record = {0x20, PointerKind::always_set},
                .position = 0x70,
                .door_component_id = 0x9C},
     .model_record = {.model_id = 0x5C, .direct_hash = 0x60, .identity_size = 12},
     .model_info = {.model_hash = 0x60},
-    .door_component = {.lock_object = 0x40,
+    .door_component = {.lock_object = {0x40, PointerKind::may_be_empty},
                        .component_type = 0x7E,
                        .hinged_type = 3,
                        .readable_bytes = 0x100},
@@ -88,14 +92,5 @@ inline constexpr GameBuild build_6af783d4{
 
 static_assert(well_formed(build_6af783d4));
 static_assert(build_6af783d4.identity.size_of_image == 184995840);
-
-// The lengths the data sheet lists for the seven rows.
-static_assert([] {
-  constexpr std::array<std::size_t, game_function_count> listed{40, 64, 64, 60, 62, 72, 88};
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (build_6af783d4.functions[i].expected_bytes.size() != listed[i]) return false;
-  }
-  return true;
-}());
 
 }  // namespace ravelhatch::game::builds

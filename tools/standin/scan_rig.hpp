@@ -1,0 +1,71 @@
+#pragma once
+
+// The door scan's state beside a stand-in game that is bound once: what the tests of the pool
+// walk and the door policy, the benchmarks and the fuzz target run the scan with. The settings,
+// the walk state, the door tables and the plug-in clock are the rig's to change; the monotonic
+// clock moves only when told to.
+
+#include <cstdint>
+#include <optional>
+
+#include "config/settings.hpp"
+#include "doors/door_policy.hpp"
+#include "doors/door_records.hpp"
+#include "doors/pool_walk.hpp"
+#include "game/binding.hpp"
+#include "game/block_reader.hpp"
+#include "game/guarded_read.hpp"
+#include "platform/platform.hpp"
+#include "standin/manual_clock.hpp"
+#include "standin/stand_in_game.hpp"
+
+namespace ravelhatch::testing {
+
+class ScanRig {
+ public:
+  // Binds the game's first image at the base the host names, reading through `memory`, which
+  // the owner keeps alive as long as the rig. Throws std::runtime_error when it does not bind.
+  ScanRig(const game::MemoryReader& memory, GameOptions options);
+  ScanRig(const ScanRig&) = delete;
+  ScanRig& operator=(const ScanRig&) = delete;
+
+  StandInGame game;
+  config::Settings settings = config::default_settings();
+  doors::PoolWalkState walk;
+  doors::DoorRecords door_records;
+  doors::DoorEvents door_events;
+  // The plug-in clock, in seconds.
+  double now = 0;
+  // Never moves unless told to: the scan's slice never runs out by itself.
+  ManualClock clock;
+  // What times the scan's slice: the clock above unless the owner chooses another.
+  const platform::MonotonicClock* slice_clock = &clock;
+  // With block reads on, each scan reads through a block reader of its own over the rig's
+  // memory, as the plug-in's calls do; the memory then sees the block reads and the reads that
+  // go straight through.
+  bool block_reads = false;
+  game::ReadBlocks read_blocks;
+
+  [[nodiscard]] const game::BoundFunctions& functions() const { return binding_->functions; }
+  [[nodiscard]] std::uint64_t image_base() const { return binding_->image_base; }
+
+  // The policy's view of a scan that reads through `reader`, in the own process's regions.
+  [[nodiscard]] doors::DoorContext door_context(const game::MemoryReader& reader);
+  [[nodiscard]] doors::DoorContext door_context() { return door_context(memory_); }
+
+  // One call of the scan.
+  void scan();
+  // What the plug-in's interval tick does once bound: the world gate, then the scan, both
+  // through one block reader.
+  void interval_call();
+  // Calls of the scan until the pass is complete, at most `most_calls`; returns how many it took.
+  std::uint64_t pass(std::uint64_t most_calls = 1000);
+
+ private:
+  void scan_through(const game::MemoryReader& reader);
+
+  const game::MemoryReader& memory_;
+  std::optional<game::GameBinding> binding_;
+};
+
+}  // namespace ravelhatch::testing
