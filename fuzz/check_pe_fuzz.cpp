@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "build_check.hpp"
@@ -38,9 +37,9 @@ bool holds_bytes(const ByteSource& source, std::uint64_t offset,
 void check_file(std::span<const std::uint8_t> bytes) {
   const MemorySource memory(bytes);
   const CountingSource source(memory);
-  auto read = read_pe_file(source);
-  if (std::holds_alternative<std::string>(read)) return;
-  const PeFile& file = std::get<PeFile>(read);
+  const host::Result<PeFile> read = read_pe_file(source);
+  if (!read) return;
+  const PeFile& file = read.value();
 
   const BuildCheck check = check_build(file, source);
   bool all_rows_ok = true;

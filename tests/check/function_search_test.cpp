@@ -33,8 +33,7 @@ Searched search_in(const PeDescription& description, std::size_t chunk) {
   const std::string bytes = testing::pe_file_bytes(description);
   const MemorySource source(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  auto read = read_pe_file(source);
-  PeFile file = std::get<PeFile>(read);
+  PeFile file = read_pe_file(source).value();
   FunctionSearch search = find_functions(file, source, chunk);
   return {std::move(file), std::move(search)};
 }
@@ -175,8 +174,7 @@ struct CountedSearch {
 CountedSearch counted_search(const std::string& bytes) {
   const MemorySource memory(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  auto read = read_pe_file(memory);
-  CountedSearch counted{std::get<PeFile>(read), {}};
+  CountedSearch counted{read_pe_file(memory).value(), {}};
   const CountingSource source(memory);
   counted.search = find_functions(counted.file, source);
   counted.reads = source.reads();

@@ -22,9 +22,8 @@ using platform::is_access_denied;
 }  // namespace
 
 std::optional<std::string> access_problem(const std::string& utf8_path) {
-  auto opened = open_file_source(utf8_path);
-  const std::string* problem = std::get_if<std::string>(&opened);
-  if (problem && *problem == access_denied_words) return *problem;
+  const host::Result<FileSource> opened = open_file_source(utf8_path);
+  if (!opened && opened.reason() == access_denied_words) return opened.reason();
   return std::nullopt;
 }
 
@@ -48,21 +47,25 @@ bool FileSource::read_at(std::uint64_t offset, std::span<std::uint8_t> destinati
   return stream_.good() && static_cast<std::size_t>(stream_.gcount()) == destination.size();
 }
 
-std::variant<FileSource, std::string> open_file_source(const std::string& utf8_path) {
+host::Result<FileSource> open_file_source(const std::string& utf8_path) {
+  using Opened = host::Result<FileSource>;
   const fs::path path = path_of_utf8(utf8_path);
-  if (std::optional<std::string> problem = platform::file_problem(path)) return *problem;
+  if (std::optional<std::string> problem = platform::file_problem(path)) {
+    return Opened::failure(std::move(*problem));
+  }
   std::error_code error;
   const std::uintmax_t size = fs::file_size(path, error);
-  if (error) return host::cat("its size cannot be read (", error.message(), ")");
+  if (error) return Opened::failure(host::cat("its size cannot be read (", error.message(), ")"));
   errno = 0;
   std::ifstream stream(path, std::ios::binary);
   if (!stream) {
     const std::error_code open_error(errno, std::generic_category());
-    if (is_access_denied(open_error)) return std::string(access_denied_words);
-    return errno != 0 ? host::cat("it cannot be opened for reading (", open_error.message(), ")")
-                      : std::string("it cannot be opened for reading");
+    if (is_access_denied(open_error)) return Opened::failure(access_denied_words);
+    return Opened::failure(
+        errno != 0 ? host::cat("it cannot be opened for reading (", open_error.message(), ")")
+                   : std::string("it cannot be opened for reading"));
   }
-  return FileSource(std::move(stream), static_cast<std::uint64_t>(size));
+  return Opened::success(FileSource(std::move(stream), static_cast<std::uint64_t>(size)));
 }
 
 }  // namespace ravelhatch::check

@@ -9,7 +9,8 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
+
+#include "host/result.hpp"
 
 namespace ravelhatch::check {
 
@@ -71,6 +72,6 @@ class FileSource final : public ByteSource {
 [[nodiscard]] std::optional<std::string> access_problem(const std::string& utf8_path);
 
 // The file at `utf8_path` opened for reading, or why it cannot be: in words for a player.
-[[nodiscard]] std::variant<FileSource, std::string> open_file_source(const std::string& utf8_path);
+[[nodiscard]] host::Result<FileSource> open_file_source(const std::string& utf8_path);
 
 }  // namespace ravelhatch::check

@@ -1,7 +1,6 @@
 #include "check_command.hpp"
 
 #include <string_view>
-#include <variant>
 
 #include "build_check.hpp"
 #include "byte_source.hpp"
@@ -31,18 +30,18 @@ int usage_error(std::ostream& out, std::string_view problem) {
 
 int check_game_file(const std::string& path, bool find, std::ostream& out) {
   out << "game file: " << path << "\n";
-  auto opened = open_file_source(path);
-  if (const std::string* problem = std::get_if<std::string>(&opened)) {
-    out << "cannot read the file: " << *problem << "\n";
+  const host::Result<FileSource> opened = open_file_source(path);
+  if (!opened) {
+    out << "cannot read the file: " << opened.reason() << "\n";
     return status_unreadable;
   }
-  const FileSource& source = std::get<FileSource>(opened);
-  auto read = read_pe_file(source);
-  if (const std::string* problem = std::get_if<std::string>(&read)) {
-    out << "not a 64-bit PE image: " << *problem << "\n";  // the reason carries no prefix
+  const FileSource& source = opened.value();
+  const host::Result<PeFile> read = read_pe_file(source);
+  if (!read) {
+    out << "not a 64-bit PE image: " << read.reason() << "\n";  // the reason carries no prefix
     return status_unreadable;
   }
-  const PeFile& file = std::get<PeFile>(read);
+  const PeFile& file = read.value();
   out << "size: " << file.file_size << " bytes\n\n";
   const BuildCheck check = check_build(file, source);
   if (find) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "host/log_format.hpp"
 #include "wording.hpp"
@@ -123,8 +124,10 @@ std::uint64_t Section::file_backed_size() const {
   return std::min<std::uint64_t>(raw_size, loaded_size());
 }
 
-std::variant<PeFile, std::string> read_pe_file(const ByteSource& source) {
-  PeFile file;
+namespace {
+
+// Fills `file` from the source; why it cannot be read, or nothing when it is a 64-bit PE image.
+std::optional<std::string> read_into(PeFile& file, const ByteSource& source) {
   file.file_size = source.size();
   if (file.file_size == 0) return std::string("the file is empty (0 bytes)");
   const std::size_t page_bytes =
@@ -202,7 +205,17 @@ std::variant<PeFile, std::string> read_pe_file(const ByteSource& source) {
          little_endian<std::uint32_t>(entry, 20), little_endian<std::uint32_t>(entry, 36)});
   }
   look_up_long_names(file, source, symbols, symbol_count);
-  return file;
+  return std::nullopt;
+}
+
+}  // namespace
+
+host::Result<PeFile> read_pe_file(const ByteSource& source) {
+  PeFile file;
+  if (std::optional<std::string> problem = read_into(file, source)) {
+    return host::Result<PeFile>::failure(std::move(*problem));
+  }
+  return host::Result<PeFile>::success(std::move(file));
 }
 
 FileRange file_data_of(const PeFile& file, const Section& section) {
