@@ -63,10 +63,10 @@ struct BenchWorldReads {
 
 // The scan rig over a pool of a given shape and a chosen scene, reading through a counting
 // reader.
-class BenchWorld : public BenchWorldReads, public testing::ScanRig {
+class BenchWorld : public BenchWorldReads, public standin::ScanRig {
  public:
   BenchWorld(std::uint32_t slots, std::uint32_t elem, std::uint32_t live_percent, Scene scene)
-      : ScanRig(memory, testing::GameOptions{.pool = {slots, elem, 1}}) {
+      : ScanRig(memory, standin::GameOptions{.pool = {slots, elem, 1}}) {
     live = std::max<std::uint32_t>(
         1, static_cast<std::uint32_t>(std::uint64_t{slots} * live_percent / 100));
     const std::uint32_t wanted_doors = scene == Scene::no_door ? 0 : 8;
@@ -81,24 +81,24 @@ class BenchWorld : public BenchWorldReads, public testing::ScanRig {
     std::uint32_t model_id = 100;
     for (std::uint32_t n = 0; n < live; ++n) {
       const auto slot = static_cast<std::uint32_t>(std::uint64_t{n} * slots / live);
-      testing::EntitySpec spec;
+      standin::EntitySpec spec;
       const bool near = placed_in_range < in_range;
       if (!near) {
-        spec.position = testing::CellPosition::at(500.0f + static_cast<float>(n % 100), 0, 0);
+        spec.position = standin::CellPosition::at(500.0f + static_cast<float>(n % 100), 0, 0);
         spec.model_id = 1;
         spec.model_hash = config::builtin_model_hashes[0];
         game.place_entity(slot, spec);
         continue;
       }
       const float x = static_cast<float>(placed_in_range % 7);
-      spec.position = testing::CellPosition::at(x, static_cast<float>(placed_in_range % 5), 0);
+      spec.position = standin::CellPosition::at(x, static_cast<float>(placed_in_range % 5), 0);
       spec.model_id = model_id++;
       if (placed_in_range >= doors) {
         spec.model_hash = 0x5eed000000000000 + placed_in_range % 8;
       } else {
         spec.model_hash = config::builtin_model_hashes[0];
         spec.door =
-            testing::DoorSpec{.behaviour = testing::DoorBehaviour{.stuck_attempts = 1 << 30}};
+            standin::DoorSpec{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1 << 30}};
       }
       game.place_entity(slot, spec);
       ++placed_in_range;

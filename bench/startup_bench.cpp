@@ -63,7 +63,7 @@ void ImageScanOfTheProcess(benchmark::State& state) {
   std::uint64_t found = 0;
   for (auto _ : state) {
     regions.queries = 0;
-    found += testing::scan_for_game_image({game::process_reader(), regions}).has_value() ? 1 : 0;
+    found += standin::scan_for_game_image({game::process_reader(), regions}).has_value() ? 1 : 0;
   }
   if (found != 0) state.SkipWithError("a game image was found in the benchmark's process");
   state.counters["regions"] = static_cast<double>(regions.queries);

@@ -21,7 +21,7 @@ namespace {
 constexpr double tiny_step = 1e-12;
 
 void TickNotAnInterval(benchmark::State& state) {
-  host::StateCell<tick::PluginState> cell;
+  plugin::StateCell<tick::PluginState> cell;
   cell.install(std::make_unique<tick::PluginState>(config::default_settings(),
                                                    platform::system_clock().now()));
   const game::TargetImageQuery no_image = [] { return std::optional<host::TargetImageAnswer>{}; };
@@ -35,7 +35,7 @@ void TickNotAnInterval(benchmark::State& state) {
       benchmark::DoNotOptimize(tick::run_tick(plugin, tiny_step, environment));
       if (plugin.interval_accumulator < before) ++interval_ticks;
     });
-    if (entry != host::StateCell<tick::PluginState>::Entry::ran) {
+    if (entry != plugin::StateCell<tick::PluginState>::Entry::ran) {
       state.SkipWithError("the tick body did not run");
       break;
     }
@@ -45,7 +45,7 @@ void TickNotAnInterval(benchmark::State& state) {
 BENCHMARK(TickNotAnInterval);
 
 void TryLockAndUnlock(benchmark::State& state) {
-  host::StateLock lock;
+  plugin::StateLock lock;
   for (auto _ : state) {
     if (!lock.try_acquire()) state.SkipWithError("the lock was busy");
     lock.release();

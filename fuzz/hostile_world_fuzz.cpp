@@ -43,10 +43,10 @@ void require(bool holds, const char* what) {
 // Pages of every kind for pointers to aim at; made once.
 struct BaitPages {
   BaitPages() {
-    base = static_cast<std::byte*>(platform::reserve_memory(5 * page));
+    base = static_cast<std::byte*>(standin::reserve_memory(5 * page));
     require(base != nullptr, "reserving the bait pages");
     for (std::size_t i = 0; i < 4; ++i) {
-      require(platform::commit_memory(base + i * page, page, platform::PageAccess::read_write),
+      require(standin::commit_memory(base + i * page, page, standin::PageAccess::read_write),
               "committing a bait page");
       // Bytes that look like pointers and ratios, so that what is read from them means something.
       for (std::size_t at = 0; at + 8 <= page; at += 8) {
@@ -54,9 +54,9 @@ struct BaitPages {
         std::memcpy(base + i * page + at, &value, 8);
       }
     }
-    require(platform::protect_memory(base, page, platform::PageAccess::none), "no access");
-    require(platform::protect_memory(base + page, page, platform::PageAccess::read), "read only");
-    require(platform::protect_memory(base + 2 * page, page, platform::PageAccess::read_execute),
+    require(standin::protect_memory(base, page, standin::PageAccess::none), "no access");
+    require(standin::protect_memory(base + page, page, standin::PageAccess::read), "read only");
+    require(standin::protect_memory(base + 2 * page, page, standin::PageAccess::read_execute),
             "code");
     // Page 3 stays writable (another object); page 4 stays reserved (a guard that faults).
   }
@@ -79,11 +79,11 @@ struct BaitPages {
 };
 
 struct Fixture {
-  Fixture() : world(game::process_reader(), GameOptions{.pool = {64, 0x100, 1}}) {
+  Fixture() : world(game::process_reader(), standin::GameOptions{.pool = {64, 0x100, 1}}) {
     unmapped = bait.address(0) + 16 * page;  // far past the reservation
   }
   BaitPages bait;
-  ScanRig world;
+  standin::ScanRig world;
   std::uint64_t unmapped = 0;
 };
 
@@ -146,8 +146,8 @@ float hostile_float(FuzzedDataProvider& input) {
 }
 
 // A position as the game stores it, every field as the input says.
-CellPosition hostile_position(FuzzedDataProvider& input) {
-  CellPosition position;
+standin::CellPosition hostile_position(FuzzedDataProvider& input) {
+  standin::CellPosition position;
   position.local_x = hostile_float(input);
   position.local_y = hostile_float(input);
   position.z = hostile_float(input);
@@ -158,15 +158,15 @@ CellPosition hostile_position(FuzzedDataProvider& input) {
   return position;
 }
 
-EntitySpec hostile_entity(FuzzedDataProvider& input, std::uint64_t self) {
+standin::EntitySpec hostile_entity(FuzzedDataProvider& input, std::uint64_t self) {
   // A listed door model or another one.
   const std::uint64_t hash =
       input.ConsumeBool() ? config::builtin_model_hashes[0] : 0x5eed'0000'0000'0001;
-  EntitySpec spec;
+  standin::EntitySpec spec;
   spec.model_id = input.ConsumeIntegralInRange<std::uint32_t>(0, 4);
   spec.direct_hash = hash ^ 0xd1;
   spec.model_hash = hash;
-  spec.door = DoorSpec{};
+  spec.door = standin::DoorSpec{};
   spec.position = hostile_position(input);
   if (input.ConsumeBool()) spec.model_hash.reset();
   spec.has_model_record = input.ConsumeIntegralInRange<int>(0, 7) != 0;
@@ -176,7 +176,7 @@ EntitySpec hostile_entity(FuzzedDataProvider& input, std::uint64_t self) {
     spec.door_component_id = input.ConsumeIntegral<std::uint32_t>();
     return spec;
   }
-  DoorSpec& door = *spec.door;
+  standin::DoorSpec& door = *spec.door;
   door.component_type = input.ConsumeIntegralInRange<std::uint8_t>(0, 4);
   door.open_ratio = hostile_float(input);
   door.behaviour.stuck_attempts = input.ConsumeIntegralInRange<int>(0, 3);
@@ -189,11 +189,11 @@ EntitySpec hostile_entity(FuzzedDataProvider& input, std::uint64_t self) {
 }
 
 // The calls of one scan, checked one by one.
-void check_calls(const std::vector<GameCall>& calls, const game::MemoryReader& memory) {
+void check_calls(const std::vector<standin::GameCall>& calls, const game::MemoryReader& memory) {
   constexpr std::uint64_t component_bytes = 0x100;
   constexpr std::uint64_t lock_bytes = 0x110;
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    const GameCall& call = calls[i];
+    const standin::GameCall& call = calls[i];
     using game::GameFunction;
     if (call.function == GameFunction::door_set_flag_layer ||
         call.function == GameFunction::door_set_open_ratio) {
@@ -216,7 +216,7 @@ void check_calls(const std::vector<GameCall>& calls, const game::MemoryReader& m
       const auto lock = std::get<std::uint64_t>(call.arguments.at(0));
       require(i + 12 < calls.size(), "an attempt is complete");
       for (std::uint32_t layer = 0; layer < 12; ++layer) {
-        const GameCall& step = calls[i + layer];
+        const standin::GameCall& step = calls[i + layer];
         require(step.function == GameFunction::door_set_flag_layer, "twelve flag layers");
         require(std::get<std::uint64_t>(step.arguments.at(0)) == lock, "on one lock object");
         require(std::get<std::uint32_t>(step.arguments.at(1)) == layer, "layers in order");
@@ -239,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace ravelhatch;
   using namespace ravelhatch::testing;
   Fixture& f = fixture();
-  ScanRig& world = f.world;
+  standin::ScanRig& world = f.world;
   FuzzedDataProvider input(data, size);
 
   // A fresh scan state and world for every input.
@@ -267,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int scan = 0; scan < scans && input.remaining_bytes() > 0; ++scan) {
     switch (input.ConsumeIntegralInRange<int>(0, 7)) {
       case 0: {
-        PoolDescriptorOverride values;
+        standin::PoolDescriptorOverride values;
         if (input.ConsumeBool()) values.data = hostile_pointer(input, 0);
         if (input.ConsumeBool()) values.elem = input.ConsumeIntegral<std::uint32_t>();
         if (input.ConsumeBool()) values.count = input.ConsumeIntegral<std::uint32_t>();
@@ -286,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 4: {
         const auto slot = input.ConsumeIntegralInRange<std::uint32_t>(0, 63);
-        const CellPosition position = hostile_position(input);
+        const standin::CellPosition position = hostile_position(input);
         try {
           world.game.move_entity(slot, position);
         } catch (const std::logic_error&) {

@@ -10,7 +10,7 @@ using ravelhatch::host::PluginInfo;
 
 extern "C" HostStatus quor_plugin_init(const HostApi* host, PluginInfo* info) noexcept {
   try {
-    return ravelhatch::host::plugin_init(host, info);
+    return ravelhatch::plugin::plugin_init(host, info);
   } catch (...) {
     return ravelhatch::host::internal_fault;
   }
@@ -18,7 +18,7 @@ extern "C" HostStatus quor_plugin_init(const HostApi* host, PluginInfo* info) no
 
 extern "C" void quor_plugin_shutdown(const HostApi* host) noexcept {
   try {
-    ravelhatch::host::plugin_shutdown(host);
+    ravelhatch::plugin::plugin_shutdown(host);
   } catch (...) {
   }
 }

@@ -1,9 +1,9 @@
 #include "plugin/globals.hpp"
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 
 std::atomic<bool> disabled{false};
 StateCell<tick::PluginState> state_cell;
 TickRegistration tick_registration;
 
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin

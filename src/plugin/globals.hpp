@@ -8,7 +8,7 @@
 #include "plugin/tick_registration.hpp"
 #include "tick/plugin_state.hpp"
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 
 // Set by shutdown, by a contained tick fault and by the slow-scan limit; cleared by init.
 // While it is set, every tick returns at once.
@@ -18,4 +18,4 @@ extern StateCell<tick::PluginState> state_cell;
 
 extern TickRegistration tick_registration;
 
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin

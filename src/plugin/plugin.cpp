@@ -17,21 +17,27 @@
 #include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 namespace {
+
+using host::decimal;
+using host::log;
+using host::MessageId;
 
 constexpr std::string_view plugin_name = "ravelhatch";
 constexpr std::string_view plugin_tag = "local";
 constexpr std::uint16_t newest_abi_minor = 2;
 
-constexpr TextView view_of(std::string_view text) { return TextView{text.data(), text.size()}; }
+constexpr host::TextView view_of(std::string_view text) {
+  return host::TextView{text.data(), text.size()};
+}
 
-void describe_plugin(PluginInfo& info, std::uint16_t host_abi_minor) {
-  info.size = sizeof(PluginInfo);
+void describe_plugin(host::PluginInfo& info, std::uint16_t host_abi_minor) {
+  info.size = sizeof(host::PluginInfo);
   info.abi_major = 1;
   info.abi_minor = host_abi_minor < newest_abi_minor ? host_abi_minor : newest_abi_minor;
   info.name = view_of(plugin_name);
-  info.version = view_of(plugin_version);
+  info.version = view_of(host::plugin_version);
   info.tag = view_of(plugin_tag);
 }
 
@@ -40,13 +46,13 @@ enum class Setup { go_on, stay_idle };
 // Init's steps from the loading line to installing the state: the region in which a fault ends
 // init with `internal_fault`.
 Setup load_and_install(std::uint16_t host_abi_minor) {
-  log<MessageId::loading>(plugin_version, decimal(host_abi_minor));
+  log<MessageId::loading>(host::plugin_version, decimal(host_abi_minor));
   config::Settings settings = config::load_settings();
   if (!settings.enabled) {
     log<MessageId::disabled_in_ini>();
     return Setup::stay_idle;
   }
-  log_text<MessageId::settings_in_force>(config::settings_summary(settings));
+  host::log_text<MessageId::settings_in_force>(config::settings_summary(settings));
   state_cell.install(
       std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
   return Setup::go_on;
@@ -55,7 +61,7 @@ Setup load_and_install(std::uint16_t host_abi_minor) {
 // The tick body: everything a tick does once it holds the state.
 void run_tick_body(tick::PluginState& state, double step_seconds) {
   runtime().enter_tick_body();
-  static const game::TargetImageQuery ask_host = &ask_remembered_target_image;
+  static const game::TargetImageQuery ask_host = &host::ask_remembered_target_image;
   static const tick::PoolScan door_scan;
   const tick::TickEnvironment environment{runtime().clock, ask_host, door_scan,
                                           game::process_memory()};
@@ -67,40 +73,40 @@ void run_tick_body(tick::PluginState& state, double step_seconds) {
 // Stops ticking and hands the registration back to the host, when there is one. The host is
 // called after the registration lock is released again, so that a host which calls back into the
 // plug-in from unregister_tick cannot deadlock on it.
-void withdraw_registration(const HostApi& host) {
+void withdraw_registration(const host::HostApi& host) {
   disabled.store(true);
-  const std::optional<TickHandle> handle = tick_registration.take();
+  const std::optional<host::TickHandle> handle = tick_registration.take();
   if (!handle.has_value()) return;
-  if (const UnregisterTickService unregister_tick = unregister_tick_service(host)) {
+  if (const host::UnregisterTickService unregister_tick = host::unregister_tick_service(host)) {
     unregister_tick(host.ctx, *handle);
   }
 }
 
 }  // namespace
 
-HostStatus plugin_init(const HostApi* host, PluginInfo* info) {
-  if (host == nullptr || info == nullptr) return null_pointer;
-  if (host->size < min_host_api_size || host->abi_major != 1) return abi_mismatch;
+host::HostStatus plugin_init(const host::HostApi* host, host::PluginInfo* info) {
+  if (host == nullptr || info == nullptr) return host::null_pointer;
+  if (host->size < host::min_host_api_size || host->abi_major != 1) return host::abi_mismatch;
   describe_plugin(*info, host->abi_minor);
-  host_api.store(host);
+  host::host_api.store(host);
   disabled.store(false);
 
   try {
-    if (load_and_install(host->abi_minor) == Setup::stay_idle) return ok;
+    if (load_and_install(host->abi_minor) == Setup::stay_idle) return host::ok;
   } catch (...) {
-    return internal_fault;
+    return host::internal_fault;
   }
 
-  const RegisterTickService register_tick = register_tick_service(*host);
-  if (register_tick == nullptr) return missing_service;
-  TickHandle handle{};
-  HostStatus status = 0;
+  const host::RegisterTickService register_tick = host::register_tick_service(*host);
+  if (register_tick == nullptr) return host::missing_service;
+  host::TickHandle handle{};
+  host::HostStatus status = 0;
   try {
     status = register_tick(host->ctx, &plugin_tick, nullptr, &handle);
   } catch (...) {
     // Whether the host registered the tick is unknown: it must not run.
     disabled.store(true);
-    return internal_fault;
+    return host::internal_fault;
   }
   if (status != 0) {
     log<MessageId::register_tick_failed>(decimal(status));
@@ -116,17 +122,17 @@ HostStatus plugin_init(const HostApi* host, PluginInfo* info) {
       withdraw_registration(*host);
     } catch (...) {
     }
-    return internal_fault;
+    return host::internal_fault;
   }
-  return ok;
+  return host::ok;
 }
 
-void plugin_shutdown(const HostApi* host) {
+void plugin_shutdown(const host::HostApi* host) {
   disabled.store(true);
   if (host == nullptr) return;
   withdraw_registration(*host);
   log<MessageId::shutdown>();
-  host_api.store(nullptr);
+  host::host_api.store(nullptr);
 }
 
 extern "C" void plugin_tick(void* /*user*/, double step_seconds) noexcept {
@@ -144,4 +150,4 @@ extern "C" void plugin_tick(void* /*user*/, double step_seconds) noexcept {
   }
 }
 
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin

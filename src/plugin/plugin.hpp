@@ -5,12 +5,12 @@
 
 #include "host/abi.hpp"
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 
-[[nodiscard]] HostStatus plugin_init(const HostApi* host, PluginInfo* info);
-void plugin_shutdown(const HostApi* host);
+[[nodiscard]] host::HostStatus plugin_init(const host::HostApi* host, host::PluginInfo* info);
+void plugin_shutdown(const host::HostApi* host);
 
 // The TickCallback registered with the host.
 extern "C" void plugin_tick(void* user, double step_seconds) noexcept;
 
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin

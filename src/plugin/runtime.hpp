@@ -2,7 +2,7 @@
 
 #include "platform/platform.hpp"
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 
 // What a tick takes from its surroundings. The shipped library links runtime_shipped.cpp; the
 // test build of the library links a controllable runtime in its place, so that end-to-end tests
@@ -15,4 +15,4 @@ struct Runtime {
 
 [[nodiscard]] const Runtime& runtime();
 
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin

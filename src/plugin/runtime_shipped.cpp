@@ -1,10 +1,10 @@
 #include "plugin/runtime.hpp"
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 
 const Runtime& runtime() {
   static const Runtime shipped{platform::system_clock(), [] {}};
   return shipped;
 }
 
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin

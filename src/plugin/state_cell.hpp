@@ -6,7 +6,7 @@
 
 #include "plugin/state_lock.hpp"
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 
 // The one place where the plug-in's mutable state lives between ticks, behind the StateLock.
 // Init exchanges the state, waiting for the lock; a tick only tries the lock and skips when it
@@ -55,4 +55,4 @@ class StateCell {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 
 bool StateLock::try_acquire() {
   if (waiting_.load(std::memory_order_acquire) > 0) return false;
@@ -37,4 +37,4 @@ void StateLock::release() {
   held_.store(false, std::memory_order_release);
 }
 
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin

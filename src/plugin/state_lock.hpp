@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 
 // The lock of the StateCell. Unlike std::mutex, its non-waiting try fails cleanly when the
 // calling thread already holds the lock (a host whose log service calls back into the plug-in
@@ -42,4 +42,4 @@ class StateLockHold {
   StateLock& lock_;
 };
 
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin

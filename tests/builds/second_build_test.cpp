@@ -36,12 +36,12 @@ class SecondBuild : public ::testing::Test {
   SecondBuild() {
     settings_.start_delay_s = 0;
     state_ = std::make_unique<tick::PluginState>(settings_, clock_.now());
-    door_slot_ = game_.add_entity(EntitySpec{
-        .position = CellPosition::at(2.0f, 0, 0),
+    door_slot_ = game_.add_entity(standin::EntitySpec{
+        .position = standin::CellPosition::at(2.0f, 0, 0),
         .model_id = 1,
         .direct_hash = door_model,
         .model_hash = door_model,
-        .door = DoorSpec{.component_type = made_up_hinged_type},
+        .door = standin::DoorSpec{.component_type = made_up_hinged_type},
     });
   }
 
@@ -63,8 +63,8 @@ class SecondBuild : public ::testing::Test {
   }
 
   CapturedLog log_;
-  StandInGame game_{GameOptions{.build = made_up_build}};
-  ManualClock clock_;
+  standin::StandInGame game_{standin::GameOptions{.build = made_up_build}};
+  standin::ManualClock clock_;
   config::Settings settings_ = config::default_settings();
   std::unique_ptr<tick::PluginState> state_;
   std::uint32_t door_slot_ = 0;
@@ -84,7 +84,7 @@ TEST_F(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {
       messages.end());
   EXPECT_EQ(game_.open_requests(door_slot_), 1);
   // Every game call went to the made-up build's functions: the stand-in's slots at its RVAs.
-  const std::vector<GameCall> calls = game_.calls();
+  const std::vector<standin::GameCall> calls = game_.calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(
       calls.back().text(),

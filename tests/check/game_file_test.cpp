@@ -23,14 +23,14 @@ namespace ravelhatch::check {
 namespace {
 
 namespace fs = std::filesystem;
+using standin::TempFolder;
+using standin::utf8_of;
+using standin::write_bytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::pe_file_bytes;
 using testing::PeDescription;
 using testing::supported_build_file;
-using testing::TempFolder;
-using testing::utf8_of;
-using testing::write_bytes;
 
 struct CheckRun {
   int status;

@@ -19,11 +19,11 @@ namespace ravelhatch::check {
 namespace {
 
 namespace fs = std::filesystem;
+using standin::TempFolder;
+using standin::utf8_of;
+using standin::write_bytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::TempFolder;
-using testing::utf8_of;
-using testing::write_bytes;
 
 struct IniRun {
   int status;
@@ -220,7 +220,7 @@ TEST_P(FolderForms, LookBesideThenAboveAsThePluginDoes) {
   temp.make_folder("game/plugins/tools");
   temp.make_folder("game/other");
   write_bytes(game / "ravelhatch.ini", "radius = 7\n");
-  fs::current_path(game / testing::path_of_utf8(GetParam().run_in));
+  fs::current_path(game / standin::path_of_utf8(GetParam().run_in));
   std::string typed = GetParam().typed;
   if (const std::size_t at = typed.find("$ABS"); at != std::string::npos) {
     typed.replace(at, 4, utf8_of(plugins));
@@ -289,7 +289,7 @@ TEST(SettingsFile, OneThatMayNotBeReadIsReportedAsAccessDenied) {
   const fs::path file = temp.path() / "ravelhatch.ini";
   write_bytes(file, "radius = 5\n");
   fs::permissions(file, fs::perms::none);
-  if (testing::read_bytes(file)) {
+  if (standin::read_bytes(file)) {
     fs::permissions(file, fs::perms::owner_all);
     GTEST_SKIP() << "permissions do not keep this user out (root, or the system ignores them)";
   }

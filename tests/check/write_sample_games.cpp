@@ -18,9 +18,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   namespace t = ravelhatch::testing;
-  const std::filesystem::path folder = t::path_of_utf8(argv[argc - 1]);
+  const std::filesystem::path folder = ravelhatch::standin::path_of_utf8(argv[argc - 1]);
   std::filesystem::create_directories(folder);
-  t::write_bytes(folder / "supported.exe", t::pe_file_bytes(t::supported_build_file()));
+  ravelhatch::standin::write_bytes(folder / "supported.exe",
+                                   t::pe_file_bytes(t::supported_build_file()));
 
   t::PeDescription patched = t::supported_build_file();
   patched.time_date_stamp = 0x6B1A2C09;
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   copy.virtual_address = 0x5F00000;
   patched.sections.push_back(copy);
   t::section_of_function(patched, 3).data[t::offset_in_section(3) + 12] ^= 0x40;
-  t::write_bytes(folder / "patched.exe", t::pe_file_bytes(patched));
+  ravelhatch::standin::write_bytes(folder / "patched.exe", t::pe_file_bytes(patched));
   std::cout << "wrote supported.exe and patched.exe";
   if (large) {
     // One code section of 200 MiB of pseudo-random bytes after the functions' sections.
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
       byte = static_cast<std::uint8_t>(state >> 24);
     }
     patched.sections.push_back(std::move(code));
-    t::write_bytes(folder / "large.exe", t::pe_file_bytes(patched));
+    ravelhatch::standin::write_bytes(folder / "large.exe", t::pe_file_bytes(patched));
     std::cout << " and large.exe";
   }
   std::cout << " in " << argv[argc - 1] << "\n";

@@ -21,7 +21,7 @@ namespace {
 std::string example_path() {
   const platform::PathStyle style = platform::native_path_style();
   return platform::joined_path(
-      platform::joined_path(platform::executable_directory(), "example-settings", style),
+      platform::joined_path(standin::executable_directory(), "example-settings", style),
       "ravelhatch.ini", style);
 }
 

@@ -17,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::PathStyle;
-using testing::TempFolder;
-using testing::utf8_of;
-using testing::write_bytes;
+using standin::TempFolder;
+using standin::utf8_of;
+using standin::write_bytes;
 using Paths = std::vector<std::string>;
 
 TEST(CandidatePaths, BesideThenTheDirectoryAbove) {
@@ -41,7 +41,7 @@ TEST(CandidatePaths, ADriveRootHasOneAndNoDirectoryNone) {
 
 TEST(PluginDirectory, IsTheFolderOfTheFileThatHoldsTheCode) {
   // Linked into this test program, the plug-in's code lies in the program itself.
-  EXPECT_EQ(plugin_directory(), platform::executable_directory());
+  EXPECT_EQ(plugin_directory(), standin::executable_directory());
 }
 
 // A plug-in folder with a folder above it, and the two candidates in them.

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path source_path(const std::string& relative) {
-  return testing::path_of_utf8(std::string(RAVELHATCH_SOURCE_DIR) + "/" + relative);
+  return standin::path_of_utf8(std::string(RAVELHATCH_SOURCE_DIR) + "/" + relative);
 }
 
 // Every Markdown document of the project, by its path relative to the top.

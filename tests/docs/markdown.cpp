@@ -48,8 +48,8 @@ std::vector<std::string> spans_between(std::string_view markdown, std::string_vi
 }  // namespace
 
 std::string source_file(const std::string& relative) {
-  const std::optional<std::string> text = testing::read_bytes(
-      testing::path_of_utf8(std::string(RAVELHATCH_SOURCE_DIR) + "/" + relative));
+  const std::optional<std::string> text = standin::read_bytes(
+      standin::path_of_utf8(std::string(RAVELHATCH_SOURCE_DIR) + "/" + relative));
   return text.value_or("");
 }
 

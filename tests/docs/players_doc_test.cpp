@@ -30,7 +30,7 @@ std::vector<std::vector<std::string>> troubleshooting_rows() {
 // The zip's README.txt as this build made it from the players' document, without its CRs.
 std::string players_text() {
   std::string text =
-      testing::read_bytes(testing::path_of_utf8(RAVELHATCH_PLAYERS_TEXT)).value_or("");
+      standin::read_bytes(standin::path_of_utf8(RAVELHATCH_PLAYERS_TEXT)).value_or("");
   std::erase(text, '\r');
   return text;
 }

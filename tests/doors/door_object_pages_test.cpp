@@ -21,10 +21,10 @@ using game::fakes::TestPages;
 class DoorObjectPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+    if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
     pages_.commit(0);
     pages_.commit(1);
-    pages_.protect(1, platform::PageAccess::none);
+    pages_.protect(1, standin::PageAccess::none);
   }
   // The first address of the page that cannot be read.
   std::uint64_t boundary() const { return pages_.address(1); }

@@ -35,8 +35,8 @@ std::string fully_open_line(std::uint64_t entity, const std::string& ratio) {
 }
 
 // The game calls of one attempt on the door of `slot`, in their order.
-std::vector<std::string> attempt_calls(const StandInGame& game, std::uint32_t slot, bool swing,
-                                       const std::string& target, int force_flag = 0) {
+std::vector<std::string> attempt_calls(const standin::StandInGame& game, std::uint32_t slot,
+                                       bool swing, const std::string& target, int force_flag = 0) {
   const std::string lock = hex_text(game.lock_object_address(slot));
   std::vector<std::string> calls;
   for (int layer = 0; layer <= 10; ++layer) {
@@ -69,7 +69,7 @@ TEST(DoorPolicy, AShutDoorIsFoundOpenedAndThenLeftAlone) {
   }
   EXPECT_EQ(call_shapes(world.game.calls()), expected_calls);
   EXPECT_EQ(world.log.lines(),
-            (std::vector<LoggedLine>{
+            (std::vector<standin::LoggedLine>{
                 {level_info, "[ravelhatch] door found: entity " + hex_text(entity) + " model " +
                                  "0x88f8e77793317ce0 comp " + hex_text(component) + " lock " +
                                  hex_text(lock) + " type 3 dist 2.00"},
@@ -96,7 +96,7 @@ TEST(DoorPolicy, AShutDoorIsFoundOpenedAndThenLeftAlone) {
 TEST(DoorPolicy, ADoorFirstSeenFullyOpenIsReportedFoundAndOpenAndNeverTouched) {
   DoorWorld world;
   const std::uint32_t slot =
-      world.game.add_entity(door_entity(1.0f, 0, 0, DoorSpec{.open_ratio = -1.0f}));
+      world.game.add_entity(door_entity(1.0f, 0, 0, standin::DoorSpec{.open_ratio = -1.0f}));
   const std::uint64_t entity = world.game.entity_address(slot);
   world.handle(slot);
   ASSERT_EQ(world.messages().size(), 2u);
@@ -111,19 +111,21 @@ struct RatioCase {
   float ratio;
   float full_open;
   // Empty when the door counts as fully open.
-  std::vector<std::string> (*expected_calls)(const StandInGame&, std::uint32_t);
+  std::vector<std::string> (*expected_calls)(const standin::StandInGame&, std::uint32_t);
   const char* ratio_text;
 };
 void PrintTo(const RatioCase& c, std::ostream* out) { *out << c.what; }
 
-std::vector<std::string> left_alone(const StandInGame&, std::uint32_t) { return {}; }
-std::vector<std::string> swing_then_positive(const StandInGame& game, std::uint32_t slot) {
+std::vector<std::string> left_alone(const standin::StandInGame&, std::uint32_t) { return {}; }
+std::vector<std::string> swing_then_positive(const standin::StandInGame& game, std::uint32_t slot) {
   return attempt_calls(game, slot, true, "1");
 }
-std::vector<std::string> positive_without_swing(const StandInGame& game, std::uint32_t slot) {
+std::vector<std::string> positive_without_swing(const standin::StandInGame& game,
+                                                std::uint32_t slot) {
   return attempt_calls(game, slot, false, "1");
 }
-std::vector<std::string> negative_without_swing(const StandInGame& game, std::uint32_t slot) {
+std::vector<std::string> negative_without_swing(const standin::StandInGame& game,
+                                                std::uint32_t slot) {
   return attempt_calls(game, slot, false, "-1");
 }
 
@@ -175,7 +177,7 @@ TEST(DoorPolicy, ForceFlagIsPassedToTheGameAndShownInTheLine) {
   DoorWorld world;
   world.settings.force_flag = 1;
   const std::uint32_t slot =
-      world.game.add_entity(door_entity(1.0f, 0, 0, DoorSpec{.open_ratio = 0.5f}));
+      world.game.add_entity(door_entity(1.0f, 0, 0, standin::DoorSpec{.open_ratio = 0.5f}));
   world.handle(slot);
   EXPECT_EQ(call_shapes(door_changes(world.game.calls())),
             attempt_calls(world.game, slot, false, "1", 1));
@@ -198,8 +200,8 @@ std::vector<double> attempts_at(DoorWorld& world, std::uint32_t slot,
 TEST(DoorPolicy, AttemptsAreSpacedByRetrySecsAndBy30SecondsFromTheSeventh) {
   DoorWorld world;
   world.settings.retry_secs = 3.0;
-  const std::uint32_t slot = world.game.add_entity(
-      door_entity(1.0f, 0, 0, DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1000}}));
+  const std::uint32_t slot = world.game.add_entity(door_entity(
+      1.0f, 0, 0, standin::DoorSpec{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1000}}));
   const std::vector<double> made = attempts_at(
       world, slot, {0.0, 2.9, 3.0, 5.9, 6.0, 9.0, 12.0, 15.0, 18.0, 44.9, 45.0, 74.9, 75.0, 105.0});
   EXPECT_EQ(made, (std::vector<double>{0.0, 3.0, 6.0, 9.0, 12.0, 15.0, 45.0, 75.0, 105.0}));
@@ -210,8 +212,8 @@ TEST(DoorPolicy, AttemptsAreSpacedByRetrySecsAndBy30SecondsFromTheSeventh) {
 TEST(DoorPolicy, ADoorShutAgainAfterBeingOpenStartsAtAttemptOneButWaitsFromItsLastAttempt) {
   DoorWorld world;
   world.settings.retry_secs = 3.0;
-  const std::uint32_t slot = world.game.add_entity(
-      door_entity(1.0f, 0, 0, DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1}}));
+  const std::uint32_t slot = world.game.add_entity(door_entity(
+      1.0f, 0, 0, standin::DoorSpec{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1}}));
   const std::uint64_t entity = world.game.entity_address(slot);
   world.handle(slot);  // attempt 1 at 0 has no effect
   world.now = 3.0;
@@ -233,8 +235,8 @@ TEST(DoorPolicy, ADoorShutAgainAfterBeingOpenStartsAtAttemptOneButWaitsFromItsLa
 
 TEST(DoorPolicy, EmptiedDoorEventsLetOnceOnlyLinesAndAttemptsComeAgainAtOnce) {
   DoorWorld world;
-  const std::uint32_t slot = world.game.add_entity(
-      door_entity(1.0f, 0, 0, DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1000}}));
+  const std::uint32_t slot = world.game.add_entity(door_entity(
+      1.0f, 0, 0, standin::DoorSpec{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1000}}));
   const std::uint64_t entity = world.game.entity_address(slot);
   world.handle(slot);  // door found and attempt 1: two entries
   for (std::uint64_t n = 0; n < 511; ++n) {
@@ -253,7 +255,7 @@ TEST(DoorPolicy, EmptiedDoorEventsLetOnceOnlyLinesAndAttemptsComeAgainAtOnce) {
 
 struct RejectionCase {
   const char* what;
-  DoorSpec door;
+  standin::DoorSpec door;
   bool require_hinged;
   // The warning, given the entity, its door component id, component address and lock field.
   std::string (*warning)(std::uint64_t entity, std::uint32_t id, std::uint64_t component,
@@ -280,7 +282,7 @@ class DoorPolicyRejection : public ::testing::TestWithParam<RejectionCase> {};
 
 TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
   const RejectionCase& c = GetParam();
-  if (c.needs_unreadable_pages && platform::running_under_wine()) {
+  if (c.needs_unreadable_pages && standin::running_under_wine()) {
     GTEST_SKIP() << testing::wine_reads_protected_pages;
   }
   DoorWorld world;
@@ -299,9 +301,9 @@ TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
     world.handle(first);
     world.handle(second);
   }
-  EXPECT_EQ(world.log.lines(),
-            (std::vector<LoggedLine>{{level_warn, "[ravelhatch] " + warning_for(first)},
-                                     {level_warn, "[ravelhatch] " + warning_for(second)}}));
+  EXPECT_EQ(world.log.lines(), (std::vector<standin::LoggedLine>{
+                                   {level_warn, "[ravelhatch] " + warning_for(first)},
+                                   {level_warn, "[ravelhatch] " + warning_for(second)}}));
   EXPECT_TRUE(door_changes(world.game.calls()).empty());
   EXPECT_TRUE(calls_of(world.game.calls(), GameFunction::door_comp_get_open_ratio).empty());
   EXPECT_EQ(world.door_records.size(), 0u);
@@ -310,16 +312,19 @@ TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DoorPolicyRejection,
     ::testing::Values(
-        RejectionCase{"component_none", DoorSpec{.reported_component = 0}, true, &no_component},
-        RejectionCase{"component_in_low_memory", DoorSpec{.reported_component = 0xFFFF}, true,
+        RejectionCase{"component_none", standin::DoorSpec{.reported_component = 0}, true,
                       &no_component},
-        RejectionCase{"component_tail_unreadable", DoorSpec{.component_tail_unreadable = true},
-                      true, &no_component, true},
-        RejectionCase{"lock_none", DoorSpec{.lock_field = 0}, true, &no_lock},
-        RejectionCase{"lock_at_the_low_limit", DoorSpec{.lock_field = 0x10000}, true, &no_lock},
-        RejectionCase{"lock_tail_unreadable", DoorSpec{.lock_tail_unreadable = true}, true,
+        RejectionCase{"component_in_low_memory", standin::DoorSpec{.reported_component = 0xFFFF},
+                      true, &no_component},
+        RejectionCase{"component_tail_unreadable",
+                      standin::DoorSpec{.component_tail_unreadable = true}, true, &no_component,
+                      true},
+        RejectionCase{"lock_none", standin::DoorSpec{.lock_field = 0}, true, &no_lock},
+        RejectionCase{"lock_at_the_low_limit", standin::DoorSpec{.lock_field = 0x10000}, true,
+                      &no_lock},
+        RejectionCase{"lock_tail_unreadable", standin::DoorSpec{.lock_tail_unreadable = true}, true,
                       &no_lock, true},
-        RejectionCase{"not_hinged", DoorSpec{.component_type = 2}, true, &not_hinged}),
+        RejectionCase{"not_hinged", standin::DoorSpec{.component_type = 2}, true, &not_hinged}),
     [](const auto& test) { return std::string(test.param.what); });
 
 // The game's door functions write to the door component and the lock object: one that can be
@@ -329,26 +334,27 @@ TEST(DoorPolicy, ADoorObjectOnAPageThatCannotBeWrittenIsNotUsable) {
   struct Case {
     const char* what;
     bool component;  // otherwise the lock object
-    platform::PageAccess access;
+    standin::PageAccess access;
   } cases[] = {
-      {"a component on a read-only page", true, platform::PageAccess::read},
-      {"a component on a code page", true, platform::PageAccess::read_execute},
-      {"a lock object on a read-only page", false, platform::PageAccess::read},
-      {"a lock object on a code page", false, platform::PageAccess::read_execute},
+      {"a component on a read-only page", true, standin::PageAccess::read},
+      {"a component on a code page", true, standin::PageAccess::read_execute},
+      {"a lock object on a read-only page", false, standin::PageAccess::read},
+      {"a lock object on a code page", false, standin::PageAccess::read_execute},
   };
   for (const Case& c : cases) {
     game::fakes::TestPages pages(1);
     pages.commit(0);
     const std::uint64_t page = pages.address(0);
     DoorWorld world;
-    const std::uint32_t slot = world.game.add_entity(door_entity(
-        1.0f, 0, 0,
-        c.component ? DoorSpec{.reported_component = page} : DoorSpec{.lock_field = page}));
+    const std::uint32_t slot = world.game.add_entity(
+        door_entity(1.0f, 0, 0,
+                    c.component ? standin::DoorSpec{.reported_component = page}
+                                : standin::DoorSpec{.lock_field = page}));
     const std::uint64_t component = world.game.door_component_address(slot);
     // A copy of the real component, whose lock field points at the real lock object.
     if (c.component)
       std::memcpy(pages.bytes(0), reinterpret_cast<const void*>(component),
-                  game_layout::door_component::size);
+                  standin::game_layout::door_component::size);
     pages.protect(0, c.access);
 
     for (double at : {0.0, 1.0, 500.0}) {
@@ -359,7 +365,8 @@ TEST(DoorPolicy, ADoorObjectOnAPageThatCannotBeWrittenIsNotUsable) {
                                     ? no_component(world.game.entity_address(slot),
                                                    world.game.door_component_id(slot), page, 0)
                                     : no_lock(0, 0, component, page);
-    EXPECT_EQ(world.log.lines(), (std::vector<LoggedLine>{{level_warn, "[ravelhatch] " + warning}}))
+    EXPECT_EQ(world.log.lines(),
+              (std::vector<standin::LoggedLine>{{level_warn, "[ravelhatch] " + warning}}))
         << c.what;
     EXPECT_TRUE(door_changes(world.game.calls()).empty()) << c.what;
     EXPECT_TRUE(calls_of(world.game.calls(), GameFunction::door_comp_get_open_ratio).empty())
@@ -369,7 +376,7 @@ TEST(DoorPolicy, ADoorObjectOnAPageThatCannotBeWrittenIsNotUsable) {
 
 TEST(DoorPolicy, AnEntityWithoutADoorIsWarnedAboutWithItsComponentId) {
   DoorWorld world;
-  EntitySpec spec = door_entity(1.0f);
+  standin::EntitySpec spec = door_entity(1.0f);
   spec.door.reset();
   spec.door_component_id = 0x77;
   const std::uint32_t slot = world.game.add_entity(spec);
@@ -382,7 +389,7 @@ TEST(DoorPolicy, WithRequireHingedOffADoorOfAnyTypeIsOpened) {
   DoorWorld world;
   world.settings.require_hinged = false;
   const std::uint32_t slot =
-      world.game.add_entity(door_entity(1.0f, 0, 0, DoorSpec{.component_type = 2}));
+      world.game.add_entity(door_entity(1.0f, 0, 0, standin::DoorSpec{.component_type = 2}));
   world.handle(slot);
   EXPECT_EQ(call_shapes(door_changes(world.game.calls())),
             attempt_calls(world.game, slot, true, "1"));
@@ -420,35 +427,36 @@ TEST_P(DoorPolicyPartlyReadable, CountsAsUnusableAndIsWarnedAbout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DoorPolicyPartlyReadable,
-    ::testing::Values(PartlyReadableCase{"component_first_byte",
-                                         [](std::uint64_t c, std::uint64_t) { return c; }, false},
-                      PartlyReadableCase{"component_lock_field",
-                                         [](std::uint64_t c, std::uint64_t) {
-                                           return c + game_layout::door_component::lock_object;
-                                         },
-                                         false},
-                      PartlyReadableCase{"component_type",
-                                         [](std::uint64_t c, std::uint64_t) {
-                                           return c + game_layout::door_component::component_type;
-                                         },
-                                         false},
-                      PartlyReadableCase{"component_last_byte",
-                                         [](std::uint64_t c, std::uint64_t) {
-                                           return c + game_layout::door_component::size - 1;
-                                         },
-                                         false},
-                      PartlyReadableCase{"lock_first_byte",
-                                         [](std::uint64_t, std::uint64_t l) { return l; }, true},
-                      PartlyReadableCase{"lock_middle",
-                                         [](std::uint64_t, std::uint64_t l) {
-                                           return l + game_layout::lock_object::size / 2;
-                                         },
-                                         true},
-                      PartlyReadableCase{"lock_last_byte",
-                                         [](std::uint64_t, std::uint64_t l) {
-                                           return l + game_layout::lock_object::size - 1;
-                                         },
-                                         true}),
+    ::testing::Values(
+        PartlyReadableCase{"component_first_byte", [](std::uint64_t c, std::uint64_t) { return c; },
+                           false},
+        PartlyReadableCase{"component_lock_field",
+                           [](std::uint64_t c, std::uint64_t) {
+                             return c + standin::game_layout::door_component::lock_object;
+                           },
+                           false},
+        PartlyReadableCase{"component_type",
+                           [](std::uint64_t c, std::uint64_t) {
+                             return c + standin::game_layout::door_component::component_type;
+                           },
+                           false},
+        PartlyReadableCase{"component_last_byte",
+                           [](std::uint64_t c, std::uint64_t) {
+                             return c + standin::game_layout::door_component::size - 1;
+                           },
+                           false},
+        PartlyReadableCase{"lock_first_byte", [](std::uint64_t, std::uint64_t l) { return l; },
+                           true},
+        PartlyReadableCase{"lock_middle",
+                           [](std::uint64_t, std::uint64_t l) {
+                             return l + standin::game_layout::lock_object::size / 2;
+                           },
+                           true},
+        PartlyReadableCase{"lock_last_byte",
+                           [](std::uint64_t, std::uint64_t l) {
+                             return l + standin::game_layout::lock_object::size - 1;
+                           },
+                           true}),
     [](const auto& test) { return std::string(test.param.what); });
 
 }  // namespace

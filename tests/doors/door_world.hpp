@@ -63,7 +63,8 @@ class RecordingReader final : public game::MemoryReader {
   void refuse_nothing() { refused_.clear(); }
   // From here on every request of at least `bytes` bytes moves `clock` on by `nanoseconds`, as a
   // large read under Wine takes milliseconds.
-  void charge_reads_of(std::size_t bytes, const ManualClock& clock, std::uint64_t nanoseconds) {
+  void charge_reads_of(std::size_t bytes, const standin::ManualClock& clock,
+                       std::uint64_t nanoseconds) {
     charged_from_bytes_ = bytes;
     charged_clock_ = &clock;
     charge_ns_ = nanoseconds;
@@ -86,17 +87,18 @@ class RecordingReader final : public game::MemoryReader {
   mutable std::vector<Request> forgotten_;
   bool recording_ = true;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> refused_;
-  const ManualClock* charged_clock_ = nullptr;
+  const standin::ManualClock* charged_clock_ = nullptr;
   std::size_t charged_from_bytes_ = 0;
   std::uint64_t charge_ns_ = 0;
 };
 
 // An entity of model `hash` (its model id `model_id`) at world position (x, y, z), with a door.
-[[nodiscard]] inline EntitySpec door_entity(float x, float y = 0, float z = 0, DoorSpec door = {},
-                                            std::uint64_t hash = door_model,
-                                            std::uint32_t model_id = 1) {
-  EntitySpec spec;
-  spec.position = CellPosition::at(x, y, z);
+[[nodiscard]] inline standin::EntitySpec door_entity(float x, float y = 0, float z = 0,
+                                                     standin::DoorSpec door = {},
+                                                     std::uint64_t hash = door_model,
+                                                     std::uint32_t model_id = 1) {
+  standin::EntitySpec spec;
+  spec.position = standin::CellPosition::at(x, y, z);
   spec.model_id = model_id;
   spec.direct_hash = hash ^ 0xd1;
   spec.model_hash = hash;
@@ -112,9 +114,10 @@ struct DoorWorldReads {
 
 // The scan rig over a stand-in game, reading through a recording reader, with the log captured
 // from after binding.
-class DoorWorld : public DoorWorldReads, public ScanRig {
+class DoorWorld : public DoorWorldReads, public standin::ScanRig {
  public:
-  explicit DoorWorld(GameOptions options = {}) : ScanRig(memory, std::move(options)) {
+  explicit DoorWorld(standin::GameOptions options = {})
+      : standin::ScanRig(memory, std::move(options)) {
     // What binding read and logged is no part of a test.
     log.clear();
     memory.forget_requests();
@@ -126,7 +129,7 @@ class DoorWorld : public DoorWorldReads, public ScanRig {
   void handle(std::uint32_t slot, float distance = 1.0f, std::uint64_t hash = door_model) {
     const std::uint64_t entity = game.entity_address(slot);
     const std::uint32_t component_id =
-        game::guarded_read<std::uint32_t>(entity + game_layout::entity::door_component_id,
+        game::guarded_read<std::uint32_t>(entity + standin::game_layout::entity::door_component_id,
                                           game::process_reader())
             .value();
     doors::handle_door(door_context(), doors::DoorSighting{entity, component_id, distance, hash});
@@ -141,9 +144,10 @@ class DoorWorld : public DoorWorldReads, public ScanRig {
 };
 
 // The calls that change a door: flag layers, swing-away and open-ratio requests.
-[[nodiscard]] inline std::vector<GameCall> door_changes(const std::vector<GameCall>& calls) {
-  std::vector<GameCall> changes;
-  for (const GameCall& call : calls) {
+[[nodiscard]] inline std::vector<standin::GameCall> door_changes(
+    const std::vector<standin::GameCall>& calls) {
+  std::vector<standin::GameCall> changes;
+  for (const standin::GameCall& call : calls) {
     if (call.function == game::GameFunction::door_set_flag_layer ||
         call.function == game::GameFunction::door_comp_swing_away ||
         call.function == game::GameFunction::door_set_open_ratio) {
@@ -154,9 +158,10 @@ class DoorWorld : public DoorWorldReads, public ScanRig {
 }
 
 // The door component ids that get_door_comp was asked for, in order.
-[[nodiscard]] inline std::vector<std::uint32_t> door_comp_ids(const std::vector<GameCall>& calls) {
+[[nodiscard]] inline std::vector<std::uint32_t> door_comp_ids(
+    const std::vector<standin::GameCall>& calls) {
   std::vector<std::uint32_t> ids;
-  for (const GameCall& call : calls) {
+  for (const standin::GameCall& call : calls) {
     if (call.function == game::GameFunction::get_door_comp) {
       ids.push_back(std::get<std::uint32_t>(call.arguments.at(0)));
     }
@@ -164,10 +169,10 @@ class DoorWorld : public DoorWorldReads, public ScanRig {
   return ids;
 }
 
-[[nodiscard]] inline std::vector<GameCall> calls_of(const std::vector<GameCall>& calls,
-                                                    game::GameFunction function) {
-  std::vector<GameCall> found;
-  for (const GameCall& call : calls) {
+[[nodiscard]] inline std::vector<standin::GameCall> calls_of(
+    const std::vector<standin::GameCall>& calls, game::GameFunction function) {
+  std::vector<standin::GameCall> found;
+  for (const standin::GameCall& call : calls) {
     if (call.function == function) found.push_back(call);
   }
   return found;
@@ -191,7 +196,7 @@ class DoorWorld : public DoorWorldReads, public ScanRig {
 
 // A call as text, with the flag address of door_set_flag_layer shown as the value it points to
 // ("&0", "&1"), since the plug-in chooses where its flag constants lie.
-[[nodiscard]] inline std::string call_shape(const GameCall& call) {
+[[nodiscard]] inline std::string call_shape(const standin::GameCall& call) {
   if (call.function != game::GameFunction::door_set_flag_layer) return call.text();
   return "door_set_flag_layer(" + hex_text(std::get<std::uint64_t>(call.arguments.at(0))) + ", " +
          std::to_string(std::get<std::uint32_t>(call.arguments.at(1))) + ", &" +
@@ -199,10 +204,11 @@ class DoorWorld : public DoorWorldReads, public ScanRig {
          std::to_string(std::get<std::uint32_t>(call.arguments.at(3))) + ")";
 }
 
-[[nodiscard]] inline std::vector<std::string> call_shapes(const std::vector<GameCall>& calls) {
+[[nodiscard]] inline std::vector<std::string> call_shapes(
+    const std::vector<standin::GameCall>& calls) {
   std::vector<std::string> shapes;
   shapes.reserve(calls.size());
-  for (const GameCall& call : calls) shapes.push_back(call_shape(call));
+  for (const standin::GameCall& call : calls) shapes.push_back(call_shape(call));
   return shapes;
 }
 

@@ -22,19 +22,20 @@ using game::GameFunction;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-std::uint64_t flags_address(const StandInGame& game) {
+std::uint64_t flags_address(const standin::StandInGame& game) {
   return *game::guarded_read<std::uint64_t>(
-      game.pool_descriptor_address() + game_layout::object_pool::flags, game::process_reader());
+      game.pool_descriptor_address() + standin::game_layout::object_pool::flags,
+      game::process_reader());
 }
 
-std::string pool_line(const StandInGame& game) {
-  const PoolShape shape = game.pool_shape();
+std::string pool_line(const standin::StandInGame& game) {
+  const standin::PoolShape shape = game.pool_shape();
   return "object pool: data " + hex_text(game.entity_address(0)) + " elem " + hex_text(shape.elem) +
          " count " + std::to_string(shape.count) + " flags " + hex_text(flags_address(game)) +
          " mask " + hex_text(shape.mask);
 }
 
-std::string found_line_start(const StandInGame& game, std::uint32_t slot) {
+std::string found_line_start(const standin::StandInGame& game, std::uint32_t slot) {
   return "door found: entity " + hex_text(game.entity_address(slot));
 }
 
@@ -44,10 +45,10 @@ bool starts_with(const std::string& text, const std::string& start) {
 
 TEST(PoolWalk, HandsTheEntitiesInRangeWithAConfiguredModelToTheDoorPolicy) {
   DoorWorld world;
-  StandInGame& game = world.game;
+  standin::StandInGame& game = world.game;
   const std::uint32_t shut = game.add_entity(door_entity(3.0f));
-  const std::uint32_t open =
-      game.add_entity(door_entity(0, -4.0f, 0, DoorSpec{.open_ratio = 1.0f}, other_door_model, 2));
+  const std::uint32_t open = game.add_entity(
+      door_entity(0, -4.0f, 0, standin::DoorSpec{.open_ratio = 1.0f}, other_door_model, 2));
   game.add_entity(door_entity(10.5f));
   game.add_entity(door_entity(1.0f, 0, 0, {}, unlisted_model, 3));
 
@@ -65,7 +66,7 @@ TEST(PoolWalk, HandsTheEntitiesInRangeWithAConfiguredModelToTheDoorPolicy) {
   EXPECT_EQ(messages[4], "door entity " + hex_text(game.entity_address(open)) +
                              " is fully open (ratio 1.000); leaving it alone");
   // Only the shut door is changed, and the entity out of range is not even looked up.
-  for (const GameCall& call : door_changes(game.calls())) {
+  for (const standin::GameCall& call : door_changes(game.calls())) {
     EXPECT_EQ(std::get<std::uint64_t>(call.arguments[0]),
               call.function == GameFunction::door_comp_swing_away
                   ? game.door_component_address(shut)
@@ -103,39 +104,42 @@ TEST_P(PoolWalkWithoutAWorld, ReturnsWithoutAWordOrACall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoolWalkWithoutAWorld,
-    ::testing::Values(
-        NoScanCase{"focus_pointer_zero", [](DoorWorld& w) { w.game.set_focus_pointer(0); }},
-        NoScanCase{"focus_pointer_at_the_low_limit",
-                   [](DoorWorld& w) { w.game.set_focus_pointer(0x10000); }},
-        NoScanCase{"focus_pointer_unreadable",
-                   [](DoorWorld& w) {
-                     w.memory.refuse(w.image_base() + game_layout::focus_object_pointer_rva);
-                   }},
-        NoScanCase{"focus_position_unreadable",
-                   [](DoorWorld& w) {
-                     w.memory.refuse(w.game.focus_object_address() +
-                                     game_layout::focus_object::position + 15);
-                   }},
-        NoScanCase{"focus_position_nan",
-                   [](DoorWorld& w) {
-                     w.game.place_focus({nan, 0, 0, 0, 0});
-                   }},
-        NoScanCase{"focus_position_too_far",
-                   [](DoorWorld& w) {
-                     w.game.place_focus({0, 0, 0, 0, 31250});
-                   }},
-        NoScanCase{"pool_pointer_at_the_low_limit",
-                   [](DoorWorld& w) { w.game.set_pool_pointer(0x10000); }},
-        NoScanCase{"pool_pointer_unreadable",
-                   [](DoorWorld& w) {
-                     w.memory.refuse(w.image_base() + game_layout::object_pool_pointer_rva);
-                   }}),
+    ::testing::Values(NoScanCase{"focus_pointer_zero",
+                                 [](DoorWorld& w) { w.game.set_focus_pointer(0); }},
+                      NoScanCase{"focus_pointer_at_the_low_limit",
+                                 [](DoorWorld& w) { w.game.set_focus_pointer(0x10000); }},
+                      NoScanCase{"focus_pointer_unreadable",
+                                 [](DoorWorld& w) {
+                                   w.memory.refuse(w.image_base() +
+                                                   standin::game_layout::focus_object_pointer_rva);
+                                 }},
+                      NoScanCase{"focus_position_unreadable",
+                                 [](DoorWorld& w) {
+                                   w.memory.refuse(w.game.focus_object_address() +
+                                                   standin::game_layout::focus_object::position +
+                                                   15);
+                                 }},
+                      NoScanCase{"focus_position_nan",
+                                 [](DoorWorld& w) {
+                                   w.game.place_focus({nan, 0, 0, 0, 0});
+                                 }},
+                      NoScanCase{"focus_position_too_far",
+                                 [](DoorWorld& w) {
+                                   w.game.place_focus({0, 0, 0, 0, 31250});
+                                 }},
+                      NoScanCase{"pool_pointer_at_the_low_limit",
+                                 [](DoorWorld& w) { w.game.set_pool_pointer(0x10000); }},
+                      NoScanCase{"pool_pointer_unreadable",
+                                 [](DoorWorld& w) {
+                                   w.memory.refuse(w.image_base() +
+                                                   standin::game_layout::object_pool_pointer_rva);
+                                 }}),
     [](const auto& test) { return std::string(test.param.what); });
 
 struct PoolCase {
   const char* what;
-  PoolShape shape;
-  PoolDescriptorOverride descriptor;
+  standin::PoolShape shape;
+  standin::PoolDescriptorOverride descriptor;
   // The fields as the warning shows them, or empty for a valid pool.
   std::string shown_elem_and_count;
 };
@@ -145,21 +149,21 @@ class PoolWalkValidity : public ::testing::TestWithParam<PoolCase> {};
 
 TEST_P(PoolWalkValidity, AnInvalidPoolIsReportedOnceAndNotWalked) {
   const PoolCase& c = GetParam();
-  DoorWorld world(GameOptions{.pool = c.shape});
+  DoorWorld world(standin::GameOptions{.pool = c.shape});
   world.game.place_entity(c.shape.count - 1, door_entity(1.0f));
   world.game.override_pool_descriptor(c.descriptor);
   world.scan();
   world.scan();
-  const std::vector<LoggedLine> lines = world.log.lines();
+  const std::vector<standin::LoggedLine> lines = world.log.lines();
   ASSERT_FALSE(lines.empty());
   if (c.shown_elem_and_count.empty()) {
-    EXPECT_EQ(lines[0], (LoggedLine{level_info, "[ravelhatch] " + pool_line(world.game)}));
+    EXPECT_EQ(lines[0], (standin::LoggedLine{level_info, "[ravelhatch] " + pool_line(world.game)}));
     EXPECT_EQ(door_comp_ids(world.game.calls()).size(), 2u);
     return;
   }
   const std::string data = hex_text(c.descriptor.data.value_or(world.game.entity_address(0)));
   const std::string flags = hex_text(c.descriptor.flags.value_or(flags_address(world.game)));
-  EXPECT_EQ(lines, (std::vector<LoggedLine>{
+  EXPECT_EQ(lines, (std::vector<standin::LoggedLine>{
                        {level_warn, "[ravelhatch] object pool looks invalid (data " + data + " " +
                                         c.shown_elem_and_count + " flags " + flags + ")"}}));
   EXPECT_TRUE(world.game.calls().empty());
@@ -180,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PoolWalk, AnUnreadableDescriptorFieldCountsAsZero) {
   DoorWorld world;
-  world.memory.refuse(world.game.pool_descriptor_address() + game_layout::object_pool::count, 4);
+  world.memory.refuse(
+      world.game.pool_descriptor_address() + standin::game_layout::object_pool::count, 4);
   world.scan();
   EXPECT_EQ(world.messages(),
             (std::vector<std::string>{
@@ -195,7 +200,7 @@ TEST(PoolWalk, APoolInvalidFirstAndValidLaterLeavesOnlyTheWarning) {
   world.scan();
   world.game.override_pool_descriptor({});
   world.scan();
-  const std::vector<LoggedLine> lines = world.log.lines();
+  const std::vector<standin::LoggedLine> lines = world.log.lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].level, level_warn);
   EXPECT_TRUE(starts_with(lines[0].text, "[ravelhatch] object pool looks invalid"));
@@ -228,7 +233,7 @@ class PoolWalkLiveness : public ::testing::TestWithParam<LiveCase> {};
 
 TEST_P(PoolWalkLiveness, ASlotIsLiveWhenItsFlagWordHasEveryBitOfTheMask) {
   const LiveCase& c = GetParam();
-  DoorWorld world(GameOptions{.pool = {64, 0x100, c.mask}});
+  DoorWorld world(standin::GameOptions{.pool = {64, 0x100, c.mask}});
   const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
   world.game.set_slot_flags(slot, c.flag_word);
   world.scan();
@@ -248,30 +253,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, PoolWalkLiveness,
 
 struct SlotCase {
   const char* what;
-  EntitySpec entity;
+  standin::EntitySpec entity;
   float radius;
   bool handled;
   bool model_looked_up;
 };
 void PrintTo(const SlotCase& c, std::ostream* out) { *out << c.what; }
 
-EntitySpec with_first_word(std::uint64_t word) {
-  EntitySpec spec = door_entity(1.0f);
+standin::EntitySpec with_first_word(std::uint64_t word) {
+  standin::EntitySpec spec = door_entity(1.0f);
   spec.first_word = word;
   return spec;
 }
-EntitySpec at_cell_position(const CellPosition& position) {
-  EntitySpec spec = door_entity(0);
+standin::EntitySpec at_cell_position(const standin::CellPosition& position) {
+  standin::EntitySpec spec = door_entity(0);
   spec.position = position;
   return spec;
 }
-EntitySpec without_model_record() {
-  EntitySpec spec = door_entity(1.0f);
+standin::EntitySpec without_model_record() {
+  standin::EntitySpec spec = door_entity(1.0f);
   spec.has_model_record = false;
   return spec;
 }
-EntitySpec without_model_info() {
-  EntitySpec spec = door_entity(1.0f);
+standin::EntitySpec without_model_info() {
+  standin::EntitySpec spec = door_entity(1.0f);
   spec.model_hash.reset();
   return spec;
 }
@@ -312,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"no_model_info", without_model_info(), 10.0f, false, true}),
     [](const auto& test) { return std::string(test.param.what); });
 
-std::string probe_line(const StandInGame& game, std::uint32_t slot, std::uint64_t hash,
+std::string probe_line(const standin::StandInGame& game, std::uint32_t slot, std::uint64_t hash,
                        std::uint64_t direct, const std::string& dist,
                        const std::string& component_and_type) {
   return "probe: model " + model_hash_text(hash) + " (direct " + model_hash_text(direct) +
@@ -323,10 +328,10 @@ std::string probe_line(const StandInGame& game, std::uint32_t slot, std::uint64_
 TEST(PoolWalkProbe, LogsEachModelOnceWhetherConfiguredOrNot) {
   DoorWorld world;
   world.settings.probe = true;
-  StandInGame& game = world.game;
+  standin::StandInGame& game = world.game;
   const std::uint32_t first = game.add_entity(door_entity(3.0f));
   const std::uint32_t second = game.add_entity(door_entity(0, 4.0f));
-  EntitySpec stranger = door_entity(0, 0, 2.5f, {}, unlisted_model, 3);
+  standin::EntitySpec stranger = door_entity(0, 0, 2.5f, {}, unlisted_model, 3);
   stranger.door.reset();
   stranger.door_component_id = 0x55;
   const std::uint32_t third = game.add_entity(stranger);
@@ -352,8 +357,9 @@ TEST(PoolWalkProbe, ADirectHashThatCannotBeReadShowsAsZero) {
   world.settings.probe = true;
   const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
   const std::uint64_t record = *game::guarded_read<std::uint64_t>(
-      world.game.entity_address(slot) + game_layout::entity::model_record, game::process_reader());
-  world.memory.refuse(record + game_layout::model_record::direct_hash, 8);
+      world.game.entity_address(slot) + standin::game_layout::entity::model_record,
+      game::process_reader());
+  world.memory.refuse(record + standin::game_layout::model_record::direct_hash, 8);
   world.scan();
   ASSERT_EQ(world.messages().size(), 4u);
   EXPECT_EQ(world.messages()[1],
@@ -362,10 +368,10 @@ TEST(PoolWalkProbe, ADirectHashThatCannotBeReadShowsAsZero) {
 }
 
 TEST(PoolWalkProbe, StopsAfter256Models) {
-  DoorWorld world(GameOptions{.pool = {512, 0x100, 1}});
+  DoorWorld world(standin::GameOptions{.pool = {512, 0x100, 1}});
   world.settings.probe = true;
   for (std::uint32_t n = 0; n < 257; ++n) {
-    EntitySpec spec = door_entity(0, 0, 0, {}, 0x1000 + n, 100 + n);
+    standin::EntitySpec spec = door_entity(0, 0, 0, {}, 0x1000 + n, 100 + n);
     spec.door.reset();
     world.game.add_entity(spec);
   }
@@ -390,7 +396,7 @@ TEST(PoolWalk, WithoutProbeNoComponentIsAskedForAnUnconfiguredModel) {
 TEST(PoolWalk, MaxDoorsEndsTheCallAndTheNextGoesOnAfterTheLastSlotHandled) {
   DoorWorld world;
   world.settings.max_doors = 1;
-  const DoorSpec stuck{.behaviour = DoorBehaviour{.stuck_attempts = 1000}};
+  const standin::DoorSpec stuck{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1000}};
   world.game.place_entity(5, door_entity(1.0f, 0, 0, stuck));
   world.game.place_entity(2, door_entity(2.0f, 0, 0, stuck));
   const std::uint32_t first = world.game.door_component_id(2);
@@ -428,7 +434,7 @@ TEST(PoolWalk, MaxDoorsReachedAtTheLastSlotCompletesThePass) {
 TEST(PoolWalk, MaxDoorsCountsEntitiesThePolicyRejects) {
   DoorWorld world;
   world.settings.max_doors = 1;
-  EntitySpec not_a_door = door_entity(1.0f);
+  standin::EntitySpec not_a_door = door_entity(1.0f);
   not_a_door.door.reset();
   world.game.place_entity(0, not_a_door);
   world.game.place_entity(1, door_entity(1.0f));
@@ -444,7 +450,7 @@ TEST(PoolWalk, MaxDoorsCountsEntitiesThePolicyRejects) {
 // Four chunks of 256 slots with a door in each.
 class PoolWalkPass : public ::testing::Test {
  protected:
-  PoolWalkPass() : world(GameOptions{.pool = {1024, 0x100, 1}}) {
+  PoolWalkPass() : world(standin::GameOptions{.pool = {1024, 0x100, 1}}) {
     for (std::uint32_t slot : {0u, 300u, 600u, 900u}) world.game.place_entity(slot, door_entity(1));
   }
   std::vector<std::uint32_t> ids_of(std::initializer_list<std::uint32_t> slots) const {
@@ -551,7 +557,7 @@ TEST_F(PoolWalkPass, ACursorBeyondASmallerNewCountRestartsThePassAtSlotZero) {
 }
 
 TEST(PoolWalkChunks, EachChunkWithALiveSlotIsReadOnceAndTheLastOneIsShorter) {
-  DoorWorld world(GameOptions{.pool = {300, 0x100, 1}});
+  DoorWorld world(standin::GameOptions{.pool = {300, 0x100, 1}});
   world.game.place_entity(299, door_entity(1));
   const std::uint64_t data = world.game.entity_address(0);
   world.scan();
@@ -570,7 +576,7 @@ TEST(PoolWalkChunks, EachChunkWithALiveSlotIsReadOnceAndTheLastOneIsShorter) {
 }
 
 TEST(PoolWalkChunks, AChunkThatCannotBeReadIsSkippedAndTheNextOneWalked) {
-  DoorWorld world(GameOptions{.pool = {512, 0x100, 1}});
+  DoorWorld world(standin::GameOptions{.pool = {512, 0x100, 1}});
   world.game.place_entity(10, door_entity(1));
   world.game.place_entity(300, door_entity(1));
   world.memory.refuse(world.game.entity_address(200));
@@ -594,7 +600,7 @@ class PoolWalkSlowChunks : public ::testing::TestWithParam<SlowChunkCase> {};
 // Elements of 16 KiB make chunks of four slots, each read with one read of 64 KiB.
 TEST_P(PoolWalkSlowChunks, EveryCallMovesTheCursorOnAndHandlesTheDoorsItReaches) {
   const SlowChunkCase& c = GetParam();
-  DoorWorld world(GameOptions{.pool = {512, 0x4000, 1}});
+  DoorWorld world(standin::GameOptions{.pool = {512, 0x4000, 1}});
   const std::vector<std::uint32_t> doors{3, 200, 400};
   for (std::uint32_t slot : doors) world.game.place_entity(slot, door_entity(1));
   world.memory.charge_reads_of(0x10000, world.clock, c.chunk_read_us * 1000);
@@ -628,15 +634,15 @@ INSTANTIATE_TEST_SUITE_P(
 // middle and at the end of the pool are handled within two calls, one each.
 struct ShapeCase {
   const char* what;
-  PoolShape pool;
+  standin::PoolShape pool;
 };
 void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.what; }
 
 class PoolWalkSlowShapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(PoolWalkSlowShapes, NoShapeStallsTheWalk) {
-  const PoolShape pool = GetParam().pool;
-  DoorWorld world(GameOptions{.pool = pool});
+  const standin::PoolShape pool = GetParam().pool;
+  DoorWorld world(standin::GameOptions{.pool = pool});
   const std::uint32_t middle = pool.count / 2;
   const std::uint32_t last = pool.count - 1;
   world.game.place_entity(middle, door_entity(1));
@@ -664,7 +670,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A chunk holds as many elements as fit 64 KiB, at least one and at most 256.
 struct ChunkSizeCase {
   const char* what;
-  PoolShape pool;
+  standin::PoolShape pool;
   std::uint32_t live_slot;
   std::uint32_t chunk_start;
   std::uint32_t chunk_slots;
@@ -675,7 +681,7 @@ class PoolWalkChunkSize : public ::testing::TestWithParam<ChunkSizeCase> {};
 
 TEST_P(PoolWalkChunkSize, IsBoundedByBytes) {
   const ChunkSizeCase& c = GetParam();
-  DoorWorld world(GameOptions{.pool = c.pool});
+  DoorWorld world(standin::GameOptions{.pool = c.pool});
   world.game.place_entity(c.live_slot, door_entity(1));
   world.scan();
   const std::uint64_t data = world.game.entity_address(0);
@@ -697,7 +703,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The flag words of 32768 slots are 128 KiB: two reads of 64 KiB, and the pass needs both.
 TEST(PoolWalkChunks, TheFlagWordsOfALargePoolAreReadInPiecesOfTheChunkBound) {
-  DoorWorld world(GameOptions{.pool = {32768, 0xA0, 1}});
+  DoorWorld world(standin::GameOptions{.pool = {32768, 0xA0, 1}});
   world.game.place_entity(20000, door_entity(1));
   const std::uint64_t flags = flags_address(world.game);
   world.memory.refuse(flags + 0x10000 + 0x40);

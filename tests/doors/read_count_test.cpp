@@ -29,13 +29,13 @@ struct Scene {
 // `others` entities of eight unlisted models in range, then `doors` shut doors of a listed model,
 // each with a model id (and so a model info) of its own, one slot apart; and `far` entities out
 // of range, `far_spacing` slots apart from slot `far_from` on.
-Scene place_crowd(StandInGame& game, std::uint32_t others, std::uint32_t doors,
+Scene place_crowd(standin::StandInGame& game, std::uint32_t others, std::uint32_t doors,
                   std::uint32_t far = 0, std::uint32_t far_from = 0,
                   std::uint32_t far_spacing = 1) {
   std::uint32_t model_id = 100;
   for (std::uint32_t n = 0; n < others; ++n) {
-    EntitySpec person = door_entity(static_cast<float>(n % 6), static_cast<float>(n % 5), 0, {},
-                                    unlisted_model + n % 8, model_id++);
+    standin::EntitySpec person = door_entity(static_cast<float>(n % 6), static_cast<float>(n % 5),
+                                             0, {}, unlisted_model + n % 8, model_id++);
     person.door.reset();
     game.add_entity(person);
   }
@@ -56,7 +56,7 @@ std::size_t reads_for(const Scene& scene) {
 // The eighth door reaches max_doors: the next call finishes the pass without a chunk to read,
 // and the one after starts a new pass.
 TEST(ReadCount, TheCrowdedSceneCostsTwoReadsPerEntityAndTwoPerDoor) {
-  DoorWorld world(GameOptions{.pool = {256, 0x100, 1}});
+  DoorWorld world(standin::GameOptions{.pool = {256, 0x100, 1}});
   Scene scene = place_crowd(world.game, 200, 8);
   scene.chunks = 1;
   ASSERT_EQ(reads_for(scene), 438u);
@@ -76,7 +76,7 @@ TEST(ReadCount, TheCrowdedSceneCostsTwoReadsPerEntityAndTwoPerDoor) {
 }
 
 TEST(ReadCount, ASparseLargePoolReadsOnlyTheChunksWithALiveSlot) {
-  DoorWorld world(GameOptions{.pool = {32768, 0xA0, 1}});
+  DoorWorld world(standin::GameOptions{.pool = {32768, 0xA0, 1}});
   Scene scene = place_crowd(world.game, 0, 1, 15, 2048, 2048);
   scene.chunks = 16;
   world.memory.forget_requests();
@@ -129,7 +129,7 @@ TEST(ReadCount, EntitiesOfOneModelInfoReadItsHashOncePerPass) {
 TEST(ReadCount, AnAttemptDropsTheCopiesOfTheDoorsObjects) {
   DoorWorld world;
   const std::uint32_t shut = world.game.add_entity(door_entity(1.0f));
-  world.game.add_entity(door_entity(2.0f, 0, 0, DoorSpec{.open_ratio = 1.0f}));
+  world.game.add_entity(door_entity(2.0f, 0, 0, standin::DoorSpec{.open_ratio = 1.0f}));
   world.scan();
   ASSERT_EQ(world.game.open_requests(shut), 1);
   EXPECT_EQ(world.memory.forgotten(),
@@ -141,7 +141,7 @@ TEST(ReadCount, AnAttemptDropsTheCopiesOfTheDoorsObjects) {
 // the pool pointer share one read of the image, and the whole pass, two calls, stays within 60
 // reads in place of the 442 it costs read by read.
 TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
-  DoorWorld world(GameOptions{.pool = {256, 0x100, 1}});
+  DoorWorld world(standin::GameOptions{.pool = {256, 0x100, 1}});
   place_crowd(world.game, 200, 8);
   const std::uint64_t image = world.image_base();
   const auto image_reads = [&world, image] {

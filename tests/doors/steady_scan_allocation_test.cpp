@@ -16,12 +16,14 @@ namespace {
 // model without a door, one of another model, and a door out of range; probing is on.
 class SteadyScan : public ::testing::Test {
  protected:
-  SteadyScan() : world(GameOptions{.pool = {1024, 0x100, 1}}) {
+  SteadyScan() : world(standin::GameOptions{.pool = {1024, 0x100, 1}}) {
     world.settings.probe = true;
     world.game.place_entity(
-        0, door_entity(1, 0, 0, DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1000}}));
-    world.game.place_entity(300, door_entity(2, 0, 0, DoorSpec{.open_ratio = 1.0f}));
-    EntitySpec not_a_door = door_entity(3);
+        0, door_entity(
+               1, 0, 0,
+               standin::DoorSpec{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1000}}));
+    world.game.place_entity(300, door_entity(2, 0, 0, standin::DoorSpec{.open_ratio = 1.0f}));
+    standin::EntitySpec not_a_door = door_entity(3);
     not_a_door.door.reset();
     world.game.place_entity(600, not_a_door);
     world.game.place_entity(900, door_entity(4, 0, 0, {}, unlisted_model, 2));
@@ -94,7 +96,7 @@ TEST_F(SteadyScan, CallsCutByMaxDoorsAndResumedAllocateNothing) {
 }
 
 TEST(SteadyScanBuffers, ASmallerPoolReusesTheBuffersOfALargerOne) {
-  DoorWorld world(GameOptions{.pool = {1024, 0x200, 1}});
+  DoorWorld world(standin::GameOptions{.pool = {1024, 0x200, 1}});
   world.game.place_entity(10, door_entity(1, 0, 0, {}, unlisted_model, 2));
   world.game.place_entity(700, door_entity(1, 0, 0, {}, unlisted_model, 2));
   world.game.record_calls(false);

@@ -28,21 +28,21 @@ bool has_line(const std::vector<std::string>& texts, const std::string& line) {
   return std::find(texts.begin(), texts.end(), line) != texts.end();
 }
 
-std::string verified_line(const StandInGame& game) {
+std::string verified_line(const standin::StandInGame& game) {
   return "[ravelhatch] verified game build; image base " + host::hex(game.image_base()) + "; ready";
 }
 
 // Four steps of 0.25 s: one interval tick of the default one-second interval.
-void interval_tick(StandInHost& host) { host.tick_steps({0.25, 0.25, 0.25, 0.25}); }
+void interval_tick(standin::StandInHost& host) { host.tick_steps({0.25, 0.25, 0.25, 0.25}); }
 
 // The image scan goes on in steps of bounded time, one per interval tick: on a busy machine (and
 // under Wine, where every read is a round trip to the wineserver) it can take more than one.
-void interval_ticks_until(StandInHost& host, const std::string& line) {
+void interval_ticks_until(standin::StandInHost& host, const std::string& line) {
   for (int ticks = 0; ticks < 200 && !has_line(host.texts(), line); ++ticks) interval_tick(host);
 }
 
 TEST(BindingAndGate, TheHostsImageIsVerifiedOnTheFirstIntervalTick) {
-  StandInGame game;
+  standin::StandInGame game;
   SeamedPlugin plugin;
   plugin.host.options.target_image_base = game.image_base();
   ASSERT_EQ(plugin.host.init(), 0);
@@ -56,7 +56,7 @@ TEST(BindingAndGate, TheHostsImageIsVerifiedOnTheFirstIntervalTick) {
 }
 
 TEST(BindingAndGate, WithoutTheHostsHelpTheScanFindsTheImage) {
-  StandInGame game;
+  standin::StandInGame game;
   SeamedPlugin plugin;
   plugin.host.options.abi_minor = 1;  // target_image only exists from ABI minor 2 on
   ASSERT_EQ(plugin.host.init(), 0);
@@ -66,39 +66,40 @@ TEST(BindingAndGate, WithoutTheHostsHelpTheScanFindsTheImage) {
 }
 
 TEST(BindingAndGate, AFailingHostLookupIsReportedAndTheScanTakesOver) {
-  StandInGame game;
+  standin::StandInGame game;
   SeamedPlugin plugin;
   plugin.host.options.target_image_status = -3;
   ASSERT_EQ(plugin.host.init(), 0);
   interval_ticks_until(plugin.host, verified_line(game));
   EXPECT_EQ(plugin.host.target_image_calls(), 1) << "the host is asked once; the scan goes on";
-  const std::vector<LoggedLine> lines = plugin.host.lines();
+  const std::vector<standin::LoggedLine> lines = plugin.host.lines();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2],
-            (LoggedLine{3,
-                        "[ravelhatch] host target_image returned status -3; scanning for the "
-                        "image"}));
+  EXPECT_EQ(
+      lines[lines.size() - 2],
+      (standin::LoggedLine{3,
+                           "[ravelhatch] host target_image returned status -3; scanning for the "
+                           "image"}));
   EXPECT_EQ(lines.back().text, verified_line(game));
 }
 
 TEST(BindingAndGate, AnotherBuildLeavesThePluginInactiveWithItsReason) {
-  StandInGame game;
+  standin::StandInGame game;
   game.image().set_size_of_image(0x0B06E000);
   SeamedPlugin plugin;
   plugin.host.options.target_image_base = game.image_base();
   ASSERT_EQ(plugin.host.init(), 0);
   plugin.host.clear_lines();
   for (int n = 0; n < 5; ++n) interval_tick(plugin.host);
-  EXPECT_EQ(
-      plugin.host.lines(),
-      (std::vector<LoggedLine>{{4, "[ravelhatch] module at " + host::hex(game.image_base()) +
-                                       " is not the expected build (need SizeOfImage 184995840 and "
-                                       "TimeDateStamp 0x6af783d4); plugin stays inactive"}}));
+  EXPECT_EQ(plugin.host.lines(),
+            (std::vector<standin::LoggedLine>{
+                {4, "[ravelhatch] module at " + host::hex(game.image_base()) +
+                        " is not the expected build (need SizeOfImage 184995840 and "
+                        "TimeDateStamp 0x6af783d4); plugin stays inactive"}}));
   EXPECT_TRUE(game.calls().empty()) << "no game function is called on another build";
 }
 
 TEST(BindingAndGate, TheStartDelayIsServedOnThePluginsMonotonicClock) {
-  StandInGame game(GameOptions{.gate = GateValues::loading()});
+  standin::StandInGame game(standin::GameOptions{.gate = standin::GateValues::loading()});
   SeamedPlugin plugin;
   plugin.set_clock(100);
   plugin.host.options.target_image_base = game.image_base();
@@ -133,7 +134,7 @@ TEST(BindingAndGate, TheStartDelayIsServedOnThePluginsMonotonicClock) {
 // stopped.
 class ScriptThread {
  public:
-  explicit ScriptThread(StandInHost& host)
+  explicit ScriptThread(standin::StandInHost& host)
       : thread_([this, &host] {
           id_ = platform::current_thread_id();
           while (!stop_.load()) {
@@ -156,8 +157,8 @@ class ScriptThread {
 // Remembers when each line arrived, on the host's clock.
 class LineTimes {
  public:
-  explicit LineTimes(StandInHost& host) {
-    host.on_line([this](const LoggedLine& line) {
+  explicit LineTimes(standin::StandInHost& host) {
+    host.on_line([this](const standin::LoggedLine& line) {
       std::lock_guard guard(mutex_);
       arrivals_.push_back({line.text, Clock::now()});
       arrived_.notify_all();
@@ -184,8 +185,8 @@ class LineTimes {
 };
 
 TEST(BindingAndGate, InRealTimeTheShippedPluginWaitsForTheWorldThenTheStartDelay) {
-  StandInGame game(GameOptions{.gate = GateValues::loading()});
-  StandInHost host;
+  standin::StandInGame game(standin::GameOptions{.gate = standin::GateValues::loading()});
+  standin::StandInHost host;
   LineTimes times(host);
   host.options.target_image_base = game.image_base();
   ASSERT_EQ(host.init(), 0);

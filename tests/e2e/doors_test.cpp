@@ -27,18 +27,18 @@ std::string hex(std::uint64_t value) {
   return text;
 }
 
-EntitySpec door_at(float x, float y, DoorSpec door = {}) {
-  return EntitySpec{.position = CellPosition::at(x, y, 0),
-                    .model_id = 1,
-                    .direct_hash = 0x88f8e77793317ce0,
-                    .model_hash = 0x88f8e77793317ce0,
-                    .door = door};
+standin::EntitySpec door_at(float x, float y, standin::DoorSpec door = {}) {
+  return standin::EntitySpec{.position = standin::CellPosition::at(x, y, 0),
+                             .model_id = 1,
+                             .direct_hash = 0x88f8e77793317ce0,
+                             .model_hash = 0x88f8e77793317ce0,
+                             .door = door};
 }
 
 // The calls that change a door, as text.
-std::vector<std::string> door_changes(const std::vector<GameCall>& calls) {
+std::vector<std::string> door_changes(const std::vector<standin::GameCall>& calls) {
   std::vector<std::string> changes;
-  for (const GameCall& call : calls) {
+  for (const standin::GameCall& call : calls) {
     if (call.function == GameFunction::door_set_flag_layer ||
         call.function == GameFunction::door_comp_swing_away ||
         call.function == GameFunction::door_set_open_ratio) {
@@ -56,7 +56,7 @@ std::vector<std::string> door_changes(const std::vector<GameCall>& calls) {
   return changes;
 }
 
-std::vector<std::string> opening_calls(const StandInGame& game, std::uint32_t slot) {
+std::vector<std::string> opening_calls(const standin::StandInGame& game, std::uint32_t slot) {
   const std::string lock = hex(game.lock_object_address(slot));
   std::vector<std::string> calls;
   for (int layer = 0; layer <= 10; ++layer) {
@@ -91,13 +91,14 @@ class DoorsEndToEnd : public ::testing::Test {
     run_interval();
   }
 
-  StandInGame game;
+  standin::StandInGame game;
   SeamedPlugin plugin;
 };
 
 TEST_F(DoorsEndToEnd, TheShutDoorInRangeIsOpenedAndTheOpenOneLeftAlone) {
   const std::uint32_t shut = game.add_entity(door_at(3.0f, 0));
-  const std::uint32_t open = game.add_entity(door_at(0, 5.0f, DoorSpec{.open_ratio = -1.0f}));
+  const std::uint32_t open =
+      game.add_entity(door_at(0, 5.0f, standin::DoorSpec{.open_ratio = -1.0f}));
   const std::uint32_t far = game.add_entity(door_at(30.0f, 0));
   const std::string shut_entity = hex(game.entity_address(shut));
   const std::string open_entity = hex(game.entity_address(open));
@@ -132,8 +133,8 @@ TEST_F(DoorsEndToEnd, TheShutDoorInRangeIsOpenedAndTheOpenOneLeftAlone) {
 }
 
 TEST_F(DoorsEndToEnd, ADoorThatStaysShutIsTriedAgainAfterRetrySecsOfHostSteps) {
-  const std::uint32_t slot =
-      game.add_entity(door_at(1.0f, 0, DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1}}));
+  const std::uint32_t slot = game.add_entity(door_at(
+      1.0f, 0, standin::DoorSpec{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1}}));
   start_scanning();
   ASSERT_EQ(game.open_requests(slot), 1);
   run_interval();
@@ -155,18 +156,20 @@ TEST_F(DoorsEndToEnd, ADoorThatStaysShutIsTriedAgainAfterRetrySecsOfHostSteps) {
 // door; the scans of the following ticks go on from there until the pass is complete.
 TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
   namespace fs = std::filesystem;
-  TempFolder temp;
+  standin::TempFolder temp;
   const fs::path folder = temp.make_folder("game/mods");
-  const fs::path library =
-      copy_plugin_into(folder, path_of_utf8(plugin_beside_program("ravelhatch")));
-  write_bytes(folder / "ravelhatch.ini", "start_delay_s = 0\nprobe = 1\n");
+  const fs::path library = standin::copy_plugin_into(
+      folder, standin::path_of_utf8(standin::plugin_beside_program("ravelhatch")));
+  standin::write_bytes(folder / "ravelhatch.ini", "start_delay_s = 0\nprobe = 1\n");
 
-  StandInGame game;
+  standin::StandInGame game;
   const std::uint32_t shut = game.add_entity(door_at(3.0f, 0));
-  const std::uint32_t ajar = game.add_entity(door_at(0, -2.0f, DoorSpec{.open_ratio = -0.5f}));
-  const std::uint32_t open = game.add_entity(door_at(-4.0f, 0, DoorSpec{.open_ratio = 1.0f}));
+  const std::uint32_t ajar =
+      game.add_entity(door_at(0, -2.0f, standin::DoorSpec{.open_ratio = -0.5f}));
+  const std::uint32_t open =
+      game.add_entity(door_at(-4.0f, 0, standin::DoorSpec{.open_ratio = 1.0f}));
   {
-    StandInHost host(utf8_of(library));
+    standin::StandInHost host(standin::utf8_of(library));
     host.options.target_image_base = game.image_base();
     ASSERT_EQ(host.init(), 0);
     // A scan stops after a slice of 1 ms and the next tick's goes on: under a busy Wine, where

@@ -33,18 +33,18 @@ std::string text_of(const host::TextView& view) {
 }
 
 TEST(Lifecycle, InitLogsLoadingSummaryAndRegistrationByteForByte) {
-  StandInHost host;
+  standin::StandInHost host;
   ASSERT_EQ(host.init(), 0);
-  const std::vector<LoggedLine> expected = {{level_info, loading_line},
-                                            {level_warn, not_found_line},
-                                            {level_info, summary_line},
-                                            {level_info, registered_line}};
+  const std::vector<standin::LoggedLine> expected = {{level_info, loading_line},
+                                                     {level_warn, not_found_line},
+                                                     {level_info, summary_line},
+                                                     {level_info, registered_line}};
   EXPECT_EQ(host.lines(), expected);
   EXPECT_EQ(host.live_registrations(), 1u);
 }
 
 TEST(Lifecycle, NullPointersReturnOneAndLeaveNoTrace) {
-  StandInHost host;
+  standin::StandInHost host;
   host::PluginInfo info{};
   host::HostApi record{};
   record.size = sizeof record;
@@ -68,7 +68,7 @@ void PrintTo(const AbiCase& c, std::ostream* out) {
 class LifecycleAbi : public ::testing::TestWithParam<AbiCase> {};
 
 TEST_P(LifecycleAbi, ChecksRecordSizeAndMajorVersion) {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.size = GetParam().size;
   host.options.abi_major = GetParam().abi_major;
   EXPECT_EQ(host.init(), GetParam().expected);
@@ -89,7 +89,7 @@ class LifecyclePluginInfo
     : public ::testing::TestWithParam<std::pair<std::uint16_t, std::uint16_t>> {};
 
 TEST_P(LifecyclePluginInfo, ReportsTheSmallerMinorAndTheLibraryTexts) {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.abi_minor = GetParam().first;
   ASSERT_EQ(host.init(), 0);
   const host::PluginInfo& info = host.plugin_info();
@@ -108,17 +108,17 @@ INSTANTIATE_TEST_SUITE_P(Minors, LifecyclePluginInfo,
                                            std::pair{7, 2}));
 
 TEST(Lifecycle, AMissingRegisterTickServiceReturnsThreeWithoutALineOfItsOwn) {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.offer_register_tick = false;
   EXPECT_EQ(host.init(), 3);
   EXPECT_EQ(host.texts(), (std::vector<std::string>{loading_line, not_found_line, summary_line}));
 }
 
 TEST(Lifecycle, ARegisterTickFailureIsLoggedAndPassedThrough) {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.register_status = -5;
   EXPECT_EQ(host.init(), -5);
-  const std::vector<LoggedLine> expected = {
+  const std::vector<standin::LoggedLine> expected = {
       {level_info, loading_line},
       {level_warn, not_found_line},
       {level_info, summary_line},
@@ -132,9 +132,9 @@ TEST(Lifecycle, ARegisterTickFailureIsLoggedAndPassedThrough) {
 // A host whose log service throws while init says the tick is registered: init returns 8 and
 // hands the registration back first, so nothing of the failed init goes on running.
 TEST(Lifecycle, AFaultAfterTheRegistrationUnregistersTheTickBeforeInitReturnsEight) {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.handle_to_write = {{0xabcdef01u, 0x23456789u}};
-  host.on_line([](const LoggedLine& line) {
+  host.on_line([](const standin::LoggedLine& line) {
     if (line.text == registered_line) throw std::runtime_error("the host's log fails");
   });
   EXPECT_EQ(host.init(), 8);
@@ -156,7 +156,7 @@ TEST(Lifecycle, AFaultAfterTheRegistrationUnregistersTheTickBeforeInitReturnsEig
 }
 
 TEST(Lifecycle, ShutdownUnregistersTheSameHandleThenLogsThenFallsSilent) {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.handle_to_write = {{0xdeadbeefu, 0x01234567u}};
   ASSERT_EQ(host.init(), 0);
   host.clear_lines();
@@ -173,7 +173,7 @@ TEST(Lifecycle, ShutdownUnregistersTheSameHandleThenLogsThenFallsSilent) {
 }
 
 TEST(Lifecycle, ARecordOfThirtyTwoBytesIsNeverAskedToUnregister) {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.size = 32;
   ASSERT_EQ(host.init(), 0);
   host.shutdown();
@@ -183,7 +183,7 @@ TEST(Lifecycle, ARecordOfThirtyTwoBytesIsNeverAskedToUnregister) {
 }
 
 TEST(Lifecycle, AHostWithoutALogServiceWorksTheSameInSilence) {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.offer_log = false;
   ASSERT_EQ(host.init(), 0);
   host.tick_steps({0.1, 0.5, 1.0});
@@ -194,7 +194,7 @@ TEST(Lifecycle, AHostWithoutALogServiceWorksTheSameInSilence) {
 }
 
 TEST(Lifecycle, ARecordFullOfNullSlotsNeverCrashes) {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.offer_log = false;
   host.options.offer_register_tick = false;
   host.options.offer_unregister_tick = false;
@@ -206,7 +206,7 @@ TEST(Lifecycle, ARecordFullOfNullSlotsNeverCrashes) {
 }
 
 TEST(Lifecycle, InitAfterShutdownStartsAgain) {
-  StandInHost host;
+  standin::StandInHost host;
   ASSERT_EQ(host.init(), 0);
   host.shutdown();
   host.clear_lines();

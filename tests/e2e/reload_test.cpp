@@ -44,7 +44,7 @@ std::uint64_t memory_in_use() {
 #ifdef RAVELHATCH_COUNTS_ALLOCATED_BYTES
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return platform::private_memory_bytes();
+  return standin::private_memory_bytes();
 #endif
 }
 
@@ -52,9 +52,9 @@ std::uint64_t memory_in_use() {
 // that an exception passes through the plug-in's code), an init that works, ticks across an
 // interval, shutdown, unload.
 void one_life() {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.target_image_base = reinterpret_cast<std::uint64_t>(not_an_image.data());
-  host.on_line([](const LoggedLine& line) {
+  host.on_line([](const standin::LoggedLine& line) {
     if (line.text == registered_line) throw std::runtime_error("the host's log fails");
   });
   ASSERT_EQ(host.init(), 8);
@@ -69,15 +69,15 @@ void one_life() {
 TEST(Reload, TwoThousandLivesInFreshHostsLeaveNothingBehind) {
   // The first lives make what the host and the system make once.
   for (int i = 0; i < 20; ++i) ASSERT_NO_FATAL_FAILURE(one_life());
-  const std::optional<std::uint32_t> free_slot = platform::lowest_free_tls_slot();
+  const std::optional<std::uint32_t> free_slot = standin::lowest_free_tls_slot();
   const std::uint64_t memory = memory_in_use();
 
   constexpr int lives = 2000;
   for (int i = 0; i < lives; ++i) ASSERT_NO_FATAL_FAILURE(one_life()) << "life " << i;
 
-  EXPECT_EQ(platform::lowest_free_tls_slot(), free_slot) << "thread-local storage slots were lost";
+  EXPECT_EQ(standin::lowest_free_tls_slot(), free_slot) << "thread-local storage slots were lost";
   // A vectored handler left pointing into the unloaded library would fault here.
-  if (const std::optional<bool> taken = platform::raise_through_vectored_handlers()) {
+  if (const std::optional<bool> taken = standin::raise_through_vectored_handlers()) {
     EXPECT_TRUE(*taken);
   }
   const std::uint64_t after = memory_in_use();
@@ -87,7 +87,7 @@ TEST(Reload, TwoThousandLivesInFreshHostsLeaveNothingBehind) {
 }
 
 TEST(Reload, TenThousandInitShutdownCyclesKeepTheMemoryFlat) {
-  StandInHost host;
+  standin::StandInHost host;
   host.options.target_image_base = reinterpret_cast<std::uint64_t>(not_an_image.data());
   const auto cycle = [&host] {
     ASSERT_EQ(host.init(), 0);

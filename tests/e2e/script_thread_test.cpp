@@ -58,10 +58,10 @@ TEST(ScriptThread, LinesCarryTheHostsTimeOfArrival) {
   ASSERT_EQ(plugin.host.init(), 0);
   plugin.host.shutdown();
   const double after = plugin.host.clock_seconds();
-  const std::vector<LoggedLine> lines = plugin.host.lines();
+  const std::vector<standin::LoggedLine> lines = plugin.host.lines();
   ASSERT_GE(lines.size(), 2u);
   double previous = before;
-  for (const LoggedLine& line : lines) {
+  for (const standin::LoggedLine& line : lines) {
     EXPECT_GE(line.host_seconds, previous) << line.text;
     previous = line.host_seconds;
   }

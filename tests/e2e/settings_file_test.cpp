@@ -29,21 +29,21 @@ namespace fs = std::filesystem;
 constexpr std::int32_t level_info = 2;
 constexpr std::int32_t level_warn = 3;
 
-const LoggedLine loading = {level_info, "[ravelhatch] loading v0.1.0 (host ABI 1.2)"};
-const LoggedLine not_found = {
+const standin::LoggedLine loading = {level_info, "[ravelhatch] loading v0.1.0 (host ABI 1.2)"};
+const standin::LoggedLine not_found = {
     level_warn, "[ravelhatch] ravelhatch.ini not found beside the plugin; using defaults"};
-const LoggedLine registered = {level_info,
-                               "[ravelhatch] tick registered (runs on the QUOR script tick)"};
+const standin::LoggedLine registered = {
+    level_info, "[ravelhatch] tick registered (runs on the QUOR script tick)"};
 const std::string default_models = "0x88f8e77793317ce0,0xee9320a659dc5f42";
 
-LoggedLine summary(std::string_view radius) {
+standin::LoggedLine summary(std::string_view radius) {
   return {level_info, "[ravelhatch] radius " + std::string(radius) +
                           " interval 1000 ms open_threshold 0.70 require_hinged true models " +
                           default_models};
 }
 
-LoggedLine config_line(const fs::path& file) {
-  return {level_info, "[ravelhatch] config: " + utf8_of(file)};
+standin::LoggedLine config_line(const fs::path& file) {
+  return {level_info, "[ravelhatch] config: " + standin::utf8_of(file)};
 }
 
 // The full length of the library's path, in UTF-16 units.
@@ -70,15 +70,17 @@ class PluginFolder {
   const fs::path& temporary() const { return temp_.path(); }
   fs::path ini_beside() const { return beside_ / "ravelhatch.ini"; }
   fs::path ini_above() const { return above_ / "ravelhatch.ini"; }
-  std::string library() const { return utf8_of(library_); }
+  std::string library() const { return standin::utf8_of(library_); }
 
  private:
-  static fs::path shipped_library() { return path_of_utf8(plugin_beside_program("ravelhatch")); }
+  static fs::path shipped_library() {
+    return standin::path_of_utf8(standin::plugin_beside_program("ravelhatch"));
+  }
 
   void place_library(const fs::path& folder) {
     beside_ = folder;
     above_ = folder.parent_path();
-    library_ = copy_plugin_into(beside_, shipped_library());
+    library_ = standin::copy_plugin_into(beside_, shipped_library());
   }
 
   // Folders of at most 200 characters (the paths here are ASCII: a character is a unit), each
@@ -96,15 +98,16 @@ class PluginFolder {
     return folders;
   }
 
-  TempFolder temp_;
+  standin::TempFolder temp_;
   fs::path beside_;
   fs::path above_;
   fs::path library_;
 };
 
 // Loads the copy, runs init, and returns the lines it logged.
-std::vector<LoggedLine> init_lines(const PluginFolder& folder, host::HostStatus expected = 0) {
-  StandInHost host(folder.library());
+std::vector<standin::LoggedLine> init_lines(const PluginFolder& folder,
+                                            host::HostStatus expected = 0) {
+  standin::StandInHost host(folder.library());
   EXPECT_EQ(host.init(), expected);
   return host.lines();
 }
@@ -131,13 +134,13 @@ TEST(SettingsFile, InitReadsAndLogsTheFileItChose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PluginFolder folder;
-    if (c.beside) write_bytes(folder.ini_beside(), *c.beside);
-    if (c.above) write_bytes(folder.ini_above(), *c.above);
-    const LoggedLine chosen = c.chosen == Chosen::beside  ? config_line(folder.ini_beside())
-                              : c.chosen == Chosen::above ? config_line(folder.ini_above())
-                                                          : not_found;
+    if (c.beside) standin::write_bytes(folder.ini_beside(), *c.beside);
+    if (c.above) standin::write_bytes(folder.ini_above(), *c.above);
+    const standin::LoggedLine chosen = c.chosen == Chosen::beside ? config_line(folder.ini_beside())
+                                       : c.chosen == Chosen::above ? config_line(folder.ini_above())
+                                                                   : not_found;
     EXPECT_EQ(init_lines(folder),
-              (std::vector<LoggedLine>{loading, chosen, summary(c.radius), registered}));
+              (std::vector<standin::LoggedLine>{loading, chosen, summary(c.radius), registered}));
   }
 }
 
@@ -145,8 +148,8 @@ TEST(SettingsFile, AFolderWithNonAsciiCharactersIsFoundAndLoggedInUtf8) {
   PluginFolder folder(
       "game/Mods \xc3\x9cn\xc3\xaf"
       "code \xe2\x9c\x93");
-  write_bytes(folder.ini_beside(), "radius = 20\n");
-  const std::vector<LoggedLine> lines = init_lines(folder);
+  standin::write_bytes(folder.ini_beside(), "radius = 20\n");
+  const std::vector<standin::LoggedLine> lines = init_lines(folder);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], config_line(folder.ini_beside()));
   // The folder's name, byte for byte in UTF-8, independent of any path conversion.
@@ -159,10 +162,10 @@ TEST(SettingsFile, AFolderWithNonAsciiCharactersIsFoundAndLoggedInUtf8) {
 
 TEST(SettingsFile, TheFilesWarningsFollowTheConfigLine) {
   PluginFolder folder;
-  write_bytes(folder.ini_beside(), "colour = red\nmodels = zz, 5\n");
-  StandInHost host(folder.library());
+  standin::write_bytes(folder.ini_beside(), "colour = red\nmodels = zz, 5\n");
+  standin::StandInHost host(folder.library());
   ASSERT_EQ(host.init(), 0);
-  EXPECT_EQ(host.lines(), (std::vector<LoggedLine>{
+  EXPECT_EQ(host.lines(), (std::vector<standin::LoggedLine>{
                               loading,
                               config_line(folder.ini_beside()),
                               {level_warn, "[ravelhatch] unknown ini key 'colour'"},
@@ -176,12 +179,12 @@ TEST(SettingsFile, TheFilesWarningsFollowTheConfigLine) {
 
 TEST(SettingsFile, EnabledZeroStaysIdleWithStatusZeroAndNoRegistration) {
   PluginFolder folder;
-  write_bytes(folder.ini_beside(), "enabled = 0\n");
-  StandInHost host(folder.library());
+  standin::write_bytes(folder.ini_beside(), "enabled = 0\n");
+  standin::StandInHost host(folder.library());
   ASSERT_EQ(host.init(), 0);
   EXPECT_EQ(
       host.lines(),
-      (std::vector<LoggedLine>{
+      (std::vector<standin::LoggedLine>{
           loading,
           config_line(folder.ini_beside()),
           {level_info, "[ravelhatch] disabled in ini (enabled = 0); not registering a tick"}}));
@@ -199,10 +202,10 @@ TEST(SettingsFile, ALibraryPathThatFillsTheModuleNameBufferFindsNoFile) {
     {
       const PluginFolder folder(LibraryPathUnits{units});
       temporary = folder.temporary();
-      ASSERT_EQ(path_of_utf8(folder.library()).u16string().size(), units);
-      write_bytes(folder.ini_beside(), "radius = 20\n");
-      write_bytes(folder.ini_above(), "radius = 30\n");
-      const std::vector<LoggedLine> lines = init_lines(folder);
+      ASSERT_EQ(standin::path_of_utf8(folder.library()).u16string().size(), units);
+      standin::write_bytes(folder.ini_beside(), "radius = 20\n");
+      standin::write_bytes(folder.ini_above(), "radius = 30\n");
+      const std::vector<standin::LoggedLine> lines = init_lines(folder);
       ASSERT_EQ(lines.size(), 4u) << units;
       EXPECT_EQ(lines[1], units == 1023 ? config_line(folder.ini_beside()) : not_found) << units;
     }
@@ -219,10 +222,10 @@ TEST(SettingsFile, NothingInTheFileStopsThePluginFromStarting) {
   garbage += "\nmodels = " + std::string(4000, ',') + "0x" + std::string(3000, 'f');
   garbage += "\ninterval_ms = 1e99999\nfull_open = nan\r\r\r\n" + std::string(20000, '=');
   garbage += std::string("\0\0\0\n", 4);
-  write_bytes(folder.ini_beside(), garbage);
-  StandInHost host(folder.library());
+  standin::write_bytes(folder.ini_beside(), garbage);
+  standin::StandInHost host(folder.library());
   ASSERT_EQ(host.init(), 0);
-  const std::vector<LoggedLine> lines = host.lines();
+  const std::vector<standin::LoggedLine> lines = host.lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), registered);
   EXPECT_EQ(host.live_registrations(), 1u);
@@ -232,9 +235,10 @@ TEST(SettingsFile, NothingInTheFileStopsThePluginFromStarting) {
 // each one, as ravelhatch.ini beside the plug-in, starts it with the settings it shows and the
 // warnings it earns, and init returns 0 with the tick registered.
 std::string corpus_file(const std::string& name) {
-  const fs::path path = path_of_utf8(platform::executable_directory()) / "hostile_ini" / name;
+  const fs::path path =
+      standin::path_of_utf8(standin::executable_directory()) / "hostile_ini" / name;
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("missing corpus file " + utf8_of(path));
+  if (!file) throw std::runtime_error("missing corpus file " + standin::utf8_of(path));
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
@@ -254,18 +258,19 @@ class HostileIni : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileIni, StartsThePluginWithTheSettingsItShows) {
   const HostileCase& c = GetParam();
   PluginFolder folder;
-  write_bytes(folder.ini_beside(), corpus_file(c.file));
-  StandInHost host(folder.library());
+  standin::write_bytes(folder.ini_beside(), corpus_file(c.file));
+  standin::StandInHost host(folder.library());
   ASSERT_EQ(host.init(), 0);
   EXPECT_EQ(host.live_registrations(), 1u);
-  const std::vector<LoggedLine> lines = host.lines();
+  const std::vector<standin::LoggedLine> lines = host.lines();
   ASSERT_GE(lines.size(), 4u + c.warnings.size());
   EXPECT_EQ(lines[0], loading);
   EXPECT_EQ(lines[1], c.passed_over ? not_found : config_line(folder.ini_beside()));
   for (std::size_t i = 0; i < c.warnings.size(); ++i) {
-    EXPECT_EQ(lines[2 + i], (LoggedLine{level_warn, "[ravelhatch] " + c.warnings[i]})) << i;
+    EXPECT_EQ(lines[2 + i], (standin::LoggedLine{level_warn, "[ravelhatch] " + c.warnings[i]}))
+        << i;
   }
-  const LoggedLine& summary_line = lines[2 + c.warnings.size()];
+  const standin::LoggedLine& summary_line = lines[2 + c.warnings.size()];
   EXPECT_EQ(summary_line.level, level_info);
   if (c.summary_is_prefix) {
     EXPECT_TRUE(summary_line.text.starts_with("[ravelhatch] " + c.summary)) << summary_line.text;
@@ -280,7 +285,7 @@ TEST_P(HostileIni, StartsThePluginWithTheSettingsItShows) {
 // opens and reads as an empty file, the others are passed over in silence, and init starts on
 // the defaults. Made with Linux calls, so natively only.
 TEST(HostileIni, SpecialFilesNeverMakeInitWaitOrFail) {
-  if (platform::exports_have_ordinals()) {
+  if (standin::exports_have_ordinals()) {
     GTEST_SKIP() << "FIFOs and symbolic links are made natively";
   }
   struct Case {
@@ -288,7 +293,8 @@ TEST(HostileIni, SpecialFilesNeverMakeInitWaitOrFail) {
     void (*make)(const fs::path& ini);
     bool read_as_empty = false;
   } cases[] = {
-      {"a FIFO", [](const fs::path& ini) { ASSERT_TRUE(platform::make_fifo(utf8_of(ini))); }, true},
+      {"a FIFO",
+       [](const fs::path& ini) { ASSERT_TRUE(standin::make_fifo(standin::utf8_of(ini))); }, true},
       {"a symbolic link loop",
        [](const fs::path& ini) {
          fs::create_symlink(ini.parent_path() / "loop.ini", ini);
@@ -296,7 +302,7 @@ TEST(HostileIni, SpecialFilesNeverMakeInitWaitOrFail) {
        }},
       {"a file that cannot be read",
        [](const fs::path& ini) {
-         write_bytes(ini, "radius = 20\n");
+         standin::write_bytes(ini, "radius = 20\n");
          fs::permissions(ini, fs::perms::none);
        }},
   };
@@ -307,9 +313,10 @@ TEST(HostileIni, SpecialFilesNeverMakeInitWaitOrFail) {
         std::ifstream(folder.ini_beside()).good()) {
       continue;  // the superuser reads it anyway
     }
-    const LoggedLine second = c.read_as_empty ? config_line(folder.ini_beside()) : not_found;
+    const standin::LoggedLine second =
+        c.read_as_empty ? config_line(folder.ini_beside()) : not_found;
     EXPECT_EQ(init_lines(folder),
-              (std::vector<LoggedLine>{loading, second, summary("10.0"), registered}))
+              (std::vector<standin::LoggedLine>{loading, second, summary("10.0"), registered}))
         << c.what;
   }
 }

@@ -29,17 +29,17 @@ struct World {
     game.add_entity(door_spec(2.0f));
     host.options.target_image_base = game.image_base();
   }
-  static EntitySpec door_spec(float x) {
-    EntitySpec spec;
-    spec.position = CellPosition::at(x, 0, 0);
+  static standin::EntitySpec door_spec(float x) {
+    standin::EntitySpec spec;
+    spec.position = standin::CellPosition::at(x, 0, 0);
     spec.model_id = 1;
     spec.model_hash = 0x88f8e77793317ce0;
     spec.direct_hash = 0x88f8e77793317ce0;
-    spec.door = DoorSpec{.behaviour = DoorBehaviour{.stuck_attempts = 1'000'000}};
+    spec.door = standin::DoorSpec{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1'000'000}};
     return spec;
   }
-  StandInGame game;
-  StandInHost host;
+  standin::StandInGame game;
+  standin::StandInHost host;
 };
 
 TEST(Stress, TicksFlatOutWhileAnotherThreadCyclesInitAndShutdown) {
@@ -55,7 +55,7 @@ TEST(Stress, TicksFlatOutWhileAnotherThreadCyclesInitAndShutdown) {
     }
   });
   // Under Wine every guarded read of a scan is a round trip to the server: fewer cycles there.
-  const int cycles = platform::running_under_wine() ? 200 : 2000;
+  const int cycles = standin::running_under_wine() ? 200 : 2000;
   for (int i = 0; i < cycles; ++i) {
     ASSERT_EQ(world.host.init(), 0) << "cycle " << i;
     world.host.shutdown();
@@ -97,7 +97,7 @@ TEST_P(StressReentry, ALogServiceThatCallsBackFromInsideATickLeavesThePluginWhol
   std::atomic<int> reentries{0};
   std::atomic<bool> inside_tick{false};
   std::atomic<bool> in_hook{false};
-  world.host.on_line([&](const LoggedLine&) {
+  world.host.on_line([&](const standin::LoggedLine&) {
     // Once per line from the tick: the lines that the call back logs itself pass.
     if (!inside_tick.load() || in_hook.exchange(true)) return;
     reentries.fetch_add(1);

@@ -91,7 +91,7 @@ TEST(TickEntry, AFaultInATickDisablesThePluginForTheLifeOfTheProcess) {
   plugin.on_tick_body([] { return true; });
   plugin.host.clear_lines();
   plugin.host.tick(0.016);
-  EXPECT_EQ(plugin.host.lines(), (std::vector<LoggedLine>{{4, panic_line}}));
+  EXPECT_EQ(plugin.host.lines(), (std::vector<standin::LoggedLine>{{4, panic_line}}));
 
   plugin.on_tick_body(nullptr);
   plugin.host.tick_steps({0.016, 0.016});

@@ -25,7 +25,7 @@ namespace {
 
 using namespace fakes;
 using host::TargetImageAnswer;
-using Lines = std::vector<testing::LoggedLine>;
+using Lines = std::vector<standin::LoggedLine>;
 
 constexpr std::int32_t info = 2;
 constexpr std::int32_t warn = 3;
@@ -52,12 +52,12 @@ struct Host {
 class Binding : public ::testing::Test {
  protected:
   std::optional<GameBinding> bind(Host& host) {
-    return testing::bind_game_image(host.query(), {process_reader(), regions});
+    return standin::bind_game_image(host.query(), {process_reader(), regions});
   }
 
   testing::CapturedLog log;
   CountingRegions regions;
-  testing::StandInGame game;
+  standin::StandInGame game;
 };
 
 TEST_F(Binding, FindsVerifiesAndBindsTheStandInImage) {
@@ -104,7 +104,7 @@ TEST_F(Binding, ACopyOfTheImageThatCannotBeExecutedIsRefused) {
        "object_pool_entity_lookup at rva 0x54aa3e0 is not executable"},
   };
   for (const Case& c : cases) {
-    testing::StandInImage& copy = game.add_image();
+    standin::StandInImage& copy = game.add_image();
     if (c.data.empty()) copy.make_all_functions_data();
     for (const GameFunction function : c.data) copy.make_function_data(function);
     testing::CapturedLog case_log;
@@ -118,9 +118,9 @@ TEST_F(Binding, ACopyOfTheImageThatCannotBeExecutedIsRefused) {
 }
 
 TEST_F(Binding, TheScanBindsTheRealImageAboveACopyThatCannotBeExecuted) {
-  testing::StandInImage& other = game.add_image();
-  testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
-  testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
+  standin::StandInImage& other = game.add_image();
+  standin::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
+  standin::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.make_all_functions_data();
   Host host;
   const std::optional<GameBinding> binding = bind(host);
@@ -132,9 +132,9 @@ TEST_F(Binding, TheScanBindsTheRealImageAboveACopyThatCannotBeExecuted) {
 // regions, and binding answers `searching` until the scan reaches the image.
 TEST_F(Binding, ScanStepsReportSearchingUntilTheImageIsFound) {
   // A fixed walk below the image, whatever the test process maps there.
-  const testing::RegionsBelowImage regions_below(game.image_base(), 8);
+  const standin::RegionsBelowImage regions_below(game.image_base(), 8);
   // Every reading of the clock ends the step's budget: one region per step.
-  testing::ManualClock clock;
+  standin::ManualClock clock;
   clock.step_every_reading(image_scan_step_budget_us * 1000);
   BindingSearch search;
   Host host{TargetImageAnswer{7, 0}};
@@ -207,7 +207,7 @@ TEST_F(Binding, AnImageOfAnotherBuildIsNotFoundByTheScan) {
 
 TEST_F(Binding, AnEmptyQueryCountsAsAHostWithoutTheService) {
   const std::optional<GameBinding> binding =
-      testing::bind_game_image(TargetImageQuery{}, {process_reader(), regions});
+      standin::bind_game_image(TargetImageQuery{}, {process_reader(), regions});
   ASSERT_TRUE(binding.has_value());
   EXPECT_EQ(log.lines(), (Lines{{info, ready_line(game.image_base())}}));
 }
@@ -223,7 +223,7 @@ TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
        "door_set_flag_layer at rva 0x1360120 does not match the expected bytes"},
   };
   for (const Case& c : cases) {
-    testing::StandInImage& image = game.add_image();
+    standin::StandInImage& image = game.add_image();
     for (const GameFunction function : c.changed) {
       image.change_function_byte(function, 17,
                                  supported_build.row(function).expected_bytes[17] ^ 0xFF);
@@ -238,7 +238,7 @@ TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
 }
 
 TEST_F(Binding, AFunctionOnAnUnreadablePageIsNotReadable) {
-  if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+  if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
   game.image().make_function_unreadable(GameFunction::door_set_open_ratio);
   Host host;
   EXPECT_EQ(bind(host), std::nullopt);
@@ -258,7 +258,7 @@ TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
   Host host;
   EXPECT_EQ(bind(host), std::nullopt);
   const std::string reason =
-      platform::running_under_wine() ? "does not match the expected bytes" : "is not readable";
+      standin::running_under_wine() ? "does not match the expected bytes" : "is not readable";
   EXPECT_EQ(log.texts(),
             (std::vector<std::string>{prefix + "get_model_info_by_id at rva 0x4e929d0 " + reason +
                                       "; plugin stays inactive"}));
@@ -266,8 +266,8 @@ TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
 
 TEST(BindingWithoutAnImage, SaysTheImageWasNotFound) {
   testing::CapturedLog log;
-  testing::StandInGame game(testing::GameOptions{.with_image = false});
-  EXPECT_EQ(testing::bind_game_image(TargetImageQuery{}, game::process_memory()), std::nullopt);
+  standin::StandInGame game(standin::GameOptions{.with_image = false});
+  EXPECT_EQ(standin::bind_game_image(TargetImageQuery{}, game::process_memory()), std::nullopt);
   EXPECT_EQ(log.texts(),
             (std::vector<std::string>{prefix + "game image not found; plugin stays inactive"}));
 }

@@ -121,7 +121,7 @@ TEST(BuildHeader, AFailedCopyAfterAPassingProbeFails) {
 }
 
 TEST(BuildHeader, TheStandInImageHasTheSupportedHeader) {
-  testing::StandInGame game;
+  standin::StandInGame game;
   EXPECT_TRUE(check_build_header(game.image_base(), game::process_reader()));
   game.image().set_time_date_stamp(0x6AF783D3);
   EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),
@@ -141,9 +141,9 @@ TEST(BuildHeader, TheStandInImageHasTheSupportedHeader) {
 // Natively and on Windows a protected header page cannot be read. Under Wine it can, and the
 // check then runs on its copy without touching the page itself, which would fault.
 TEST(BuildHeader, AProtectedHeaderPageIsNeverTouched) {
-  testing::StandInGame game;
+  standin::StandInGame game;
   game.image().make_header_unreadable();
-  if (platform::running_under_wine()) {
+  if (standin::running_under_wine()) {
     EXPECT_TRUE(check_build_header(game.image_base(), game::process_reader()));
   } else {
     EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),

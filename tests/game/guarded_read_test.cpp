@@ -19,7 +19,7 @@ namespace {
 
 using namespace fakes;
 
-using platform::PageAccess;
+using standin::PageAccess;
 using Request = FakeMemory::Request;
 
 struct Position {
@@ -173,7 +173,7 @@ TEST(GuardedRead, AddressesOutsideTheUserSpaceFailWithoutAFault) {
 }
 
 TEST(GuardedRead, UnreadablePagesFailWithoutAFault) {
-  if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+  if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
   TestPages pages(2);
   pages.commit(0, PageAccess::none);
   EXPECT_FALSE(guarded_read<std::uint8_t>(pages.address(0), game::process_reader()).has_value());
@@ -191,7 +191,7 @@ TEST(GuardedRead, UnreadablePagesFailWithoutAFault) {
 }
 
 TEST(GuardedRead, AReadIntoTheNextUnmappedPageFailsAsAWhole) {
-  if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+  if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
   const PageBeforeAHole memory;
   const std::uint64_t filler = 0x0123456789ABCDEF;
   std::memcpy(reinterpret_cast<void*>(memory.hole() - 8), &filler, 8);
@@ -207,7 +207,7 @@ TEST(GuardedRead, AReadIntoTheNextUnmappedPageFailsAsAWhole) {
 }
 
 TEST(GuardedRead, AReadIntoTheNextProtectedPageFailsAsAWhole) {
-  if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+  if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
   TestPages pages(2);
   pages.commit(0);
   pages.commit(1, PageAccess::none);
@@ -226,7 +226,7 @@ TEST(GuardedRead, AProtectedPageUnderWineIsCopiedWithoutAFault) {
   const std::uint32_t marker = 0x5EC12E7;
   std::memcpy(pages.bytes(0), &marker, 4);
   pages.protect(0, PageAccess::none);
-  if (platform::running_under_wine()) {
+  if (standin::running_under_wine()) {
     EXPECT_EQ(guarded_read<std::uint32_t>(pages.address(0), game::process_reader()), marker);
   } else {
     EXPECT_FALSE(guarded_read<std::uint32_t>(pages.address(0), game::process_reader()).has_value());

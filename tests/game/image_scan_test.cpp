@@ -65,7 +65,7 @@ struct FakeSpace {
     return walk;
   }
   std::optional<std::uint64_t> scan() const {
-    return testing::scan_for_game_image({memory, regions});
+    return standin::scan_for_game_image({memory, regions});
   }
 
   FakeMemory memory;
@@ -142,7 +142,7 @@ TEST(ImageScan, AnImageThatEndsTheScannedSpaceIsStillFound) {
 
 // The real walk, natively over /proc/self/maps and under Wine through VirtualQuery.
 TEST(ProcessRegions, TheStandInImageStartsItsAllocation) {
-  testing::StandInGame game;
+  standin::StandInGame game;
   const std::uint64_t base = game.image_base();
   const std::optional<MemoryRegion> header = process_regions().region_at(base + 0x10);
   ASSERT_TRUE(header.has_value());
@@ -177,19 +177,19 @@ TEST(ProcessRegions, FreeSpaceIsNeitherCommittedNorAllocated) {
 }
 
 TEST(ImageScan, FindsTheStandInImage) {
-  testing::StandInGame game;
-  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), game.image_base());
+  standin::StandInGame game;
+  EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), game.image_base());
 }
 
 TEST(ImageScan, FindsNoImageInAProcessWithoutOne) {
-  testing::StandInGame game(testing::GameOptions{.with_image = false});
-  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), std::nullopt);
+  standin::StandInGame game(standin::GameOptions{.with_image = false});
+  EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), std::nullopt);
 }
 
 TEST(ImageScan, ChoosesTheLowerOfTwoImages) {
-  testing::StandInGame game;
+  standin::StandInGame game;
   const std::uint64_t second = game.add_image().base();
-  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()),
+  EXPECT_EQ(standin::scan_for_game_image(game::process_memory()),
             std::min(game.image_base(), second));
 }
 
@@ -200,48 +200,48 @@ TEST(ImageScan, PassesOverAHeaderThatIsNotTheFirstRegionOfItsAllocation) {
   const std::vector<std::uint8_t> header = supported_header();
   std::memcpy(pages.bytes(1), header.data(), header.size());
   // A protection of its own makes the second page a region of its own.
-  pages.protect(1, platform::PageAccess::read);
+  pages.protect(1, standin::PageAccess::read);
   const std::optional<MemoryRegion> region = process_regions().region_at(pages.address(1));
   ASSERT_TRUE(region.has_value());
   ASSERT_EQ(region->base, pages.address(1));
   EXPECT_EQ(region->allocation_base, pages.address(0));
   EXPECT_TRUE(check_build_header(pages.address(1), game::process_reader()));
 
-  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), std::nullopt);
+  EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), std::nullopt);
 }
 
 // A protected first region is passed over without a fault: natively and on Windows it cannot be
 // read, and under Wine, which reads it anyway, its header is tested on a copy.
 TEST(ImageScan, PassesOverAProtectedFirstRegionWithoutAFault) {
-  testing::StandInGame game;
-  testing::StandInImage& other = game.add_image();
-  testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
-  testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
+  standin::StandInGame game;
+  standin::StandInImage& other = game.add_image();
+  standin::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
+  standin::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.set_time_date_stamp(0x12345678);
   lower.make_header_unreadable();
-  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), higher.base());
+  EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), higher.base());
 }
 
 // Under Wine a protected header page reads like any other, so the image behind it is found
 // (without touching it); natively and on Windows it is passed over.
 TEST(ImageScan, AProtectedImageIsFoundOnlyWhereItCanBeRead) {
-  testing::StandInGame game;
-  testing::StandInImage& other = game.add_image();
-  testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
-  testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
+  standin::StandInGame game;
+  standin::StandInImage& other = game.add_image();
+  standin::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
+  standin::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.make_header_unreadable();
-  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), higher.base());
+  EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), higher.base());
 }
 
 // A tool that maps the game's file as data lays out the same header and bytes, on pages that
 // cannot be executed: the scan passes over such a copy below the real image.
 TEST(ImageScan, PassesOverACopyOfTheImageThatCannotBeExecuted) {
-  testing::StandInGame game;
-  testing::StandInImage& other = game.add_image();
-  testing::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
-  testing::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
+  standin::StandInGame game;
+  standin::StandInImage& other = game.add_image();
+  standin::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
+  standin::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
   lower.make_all_functions_data();
-  EXPECT_EQ(testing::scan_for_game_image(game::process_memory()), higher.base());
+  EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), higher.base());
 }
 
 TEST(ImageScan, PassesOverAFakeHeaderMatchWhoseFirstFunctionCannotBeExecuted) {
@@ -264,7 +264,7 @@ TEST(ImageScan, AStepEndsWhenItsTimeIsUpAndTheNextGoesOnWhereItStopped) {
   }
   const std::uint64_t image = first + allocations * 0x2000;
   space.region(image, image, 0x1000, true, true);
-  testing::ManualClock clock;
+  standin::ManualClock clock;
   clock.step_every_reading(1'000'000);
 
   ImageScanCursor cursor;
@@ -294,7 +294,7 @@ TEST(ImageScan, AStepEndsWhenItsTimeIsUpAndTheNextGoesOnWhereItStopped) {
 TEST(ImageScan, AStepThatReachesTheEndFindsNothingAndSaysSo) {
   FakeSpace space;
   space.region(0x400000, 0x400000, 0x10000, true, false);
-  testing::ManualClock clock;
+  standin::ManualClock clock;
   ImageScanCursor cursor;
   EXPECT_EQ(continue_image_scan(cursor, clock, 10'000, {space.memory, space.regions}).outcome,
             ImageScanStep::Outcome::not_found);
@@ -304,12 +304,12 @@ TEST(ImageScan, AStepThatReachesTheEndFindsNothingAndSaysSo) {
 // as the single query does for every region in it.
 TEST(ProcessRegions, TellWhatThePagesAllow) {
   struct Case {
-    platform::PageAccess access;
+    standin::PageAccess access;
     bool readable, writable, executable;
   } cases[] = {
-      {platform::PageAccess::read, true, false, false},
-      {platform::PageAccess::read_write, true, true, false},
-      {platform::PageAccess::read_execute, true, false, true},
+      {standin::PageAccess::read, true, false, false},
+      {standin::PageAccess::read_write, true, true, false},
+      {standin::PageAccess::read_execute, true, false, true},
   };
   for (const Case& c : cases) {
     TestPages pages(3);
@@ -333,9 +333,9 @@ TEST(ProcessRegions, TellWhatThePagesAllow) {
 
 TEST(ProcessRegions, ARangeOverTwoWritableRegionsIsWritable) {
   TestPages pages(4);
-  pages.commit(1, platform::PageAccess::read_write);
-  pages.commit(2, platform::PageAccess::read_write);
-  pages.protect(2, platform::PageAccess::read_write);
+  pages.commit(1, standin::PageAccess::read_write);
+  pages.commit(2, standin::PageAccess::read_write);
+  pages.protect(2, standin::PageAccess::read_write);
   EXPECT_TRUE(range_writable(pages.address(1) + 0xF80, 0x100, game::process_regions()));
   EXPECT_FALSE(range_writable(pages.address(1), 0, game::process_regions()));
   EXPECT_FALSE(range_writable(~std::uint64_t{0} - 0x10, 0x100, game::process_regions()));
@@ -345,7 +345,7 @@ TEST(ProcessRegions, ARangeOverTwoWritableRegionsIsWritable) {
 // before ends, and each region of the stand-in image (whose mappings nothing else changes, while
 // a sanitizer's runtime may map memory of its own at any time) is the one the single query gives.
 TEST(ProcessRegions, AWalkAnswersAsTheSingleQueryDoes) {
-  testing::StandInGame game;
+  standin::StandInGame game;
   const std::uint64_t image_end = game.image_base() + supported_build.identity.size_of_image;
   platform::RegionWalk walk(scan_start);
   std::vector<MemoryRegion> walked;

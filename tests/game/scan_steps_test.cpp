@@ -44,22 +44,22 @@ class Allocations {
     std::uint64_t at = ceiling;
     while (bases_.size() < static_cast<std::size_t>(count) && at > 0x1000000) {
       at -= 2 * page;  // a free page between two allocations keeps them apart
-      void* base = platform::reserve_memory(page, reinterpret_cast<void*>(at));
+      void* base = standin::reserve_memory(page, reinterpret_cast<void*>(at));
       if (base == nullptr) continue;
       bases_.push_back(base);
-      if (!platform::commit_memory(base, page, platform::PageAccess::read_write)) break;
+      if (!standin::commit_memory(base, page, standin::PageAccess::read_write)) break;
     }
   }
   explicit Allocations(int count) {
     for (int i = 0; i < count; ++i) {
-      void* base = platform::reserve_memory(page);
+      void* base = standin::reserve_memory(page);
       if (base == nullptr) break;
       bases_.push_back(base);
-      if (!platform::commit_memory(base, page, platform::PageAccess::read_write)) break;
+      if (!standin::commit_memory(base, page, standin::PageAccess::read_write)) break;
     }
   }
   ~Allocations() {
-    for (void* base : bases_) platform::release_memory(base, page);
+    for (void* base : bases_) standin::release_memory(base, page);
   }
   Allocations(const Allocations&) = delete;
   Allocations& operator=(const Allocations&) = delete;
@@ -83,10 +83,10 @@ TEST(ImageScanSteps, ACrowdedAddressSpaceIsScannedInStepsUntilTheImageIsBound) {
   testing::CapturedLog log;
   // Windows places new allocations upwards: the extra ones come first and the image above them.
   // Natively new mappings go downwards, so the extra ones are placed below the image.
-  const bool upwards = platform::exports_have_ordinals();
+  const bool upwards = standin::exports_have_ordinals();
   std::optional<Allocations> first;
   if (upwards) first.emplace(count);
-  testing::StandInGame game;
+  standin::StandInGame game;
   std::optional<Allocations> second;
   if (!upwards) second.emplace(count, game.image_base());
   const Allocations& allocations = upwards ? *first : *second;

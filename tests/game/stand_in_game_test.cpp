@@ -26,10 +26,10 @@ using game::GameFunction;
 using game::guarded_read;
 using game::LayerFlag;
 
-std::vector<std::string> texts_of(const std::vector<GameCall>& calls) {
+std::vector<std::string> texts_of(const std::vector<standin::GameCall>& calls) {
   std::vector<std::string> texts;
   texts.reserve(calls.size());
-  for (const GameCall& call : calls) texts.push_back(call.text());
+  for (const standin::GameCall& call : calls) texts.push_back(call.text());
   return texts;
 }
 
@@ -40,18 +40,18 @@ std::string hex(std::uint64_t value) {
 }
 
 // The bound functions of the stand-in's image, as binding gives them to the plug-in.
-game::BoundFunctions bind(const StandInGame&) {
+game::BoundFunctions bind(const standin::StandInGame&) {
   testing::CapturedLog quiet;
   const std::optional<game::GameBinding> binding =
-      testing::bind_game_image({}, game::process_memory());
+      standin::bind_game_image({}, game::process_memory());
   if (!binding.has_value()) throw std::runtime_error("the stand-in image does not bind");
   return binding->functions;
 }
 
 TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
-  StandInGame game;
+  standin::StandInGame game;
   const std::uint32_t slot = game.add_entity(
-      {.model_id = 7, .model_hash = 0xABCDEF, .door = DoorSpec{.open_ratio = 0.25f}});
+      {.model_id = 7, .model_hash = 0xABCDEF, .door = standin::DoorSpec{.open_ratio = 0.25f}});
   const game::BoundFunctions functions = bind(game);
   const std::uint32_t id = game.door_component_id(slot);
   const std::uint64_t component = game.door_component_address(slot);
@@ -66,12 +66,12 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
   functions.door_set_open_ratio(lock, -1.0f, 1);
   EXPECT_EQ(functions.door_comp_get_open_ratio(component), -1.0f);
   const std::uint64_t info = functions.get_model_info_by_id(7);
-  EXPECT_EQ(guarded_read<std::uint64_t>(info + game_layout::model_info::model_hash,
+  EXPECT_EQ(guarded_read<std::uint64_t>(info + standin::game_layout::model_info::model_hash,
                                         game::process_reader()),
             0xABCDEFu);
   EXPECT_EQ(functions.get_model_info_by_id(8), 0u);
 
-  const std::vector<GameCall> calls = game.calls();
+  const std::vector<standin::GameCall> calls = game.calls();
   ASSERT_EQ(calls.size(), 10u);
   const auto flag_zero = std::get<std::uint64_t>(calls[2].arguments[2]);
   const auto flag_one = std::get<std::uint64_t>(calls[3].arguments[2]);
@@ -90,8 +90,8 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
           "get_model_info_by_id(8) -> 0x0",
       }));
   // The arguments went through with their types: 32-bit integers and floats, 64-bit addresses.
-  EXPECT_EQ(calls[5].arguments, (std::vector<CallArgument>{component, 1.0f, 1u, 7u}));
-  EXPECT_EQ(calls[6].arguments, (std::vector<CallArgument>{lock, -1.0f, 1u, 7u}));
+  EXPECT_EQ(calls[5].arguments, (std::vector<standin::CallArgument>{component, 1.0f, 1u, 7u}));
+  EXPECT_EQ(calls[6].arguments, (std::vector<standin::CallArgument>{lock, -1.0f, 1u, 7u}));
   // The flag values are eight bytes that stay where they are.
   EXPECT_NE(flag_zero, flag_one);
   EXPECT_EQ(guarded_read<std::uint64_t>(flag_zero, game::process_reader()), 0u);
@@ -107,7 +107,7 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
 }
 
 TEST(StandInGame, TheUncalledLookupIsImplementedBehindItsSlotToo) {
-  StandInGame game;
+  standin::StandInGame game;
   const std::uint32_t live = game.add_entity({});
   const std::uint32_t dead = game.add_entity({});
   game.set_slot_flags(dead, 0);
@@ -128,115 +128,118 @@ T read(std::uint64_t address) {
 }
 
 TEST(StandInGame, TheWorldLiesAtTheGamesOffsets) {
-  StandInGame game(GameOptions{
+  standin::StandInGame game(standin::GameOptions{
       .pool = {.count = 100, .elem = 0xB0, .mask = 0x6},
       .gate =
           {.gate_word = 9, .gate_byte_1 = 8, .gate_byte_2 = 7, .gate_byte_3 = 6, .gate_byte_4 = 5},
-      .focus = CellPosition::at(-0.5f, 64.25f, 3.0f)});
+      .focus = standin::CellPosition::at(-0.5f, 64.25f, 3.0f)});
   const std::uint32_t slot =
-      game.add_entity({.position = CellPosition::at(10.0f, -40.0f, 1.0f),
+      game.add_entity({.position = standin::CellPosition::at(10.0f, -40.0f, 1.0f),
                        .model_id = 0x55,
                        .direct_hash = 0x1111,
                        .model_hash = 0x2222,
-                       .door = DoorSpec{.component_id = 0x77, .component_type = 2}});
+                       .door = standin::DoorSpec{.component_id = 0x77, .component_type = 2}});
   const std::uint64_t base = game.image_base();
 
-  EXPECT_EQ(read<std::uint32_t>(base + game_layout::gate_word_rva), 9u);
-  EXPECT_EQ(read<std::uint8_t>(base + game_layout::gate_byte_1_rva), 8u);
-  EXPECT_EQ(read<std::uint8_t>(base + game_layout::gate_byte_2_rva), 7u);
-  EXPECT_EQ(read<std::uint8_t>(base + game_layout::gate_byte_3_rva), 6u);
-  EXPECT_EQ(read<std::uint8_t>(base + game_layout::gate_byte_4_rva), 5u);
+  EXPECT_EQ(read<std::uint32_t>(base + standin::game_layout::gate_word_rva), 9u);
+  EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_1_rva), 8u);
+  EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_2_rva), 7u);
+  EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_3_rva), 6u);
+  EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_4_rva), 5u);
 
-  const auto focus = read<std::uint64_t>(base + game_layout::focus_object_pointer_rva);
+  const auto focus = read<std::uint64_t>(base + standin::game_layout::focus_object_pointer_rva);
   EXPECT_EQ(focus, game.focus_object_address());
-  const auto focus_position = read<CellPosition>(focus + game_layout::focus_object::position);
+  const auto focus_position =
+      read<standin::CellPosition>(focus + standin::game_layout::focus_object::position);
   EXPECT_EQ(focus_position.cell_x, -1);
   EXPECT_EQ(focus_position.local_x, 31.5f);
   EXPECT_EQ(focus_position.cell_y, 2);
   EXPECT_EQ(focus_position.local_y, 0.25f);
   EXPECT_EQ(focus_position.z, 3.0f);
 
-  const auto pool = read<std::uint64_t>(base + game_layout::object_pool_pointer_rva);
-  const auto data = read<std::uint64_t>(pool + game_layout::object_pool::data);
-  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::elem), 0xB0u);
-  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::count), 100u);
-  const auto flags = read<std::uint64_t>(pool + game_layout::object_pool::flags);
-  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::mask), 0x6u);
+  const auto pool = read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva);
+  const auto data = read<std::uint64_t>(pool + standin::game_layout::object_pool::data);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::elem), 0xB0u);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::count), 100u);
+  const auto flags = read<std::uint64_t>(pool + standin::game_layout::object_pool::flags);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::mask), 0x6u);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * slot), 0x6u);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * (slot + 1)), 0u);
 
   const std::uint64_t entity = data + slot * 0xB0;
   EXPECT_EQ(entity, game.entity_address(slot));
-  EXPECT_GT(read<std::uint64_t>(entity + game_layout::entity::first_word), 0x10000u);
-  EXPECT_EQ(read<CellPosition>(entity + game_layout::entity::position),
-            CellPosition::at(10.0f, -40.0f, 1.0f));
-  EXPECT_EQ(read<std::uint32_t>(entity + game_layout::entity::door_component_id), 0x77u);
-  const auto record = read<std::uint64_t>(entity + game_layout::entity::model_record);
-  EXPECT_EQ(read<std::uint32_t>(record + game_layout::model_record::model_id), 0x55u);
-  EXPECT_EQ(read<std::uint64_t>(record + game_layout::model_record::direct_hash), 0x1111u);
+  EXPECT_GT(read<std::uint64_t>(entity + standin::game_layout::entity::first_word), 0x10000u);
+  EXPECT_EQ(read<standin::CellPosition>(entity + standin::game_layout::entity::position),
+            standin::CellPosition::at(10.0f, -40.0f, 1.0f));
+  EXPECT_EQ(read<std::uint32_t>(entity + standin::game_layout::entity::door_component_id), 0x77u);
+  const auto record = read<std::uint64_t>(entity + standin::game_layout::entity::model_record);
+  EXPECT_EQ(read<std::uint32_t>(record + standin::game_layout::model_record::model_id), 0x55u);
+  EXPECT_EQ(read<std::uint64_t>(record + standin::game_layout::model_record::direct_hash), 0x1111u);
 
   const std::uint64_t component = game.door_component_address(slot);
-  EXPECT_EQ(read<std::uint64_t>(component + game_layout::door_component::lock_object),
+  EXPECT_EQ(read<std::uint64_t>(component + standin::game_layout::door_component::lock_object),
             game.lock_object_address(slot));
-  EXPECT_EQ(read<std::uint8_t>(component + game_layout::door_component::component_type), 2u);
+  EXPECT_EQ(read<std::uint8_t>(component + standin::game_layout::door_component::component_type),
+            2u);
   EXPECT_TRUE(game::range_readable(component, 256, game::process_reader()));
   EXPECT_TRUE(game::range_readable(game.lock_object_address(slot), 272, game::process_reader()));
 }
 
 TEST(StandInGame, KnobsChangeWhatTheGameHolds) {
-  StandInGame game;
+  standin::StandInGame game;
   const std::uint64_t base = game.image_base();
   const std::uint32_t first = game.add_entity({.first_word = 0, .has_model_record = false});
   const std::uint32_t second = game.add_entity({.model_id = 3, .door_component_id = 0x99});
   game.place_entity(40, {.model_id = 4});
   EXPECT_EQ(read<std::uint64_t>(game.entity_address(first)), 0u);
-  EXPECT_EQ(read<std::uint64_t>(game.entity_address(first) + game_layout::entity::model_record),
-            0u);
   EXPECT_EQ(
-      read<std::uint32_t>(game.entity_address(second) + game_layout::entity::door_component_id),
-      0x99u);
+      read<std::uint64_t>(game.entity_address(first) + standin::game_layout::entity::model_record),
+      0u);
+  EXPECT_EQ(read<std::uint32_t>(game.entity_address(second) +
+                                standin::game_layout::entity::door_component_id),
+            0x99u);
 
   // A new shape keeps the entities in the slots it still has, at their new addresses.
   game.set_pool_shape({.count = 41, .elem = 0x200, .mask = 1});
-  const auto pool = read<std::uint64_t>(base + game_layout::object_pool_pointer_rva);
-  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::elem), 0x200u);
-  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::count), 41u);
+  const auto pool = read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::elem), 0x200u);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::count), 41u);
   EXPECT_EQ(game.entity_address(40), read<std::uint64_t>(pool) + 40 * 0x200);
   const auto record =
-      read<std::uint64_t>(game.entity_address(40) + game_layout::entity::model_record);
-  EXPECT_EQ(read<std::uint32_t>(record + game_layout::model_record::model_id), 4u);
+      read<std::uint64_t>(game.entity_address(40) + standin::game_layout::entity::model_record);
+  EXPECT_EQ(read<std::uint32_t>(record + standin::game_layout::model_record::model_id), 4u);
   game.set_pool_shape({.count = 40, .elem = 0x200, .mask = 1});
   EXPECT_THROW(game.move_entity(40, {}), std::logic_error);
 
   game.override_pool_descriptor({.elem = 159, .count = 0x8001});
-  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::elem), 159u);
-  EXPECT_EQ(read<std::uint32_t>(pool + game_layout::object_pool::count), 0x8001u);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::elem), 159u);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::count), 0x8001u);
   game.set_pool_pointer(0x1000);
-  EXPECT_EQ(read<std::uint64_t>(base + game_layout::object_pool_pointer_rva), 0x1000u);
+  EXPECT_EQ(read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva), 0x1000u);
   game.reset_pool_pointer();
-  EXPECT_EQ(read<std::uint64_t>(base + game_layout::object_pool_pointer_rva), pool);
+  EXPECT_EQ(read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva), pool);
   game.set_focus_pointer(0);
-  EXPECT_EQ(read<std::uint64_t>(base + game_layout::focus_object_pointer_rva), 0u);
+  EXPECT_EQ(read<std::uint64_t>(base + standin::game_layout::focus_object_pointer_rva), 0u);
 
-  game.set_gate_values(GateValues::loading());
-  EXPECT_EQ(read<std::uint32_t>(base + game_layout::gate_word_rva), 1u);
-  EXPECT_EQ(read<std::uint8_t>(base + game_layout::gate_byte_1_rva), 0u);
+  game.set_gate_values(standin::GateValues::loading());
+  EXPECT_EQ(read<std::uint32_t>(base + standin::game_layout::gate_word_rva), 1u);
+  EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_1_rva), 0u);
 
   game.remove_entity(second);
-  const auto flags = read<std::uint64_t>(pool + game_layout::object_pool::flags);
+  const auto flags = read<std::uint64_t>(pool + standin::game_layout::object_pool::flags);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * second), 0u);
   EXPECT_EQ(read<std::uint64_t>(game.entity_address(second)), 0u);
 }
 
 TEST(StandInGame, DoorsBehaveAsTheyAreTold) {
-  StandInGame game;
-  const std::uint32_t plain = game.add_entity({.door = DoorSpec{}});
+  standin::StandInGame game;
+  const std::uint32_t plain = game.add_entity({.door = standin::DoorSpec{}});
   const std::uint32_t swinging =
-      game.add_entity({.door = DoorSpec{.behaviour = DoorBehaviour::swinging()}});
+      game.add_entity({.door = standin::DoorSpec{.behaviour = standin::DoorBehaviour::swinging()}});
   const std::uint32_t stuck =
-      game.add_entity({.door = DoorSpec{.behaviour = {.stuck_attempts = 2}}});
+      game.add_entity({.door = standin::DoorSpec{.behaviour = {.stuck_attempts = 2}}});
   const std::uint32_t forced =
-      game.add_entity({.door = DoorSpec{.behaviour = {.needs_force = true}}});
+      game.add_entity({.door = standin::DoorSpec{.behaviour = {.needs_force = true}}});
   const game::BoundFunctions functions = bind(game);
   const auto open = [&](std::uint32_t slot, float target, std::uint32_t force) {
     functions.door_set_open_ratio(game.lock_object_address(slot), target, force);
@@ -271,34 +274,36 @@ TEST(StandInGame, DoorsBehaveAsTheyAreTold) {
 }
 
 TEST(StandInGame, ComponentAndLockFieldsCanBeBroken) {
-  StandInGame game;
-  const std::uint32_t no_lock = game.add_entity({.door = DoorSpec{.lock_field = 0}});
+  standin::StandInGame game;
+  const std::uint32_t no_lock = game.add_entity({.door = standin::DoorSpec{.lock_field = 0}});
   const std::uint32_t no_component =
-      game.add_entity({.door = DoorSpec{.reported_component = 0x1234}});
+      game.add_entity({.door = standin::DoorSpec{.reported_component = 0x1234}});
   const game::BoundFunctions functions = bind(game);
   EXPECT_EQ(read<std::uint64_t>(game.door_component_address(no_lock) +
-                                game_layout::door_component::lock_object),
+                                standin::game_layout::door_component::lock_object),
             0u);
   EXPECT_EQ(functions.get_door_comp(game.door_component_id(no_component)), 0x1234u);
 }
 
 TEST(StandInGame, ADoorObjectCanEndOnAPageThatCannotBeRead) {
-  if (platform::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
-  StandInGame game;
+  if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+  standin::StandInGame game;
   const std::uint32_t slot = game.add_entity(
-      {.door = DoorSpec{.component_tail_unreadable = true, .lock_tail_unreadable = true}});
+      {.door = standin::DoorSpec{.component_tail_unreadable = true, .lock_tail_unreadable = true}});
   const std::uint64_t component = game.door_component_address(slot);
   const std::uint64_t lock = game.lock_object_address(slot);
-  EXPECT_EQ(read<std::uint64_t>(component + game_layout::door_component::lock_object), lock);
-  EXPECT_EQ(read<std::uint8_t>(component + game_layout::door_component::component_type), 3u);
+  EXPECT_EQ(read<std::uint64_t>(component + standin::game_layout::door_component::lock_object),
+            lock);
+  EXPECT_EQ(read<std::uint8_t>(component + standin::game_layout::door_component::component_type),
+            3u);
   EXPECT_FALSE(game::range_readable(component, 256, game::process_reader()));
   EXPECT_TRUE(game::range_readable(lock, 271, game::process_reader()));
   EXPECT_FALSE(game::range_readable(lock, 272, game::process_reader()));
 }
 
 TEST(StandInGame, OnlyOneLivesAtATime) {
-  StandInGame game;
-  EXPECT_THROW(StandInGame second, std::runtime_error);
+  standin::StandInGame game;
+  EXPECT_THROW(standin::StandInGame second, std::runtime_error);
   EXPECT_EQ(game.image_count(), 1u);
 }
 

@@ -21,11 +21,11 @@ inline constexpr std::uint64_t page = 4096;
 class TestPages {
  public:
   explicit TestPages(std::size_t pages) : size_(pages * page) {
-    base_ = platform::reserve_memory(size_);
+    base_ = standin::reserve_memory(size_);
     if (base_ == nullptr) throw std::runtime_error("cannot reserve test pages");
   }
   ~TestPages() {
-    if (base_ != nullptr) platform::release_memory(base_, size_);
+    if (base_ != nullptr) standin::release_memory(base_, size_);
   }
   TestPages(const TestPages&) = delete;
   TestPages& operator=(const TestPages&) = delete;
@@ -38,20 +38,20 @@ class TestPages {
   }
 
   // Commits page `index` for reading and writing, then gives it `access`.
-  void commit(std::size_t index, platform::PageAccess access = platform::PageAccess::read_write) {
-    if (!platform::commit_memory(bytes(index), page, platform::PageAccess::read_write) ||
-        !platform::protect_memory(bytes(index), page, access)) {
+  void commit(std::size_t index, standin::PageAccess access = standin::PageAccess::read_write) {
+    if (!standin::commit_memory(bytes(index), page, standin::PageAccess::read_write) ||
+        !standin::protect_memory(bytes(index), page, access)) {
       throw std::runtime_error("cannot commit a test page");
     }
   }
-  void protect(std::size_t index, platform::PageAccess access) {
-    if (!platform::protect_memory(bytes(index), page, access)) {
+  void protect(std::size_t index, standin::PageAccess access) {
+    if (!standin::protect_memory(bytes(index), page, access)) {
       throw std::runtime_error("cannot protect a test page");
     }
   }
   // Gives the whole reservation back; its addresses are then unmapped.
   void release() {
-    platform::release_memory(base_, size_);
+    standin::release_memory(base_, size_);
     base_ = nullptr;
   }
 
@@ -67,14 +67,14 @@ class PageBeforeAHole {
     TestPages probe(2);
     where_ = probe.bytes(0);
     probe.release();
-    page_ = platform::reserve_memory(page, where_);
+    page_ = standin::reserve_memory(page, where_);
     if (page_ == nullptr) throw std::runtime_error("cannot place a page before a hole");
-    if (!platform::commit_memory(page_, page, platform::PageAccess::read_write)) {
-      platform::release_memory(page_, page);
+    if (!standin::commit_memory(page_, page, standin::PageAccess::read_write)) {
+      standin::release_memory(page_, page);
       throw std::runtime_error("cannot commit the page before a hole");
     }
   }
-  ~PageBeforeAHole() { platform::release_memory(page_, page); }
+  ~PageBeforeAHole() { standin::release_memory(page_, page); }
   PageBeforeAHole(const PageBeforeAHole&) = delete;
   PageBeforeAHole& operator=(const PageBeforeAHole&) = delete;
 

@@ -16,16 +16,16 @@ namespace ravelhatch::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
-using testing::utf8_of;
-using testing::write_bytes;
+using standin::TempFolder;
+using standin::utf8_of;
+using standin::write_bytes;
 
 TEST(OwnModulePath, NamesTheFileThatHoldsThisCode) {
   // Linked into this test program, the code lies in the program itself.
   const std::optional<std::string> path = own_module_path();
   ASSERT_TRUE(path.has_value());
-  EXPECT_EQ(parent_path(*path, native_path_style()), executable_directory());
-  EXPECT_TRUE(fs::is_regular_file(testing::path_of_utf8(*path))) << *path;
+  EXPECT_EQ(parent_path(*path, native_path_style()), standin::executable_directory());
+  EXPECT_TRUE(fs::is_regular_file(standin::path_of_utf8(*path))) << *path;
 }
 
 class FileAccess : public ::testing::Test {

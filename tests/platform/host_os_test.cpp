@@ -14,10 +14,10 @@ TEST(HostInterrupts, CtrlCSetsTheFlagInsteadOfEndingTheProgram) {
   GTEST_SKIP() << "on Windows Ctrl+C reaches a console control handler, which std::raise does "
                   "not call";
 #endif
-  catch_interrupts();
-  EXPECT_FALSE(interrupt_requested());
+  standin::catch_interrupts();
+  EXPECT_FALSE(standin::interrupt_requested());
   std::raise(SIGINT);
-  EXPECT_TRUE(interrupt_requested());
+  EXPECT_TRUE(standin::interrupt_requested());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "support/held_on_another_thread.hpp"
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 namespace {
 
 using namespace std::chrono_literals;
@@ -142,4 +142,4 @@ TEST(StateCell, AFaultIsContainedAndMarksTheLockForGood) {
 }
 
 }  // namespace
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin

@@ -64,7 +64,7 @@ TEST(Console, LoggingNeverWaitsForTheOutputAndEverythingArrivesInOrderInBatches)
   std::string expected;
   // The printer is stuck in its first write; every further line only joins the queue.
   for (int i = 0; i < 500; ++i) {
-    const testing::LoggedLine line{2, "[ravelhatch] line " + std::to_string(i), i * 0.001};
+    const standin::LoggedLine line{2, "[ravelhatch] line " + std::to_string(i), i * 0.001};
     console.log_line(line);
     expected += format_log_line(line);
   }
@@ -105,7 +105,7 @@ TEST(Console, AFailedWriteMarksTheOutputLostAndFlushStillReturns) {
 // On a terminal of 40 columns: log lines break under the plug-in's text, prose under the first
 // word of its line, and the tables of the summary stay whole; a pipe gets every line whole.
 TEST(Console, OnATerminalLogLinesAndProseAreBrokenToItsWidthAndTablesAreNot) {
-  const testing::LoggedLine line{2, "[ravelhatch] door found: entity 0x1234 model 0x88f8", 7.0163};
+  const standin::LoggedLine line{2, "[ravelhatch] door found: entity 0x1234 model 0x88f8", 7.0163};
   const std::string table = "door  where             kind                    ratio\n";
   for (const std::optional<std::size_t> columns :
        {std::optional<std::size_t>(40), std::optional<std::size_t>()}) {

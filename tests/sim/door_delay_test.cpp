@@ -28,7 +28,7 @@ TEST_P(Reach, StartsWhenTheDoorIsInRangeAndTheWorldHasBeenReadyForTheStartDelay)
   World world;
   world.focus_path = {{0, {0, 0}}, {30, {30, 0}}};
   world.loading_screens = GetParam().loading;
-  const WorldEntity door{'a', "east", {20, 0}, listed, testing::DoorSpec{}};
+  const WorldEntity door{'a', "east", {20, 0}, listed, standin::DoorSpec{}};
   config::Settings settings = config::default_settings();
   settings.radius = 5;
   settings.start_delay_s = GetParam().start_delay;
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 class Waits : public ::testing::Test {
  protected:
   Waits() {
-    entity.door = testing::DoorSpec{};
+    entity.door = standin::DoorSpec{};
     record.entity = &entity;
   }
 

@@ -16,7 +16,7 @@ namespace ravelhatch::sim {
 namespace {
 
 constexpr std::uint64_t listed = 0x88f8e77793317ce0;
-namespace layout = testing::game_layout;
+namespace layout = standin::game_layout;
 
 World small_world() {
   World world;
@@ -24,8 +24,8 @@ World small_world() {
   world.height = 10;
   world.focus_path = {{0, {0, 0}}, {2, {10, 0}}};
   world.loading_screens = {{0, 0.5}};
-  testing::DoorSpec swinging;
-  swinging.behaviour = testing::DoorBehaviour::swinging();
+  standin::DoorSpec swinging;
+  swinging.behaviour = standin::DoorBehaviour::swinging();
   world.entities = {{'a', "here", {12, 0}, listed, swinging},
                     {'b', "there", {19, 9}, listed, swinging},
                     {'e', "frame", {1, 1}, listed, std::nullopt}};
@@ -54,7 +54,7 @@ TEST(LivingWorld, TheFocusObjectAndTheGateFollowTheWorldFrameByFrame) {
   EXPECT_NEAR(living.game_seconds(), 1.0, 1e-9);
   EXPECT_EQ(read_at<std::uint32_t>(base + layout::gate_word_rva), 0u);
   const auto focus = read_at<std::uint64_t>(base + layout::focus_object_pointer_rva);
-  const auto position = read_at<testing::CellPosition>(focus + layout::focus_object::position);
+  const auto position = read_at<standin::CellPosition>(focus + layout::focus_object::position);
   EXPECT_NEAR(position.cell_x * 32.0f + position.local_x, 5.0f, 1e-3);
   const RunRecord record = living.record();
   EXPECT_FALSE(record.loading);
@@ -86,7 +86,7 @@ TEST(LivingWorld, CallsThatNameADoorLandInItsRecordAtTheTimeOfTheirTick) {
   std::uint32_t id_of_a = 0;
   for (std::uint32_t slot = 0; slot < 256 && id_of_a == 0; ++slot) {
     const std::uint64_t entity = data + std::uint64_t{slot} * elem;
-    const auto position = read_at<testing::CellPosition>(entity + layout::entity::position);
+    const auto position = read_at<standin::CellPosition>(entity + layout::entity::position);
     if (read_at<std::uint64_t>(entity) > 0x10000 && position.local_x == 12.0f) {
       id_of_a = read_at<std::uint32_t>(entity + layout::entity::door_component_id);
     }
@@ -148,7 +148,7 @@ TEST(LivingWorld, PassersByFillThePoolAndWalkButAreNotRecorded) {
   const auto flags = read_at<std::uint64_t>(pool + layout::object_pool::flags);
   const auto x_of = [&](std::uint32_t slot) {
     const auto position =
-        read_at<testing::CellPosition>(data + slot * 0x100 + layout::entity::position);
+        read_at<standin::CellPosition>(data + slot * 0x100 + layout::entity::position);
     return static_cast<float>(position.cell_x) * 32.0f + position.local_x;
   };
   // Nine in all, 100 slots apart from slot 7; the three entities spread among them.

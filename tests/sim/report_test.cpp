@@ -21,8 +21,8 @@ constexpr std::uint64_t listed = 0x88f8e77793317ce0;
 const std::vector<std::string> bound_log = {
     "[ravelhatch] verified game build; image base 0x10000; ready"};
 
-testing::DoorSpec door_at(float ratio) {
-  testing::DoorSpec door;
+standin::DoorSpec door_at(float ratio) {
+  standin::DoorSpec door;
   door.open_ratio = ratio;
   return door;
 }

@@ -13,14 +13,14 @@ namespace {
 
 constexpr std::uint64_t listed = 0x88f8e77793317ce0;
 
-testing::DoorSpec door_that_needs_force() {
-  testing::DoorSpec door;
+standin::DoorSpec door_that_needs_force() {
+  standin::DoorSpec door;
   door.behaviour.needs_force = true;
   return door;
 }
 
-testing::DoorSpec open_door() {
-  testing::DoorSpec door;
+standin::DoorSpec open_door() {
+  standin::DoorSpec door;
   door.open_ratio = 1.0f;
   return door;
 }
@@ -29,7 +29,7 @@ testing::DoorSpec open_door() {
 class VerdictTest : public ::testing::Test {
  protected:
   VerdictTest() {
-    world.entities = {{'a', "hall", {1, 1}, listed, testing::DoorSpec{}},
+    world.entities = {{'a', "hall", {1, 1}, listed, standin::DoorSpec{}},
                       {'f', "hall", {2, 1}, listed, door_that_needs_force()},
                       {'b', "hall", {3, 1}, listed, open_door()},
                       {'e', "hall", {4, 1}, listed, std::nullopt}};

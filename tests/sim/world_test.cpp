@@ -120,7 +120,7 @@ TEST(Worlds, TheCrowdedWorldHasMoreDoorsInRangeThanMaxDoorsAndACrowd) {
 
 struct ExpectationCase {
   std::string name;
-  testing::DoorSpec door;
+  standin::DoorSpec door;
   std::uint64_t model;
   config::Settings settings;
   Expectation expected;
@@ -132,8 +132,8 @@ config::Settings with(void (*change)(config::Settings&)) {
   return settings;
 }
 
-testing::DoorSpec door_with(void (*change)(testing::DoorSpec&)) {
-  testing::DoorSpec door;
+standin::DoorSpec door_with(void (*change)(standin::DoorSpec&)) {
+  standin::DoorSpec door;
   change(door);
   return door;
 }
@@ -161,22 +161,22 @@ INSTANTIATE_TEST_SUITE_P(
                         unlisted,
                         with([](config::Settings& s) { s.models.push_back(unlisted); }),
                         Expectation::opens},
-        ExpectationCase{"not_hinged", door_with([](testing::DoorSpec& d) { d.component_type = 1; }),
+        ExpectationCase{"not_hinged", door_with([](standin::DoorSpec& d) { d.component_type = 1; }),
                         listed, config::default_settings(), Expectation::left_alone},
         ExpectationCase{"not_hinged_when_not_required",
-                        door_with([](testing::DoorSpec& d) { d.component_type = 1; }), listed,
+                        door_with([](standin::DoorSpec& d) { d.component_type = 1; }), listed,
                         with([](config::Settings& s) { s.require_hinged = false; }),
                         Expectation::opens},
         ExpectationCase{"open_at_full_open",
-                        door_with([](testing::DoorSpec& d) { d.open_ratio = -0.97f; }), listed,
+                        door_with([](standin::DoorSpec& d) { d.open_ratio = -0.97f; }), listed,
                         config::default_settings(), Expectation::left_alone},
-        ExpectationCase{"partly_open", door_with([](testing::DoorSpec& d) { d.open_ratio = 0.5f; }),
+        ExpectationCase{"partly_open", door_with([](standin::DoorSpec& d) { d.open_ratio = 0.5f; }),
                         listed, config::default_settings(), Expectation::opens},
         ExpectationCase{"needs_force",
-                        door_with([](testing::DoorSpec& d) { d.behaviour.needs_force = true; }),
+                        door_with([](standin::DoorSpec& d) { d.behaviour.needs_force = true; }),
                         listed, config::default_settings(), Expectation::stays_shut},
         ExpectationCase{"needs_force_given",
-                        door_with([](testing::DoorSpec& d) { d.behaviour.needs_force = true; }),
+                        door_with([](standin::DoorSpec& d) { d.behaviour.needs_force = true; }),
                         listed, with([](config::Settings& s) { s.force_flag = 1; }),
                         Expectation::opens},
         ExpectationCase{"disabled",
@@ -190,7 +190,7 @@ TEST(Expectations, OnABuildThePlugInRefusesEveryDoorIsLeftAloneAndANonDoorIsNoDo
   World world;
   world.time_date_stamp = 1;
   const config::Settings settings = config::default_settings();
-  EXPECT_EQ(expected_outcome(world, {'x', "", {}, listed, testing::DoorSpec{}}, settings).reason,
+  EXPECT_EQ(expected_outcome(world, {'x', "", {}, listed, standin::DoorSpec{}}, settings).reason,
             "unsupported game build");
   EXPECT_EQ(expected_outcome(world, {'x', "", {}, listed, std::nullopt}, settings).expectation,
             Expectation::not_a_door);
@@ -199,7 +199,7 @@ TEST(Expectations, OnABuildThePlugInRefusesEveryDoorIsLeftAloneAndANonDoorIsNoDo
 // A run without --ini uses the repository's example INI, built into the simulator.
 TEST(ExampleIni, IsTheRepositorysFileByteForByteAndChangesNothing) {
   const std::optional<std::string> file =
-      testing::read_bytes(testing::path_of_utf8(RAVELHATCH_EXAMPLE_INI));
+      standin::read_bytes(standin::path_of_utf8(RAVELHATCH_EXAMPLE_INI));
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(example_ini_text(), file);
   EXPECT_EQ(settings_for_run(example_ini_text()), config::default_settings());

@@ -27,20 +27,20 @@ class CapturedLog {
   CapturedLog(const CapturedLog&) = delete;
   CapturedLog& operator=(const CapturedLog&) = delete;
 
-  [[nodiscard]] std::vector<LoggedLine> lines() const {
+  [[nodiscard]] std::vector<standin::LoggedLine> lines() const {
     std::lock_guard guard(mutex_);
     return lines_;
   }
   // The lines as the host received them, prefix included.
   [[nodiscard]] std::vector<std::string> texts() const {
     std::vector<std::string> texts;
-    for (const LoggedLine& line : lines()) texts.push_back(line.text);
+    for (const standin::LoggedLine& line : lines()) texts.push_back(line.text);
     return texts;
   }
   // The messages without the "[ravelhatch] " prefix.
   [[nodiscard]] std::vector<std::string> messages() const {
     std::vector<std::string> messages;
-    for (const LoggedLine& line : lines()) messages.push_back(line.text.substr(13));
+    for (const standin::LoggedLine& line : lines()) messages.push_back(line.text.substr(13));
     return messages;
   }
   void clear() {
@@ -58,7 +58,7 @@ class CapturedLog {
   host::HostApi record_{};
   const host::HostApi* previous_ = nullptr;
   mutable std::mutex mutex_;
-  std::vector<LoggedLine> lines_;
+  std::vector<standin::LoggedLine> lines_;
 };
 
 }  // namespace ravelhatch::testing

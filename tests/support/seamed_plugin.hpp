@@ -14,7 +14,7 @@ namespace ravelhatch::testing {
 
 class SeamedPlugin {
  public:
-  SeamedPlugin() : host(plugin_beside_program("ravelhatch-testseams")) {
+  SeamedPlugin() : host(standin::plugin_beside_program("ravelhatch-testseams")) {
     on_tick_body_ = host.export_as<ravelhatch_test_on_tick_body_fn>("ravelhatch_test_on_tick_body");
     set_clock_ = host.export_as<ravelhatch_test_set_clock_fn>("ravelhatch_test_set_clock");
     if (on_tick_body_ == nullptr || set_clock_ == nullptr) {
@@ -35,7 +35,7 @@ class SeamedPlugin {
     set_clock_(seconds, nanoseconds);
   }
 
-  StandInHost host;
+  standin::StandInHost host;
 
  private:
   [[nodiscard]] static int run_hook(void* context) {

@@ -33,10 +33,10 @@ using game::gate_values_text;
 using game::GateRvas;
 using game::GateValues;
 using platform::Instant;
+using standin::DoorSpec;
+using standin::ManualClock;
+using standin::StandInGame;
 using testing::CapturedLog;
-using testing::DoorSpec;
-using testing::ManualClock;
-using testing::StandInGame;
 
 // Counts scans; each one lets the clock run on by the next of the durations it was given, and
 // leaves the walk's cursor at the next of the cursors it was given (0 completes the pass).
@@ -198,7 +198,7 @@ TEST_F(TickDriver, TheImageScanGoesOnOverIntervalTicksUntilItBinds) {
     return std::optional<host::TargetImageAnswer>({5, 0});
   };
   // A fixed walk below the image, whatever the test process maps there.
-  const testing::RegionsBelowImage regions(game_.image_base(), 8);
+  const standin::RegionsBelowImage regions(game_.image_base(), 8);
   regions_ = &regions;
   // Every reading of the clock ends the step's budget: one region per step.
   clock_.step_every_reading(game::image_scan_step_budget_us * 1000);
@@ -261,7 +261,7 @@ TEST_F(TickDriver, EachIntervalTickReadsTheGateWithFourReads) {
   interval_tick();
   EXPECT_EQ(gate_reader_.requests, 8);
 
-  game_.set_gate_values(testing::GateValues::loading());
+  game_.set_gate_values(standin::GateValues::loading());
   state().last_wait_message_at = clock_.now();
   clock_.advance_seconds(60);
   interval_tick();  // the waiting line
@@ -307,7 +307,7 @@ TEST_F(TickDriver, ANotReadyReadingServesTheStartDelayAgainWithoutASecondReadyLi
   interval_tick();
   interval_tick();  // 2 s of ready: scan 1
   ASSERT_EQ(scan_.scans, 1);
-  game_.set_gate_values(testing::GateValues::loading());
+  game_.set_gate_values(standin::GateValues::loading());
   interval_tick();  // not ready
   game_.set_gate_values({});
   interval_tick();  // ready again: the delay starts over
@@ -323,7 +323,7 @@ TEST_F(TickDriver, ANotReadyReadingServesTheStartDelayAgainWithoutASecondReadyLi
 }
 
 TEST_F(TickDriver, AGateThatNeverReadsReadyLogsOneWaitingLinePerThirtySeconds) {
-  game_.set_gate_values(testing::GateValues::loading());
+  game_.set_gate_values(standin::GateValues::loading());
   std::vector<int> waiting_at;
   for (int second = 1; second <= 125; ++second) {
     const std::size_t before = messages().size();
@@ -339,7 +339,7 @@ TEST_F(TickDriver, AGateThatNeverReadsReadyLogsOneWaitingLinePerThirtySeconds) {
 }
 
 TEST_F(TickDriver, TheWaitingLineComesOnlyOnIntervalTicks) {
-  game_.set_gate_values(testing::GateValues::loading());
+  game_.set_gate_values(standin::GateValues::loading());
   interval_tick();
   clock_.advance_seconds(40.0);
   tick(0.25);  // not an interval tick
@@ -429,7 +429,7 @@ TEST_F(TickDriver, AnIntervalTickGoesOnWithAnUnfinishedPassWithoutReadingTheGate
   scan_.cursors = {300, 0};
   tick(0.25);
   EXPECT_EQ(scan_.scans, 1);
-  game_.set_gate_values(testing::GateValues::loading());
+  game_.set_gate_values(standin::GateValues::loading());
   tick(0.25);
   EXPECT_EQ(scan_.scans, 2);
   EXPECT_EQ(gate_reader_.requests, 4);
@@ -478,8 +478,8 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
   use_settings(now);
   const DoorSpec stuck{.behaviour = {.stuck_attempts = 100}};
   for (std::uint32_t slot : {0u, 40u}) {
-    testing::EntitySpec door;
-    door.position = testing::CellPosition::at(1.0f, 0, 0);
+    standin::EntitySpec door;
+    door.position = standin::CellPosition::at(1.0f, 0, 0);
     door.model_id = 1;
     door.model_hash = config::builtin_model_hashes[0];
     door.direct_hash = config::builtin_model_hashes[0];
@@ -536,7 +536,7 @@ TEST(GateValues, ReadyOnlyWithAllFiveReadyValues) {
 }
 
 TEST(GateValues, OneUnreadableValueMakesTheReadingAbsent) {
-  if (platform::running_under_wine()) {
+  if (standin::running_under_wine()) {
     GTEST_SKIP() << testing::wine_reads_protected_pages;
   }
   StandInGame game;

@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using platform::access_denied_words;
-using platform::is_access_denied;
+using standin::access_denied_words;
+using standin::is_access_denied;
 
 }  // namespace
 
@@ -50,7 +50,7 @@ bool FileSource::read_at(std::uint64_t offset, std::span<std::uint8_t> destinati
 host::Result<FileSource> open_file_source(const std::string& utf8_path) {
   using Opened = host::Result<FileSource>;
   const fs::path path = path_of_utf8(utf8_path);
-  if (std::optional<std::string> problem = platform::file_problem(path)) {
+  if (std::optional<std::string> problem = standin::file_problem(path)) {
     return Opened::failure(std::move(*problem));
   }
   std::error_code error;

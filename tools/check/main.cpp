@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   try {
-    return ravelhatch::check::run_check(ravelhatch::platform::program_arguments(argc, argv),
+    return ravelhatch::check::run_check(ravelhatch::standin::program_arguments(argc, argv),
                                         std::cout);
   } catch (const std::exception& error) {
     std::cout << "ravelhatch-check: " << error.what() << "\n";

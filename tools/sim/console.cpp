@@ -29,7 +29,7 @@ bool write_whole(std::FILE* stream, std::string_view text) {
 
 }  // namespace
 
-std::string format_log_line(const testing::LoggedLine& line) {
+std::string format_log_line(const standin::LoggedLine& line) {
   std::string stamp = host::fixed(line.host_seconds, 3);
   if (stamp.size() < 8) stamp.insert(0, 8 - stamp.size(), ' ');
   return host::cat("[", stamp, "] ", level_name(line.level), " ", line.text, "\n");
@@ -62,7 +62,7 @@ Console::~Console() {
   printer_.join();
 }
 
-void Console::log_line(const testing::LoggedLine& line) {
+void Console::log_line(const standin::LoggedLine& line) {
   if (quiet_) return;
   std::string text = format_log_line(line);
   // Broken lines start under the plug-in's text, clear of the time stamp and the level.

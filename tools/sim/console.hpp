@@ -20,7 +20,7 @@
 namespace ravelhatch::sim {
 
 // "[   7.016] info  [ravelhatch] door found: ...": the host's time stamp, the level, the line.
-[[nodiscard]] std::string format_log_line(const testing::LoggedLine& line);
+[[nodiscard]] std::string format_log_line(const standin::LoggedLine& line);
 
 // Writes text out whole; false once the output is gone (a closed pipe).
 using OutputWriter = std::function<bool(std::string_view text)>;
@@ -42,7 +42,7 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   // Each of these queues the text and returns at once.
-  void log_line(const testing::LoggedLine& line);
+  void log_line(const standin::LoggedLine& line);
   // Text that is part of the run's story, such as the map; `text` ends in a newline. Broken to
   // the terminal's width like prose.
   void block(const std::string& text);

@@ -21,7 +21,7 @@ bool model_configured(const WorldEntity& entity, const config::Settings& setting
 ExpectedOutcome expected_outcome(const World& world, const WorldEntity& entity,
                                  const config::Settings& settings) {
   if (!entity.door.has_value()) return {Expectation::not_a_door, "no door component"};
-  const testing::DoorSpec& door = *entity.door;
+  const standin::DoorSpec& door = *entity.door;
   if (!world.supported_build()) return {Expectation::left_alone, "unsupported game build"};
   if (!settings.enabled) return {Expectation::left_alone, "disabled in the ini"};
   if (!model_configured(entity, settings)) return {Expectation::left_alone, "model not listed"};
@@ -39,7 +39,7 @@ ExpectedOutcome expected_outcome(const World& world, const WorldEntity& entity,
 
 std::string describe_entity(const WorldEntity& entity, const config::Settings& settings) {
   if (!entity.door.has_value()) return "no door component";
-  const testing::DoorSpec& door = *entity.door;
+  const standin::DoorSpec& door = *entity.door;
   std::string text = door.component_type == hinged_type
                          ? std::string("hinged")
                          : host::cat("type ", host::decimal(door.component_type), " (not hinged)");

@@ -5,8 +5,8 @@
 namespace ravelhatch::sim::house {
 namespace {
 
-using testing::DoorBehaviour;
-using testing::DoorSpec;
+using standin::DoorBehaviour;
+using standin::DoorSpec;
 
 constexpr std::uint8_t hinged = 3;
 constexpr std::uint8_t sliding = 1;

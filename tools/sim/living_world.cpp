@@ -9,9 +9,9 @@ namespace ravelhatch::sim {
 namespace {
 
 using game::GameFunction;
-using testing::CellPosition;
-using testing::GameCall;
-using testing::GateValues;
+using standin::CellPosition;
+using standin::GameCall;
+using standin::GateValues;
 
 // The entities lie in scattered pool slots among free ones, as in a game that has been running:
 // from this slot on, the world's slot spacing apart, the world's entities spread evenly among
@@ -30,12 +30,12 @@ std::uint32_t slot_at(const World& world, std::size_t place) {
   return first_slot + static_cast<std::uint32_t>(place) * world.slot_spacing;
 }
 
-testing::GameOptions game_options(const World& world) {
+standin::GameOptions game_options(const World& world) {
   const std::size_t all = world.entities.size() + world.passers_by.size();
   if (all > 0 && slot_at(world, all - 1) >= world.pool_slots) {
     throw std::runtime_error("the world's entities do not fit in its object pool");
   }
-  testing::GameOptions options;
+  standin::GameOptions options;
   options.pool = {world.pool_slots, 0x100, 1};
   options.gate = world_ready(world, 0) ? GateValues{} : GateValues::loading();
   options.focus = cell_position(focus_position(world, 0));
@@ -80,7 +80,7 @@ LivingWorld::LivingWorld(const World& world, float full_open)
     const auto index = static_cast<std::uint32_t>(i);
     const auto model = model_ids.try_emplace(
         entity.model_hash, first_model_id + static_cast<std::uint32_t>(model_ids.size()));
-    testing::EntitySpec spec;
+    standin::EntitySpec spec;
     spec.position = cell_position(entity.position);
     spec.model_id = model.first->second;
     spec.direct_hash = entity.model_hash;
@@ -114,7 +114,7 @@ LivingWorld::LivingWorld(const World& world, float full_open)
     }
     const auto model = model_ids.try_emplace(
         passer_by.model_hash, first_model_id + static_cast<std::uint32_t>(model_ids.size()));
-    testing::EntitySpec spec;
+    standin::EntitySpec spec;
     spec.position = cell_position(passer_by_position(passer_by, 0));
     spec.model_id = model.first->second;
     spec.direct_hash = passer_by.model_hash;

@@ -47,14 +47,14 @@ class LivingWorld {
   };
 
   void take_in_calls();
-  void take_in(const testing::GameCall& call);
+  void take_in(const standin::GameCall& call);
   void follow_world();
   void sample(Tracked& tracked);
   void walk_passers_by();
 
   const World& world_;
   const float full_open_;
-  testing::StandInGame game_;
+  standin::StandInGame game_;
   std::size_t calls_seen_ = 0;
 
   mutable std::mutex mutex_;

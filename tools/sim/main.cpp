@@ -13,15 +13,15 @@ int main(int argc, char** argv) {
   using namespace ravelhatch;
   // Before the first line: Ctrl+C and a closed output (piped into `head`) then end the run in
   // order, with the plug-in shut down and the temporary folder removed.
-  platform::catch_interrupts();
-  const sim::ParsedOptions parsed = sim::parse_options(platform::program_arguments(argc, argv));
+  standin::catch_interrupts();
+  const sim::ParsedOptions parsed = sim::parse_options(standin::program_arguments(argc, argv));
   if (!parsed.has_value()) {
     sim::Console(false).error("ravelhatch-sim: " + parsed.reason() + "\n\n" + sim::usage_text());
     return 2;
   }
   const sim::Options& options = parsed.value();
   sim::Console console(options.quiet, sim::standard_output(), sim::standard_error(),
-                       platform::output_terminal_columns());
+                       standin::output_terminal_columns());
   if (options.help) {
     console.summary(sim::usage_text());
     return 0;

@@ -8,8 +8,8 @@
 namespace ravelhatch::sim {
 namespace {
 
-using testing::DoorBehaviour;
-using testing::DoorSpec;
+using standin::DoorBehaviour;
+using standin::DoorSpec;
 
 constexpr Point middle{24, 12};
 constexpr std::uint8_t sliding = 1;

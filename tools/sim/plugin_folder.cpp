@@ -13,9 +13,9 @@ PluginFolder::PluginFolder(const std::string& plugin_library,
                            const std::optional<std::string>& ini_text) {
   const fs::path folder = temporary_.make_folder("plugins");
   plugin_path_ =
-      testing::utf8_of(testing::copy_plugin_into(folder, testing::path_of_utf8(plugin_library)));
+      standin::utf8_of(standin::copy_plugin_into(folder, standin::path_of_utf8(plugin_library)));
   if (ini_text.has_value()) {
-    testing::write_bytes(folder / testing::path_of_utf8(config::settings_file_name), *ini_text);
+    standin::write_bytes(folder / standin::path_of_utf8(config::settings_file_name), *ini_text);
   }
 }
 

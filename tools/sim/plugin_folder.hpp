@@ -21,7 +21,7 @@ class PluginFolder {
   [[nodiscard]] const std::string& plugin_path() const { return plugin_path_; }
 
  private:
-  testing::TempFolder temporary_{"ravelhatch-sim-"};
+  standin::TempFolder temporary_{"ravelhatch-sim-"};
   std::string plugin_path_;
 };
 

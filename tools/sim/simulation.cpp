@@ -50,10 +50,10 @@ struct IniChoice {
 std::optional<IniChoice> choose_ini(const Options& options, Console& console) {
   if (options.no_ini) return IniChoice{std::nullopt, "none (--no-ini)"};
   if (options.ini_path.has_value()) {
-    const std::filesystem::path path = testing::path_of_utf8(*options.ini_path);
-    std::optional<std::string> text = testing::read_bytes(path);
+    const std::filesystem::path path = standin::path_of_utf8(*options.ini_path);
+    std::optional<std::string> text = standin::read_bytes(path);
     if (!text.has_value()) {
-      const std::string why = platform::file_problem(path).value_or("it cannot be read");
+      const std::string why = standin::file_problem(path).value_or("it cannot be read");
       console.error("ravelhatch-sim: cannot read the INI " + *options.ini_path + ": " + why + "\n");
       return std::nullopt;
     }
@@ -74,7 +74,7 @@ std::string map_block(const World& world, const RunRecord& record,
 // Why the picture cannot be written to `path`, or none when it can. Checked before the run, so
 // that a wrong path costs no run; a file that was not there before is not left behind.
 std::optional<std::string> picture_target_problem(const std::string& path) {
-  const fs::path target = testing::path_of_utf8(path);
+  const fs::path target = standin::path_of_utf8(path);
   std::error_code ignored;
   if (fs::is_directory(target, ignored)) return "it is a folder";
   const bool existed = fs::exists(target, ignored);
@@ -87,7 +87,7 @@ std::optional<std::string> picture_target_problem(const std::string& path) {
   }
   const fs::path folder = target.parent_path();
   if (!folder.empty() && !fs::is_directory(folder, ignored)) {
-    return "the folder " + testing::utf8_of(folder) + " does not exist";
+    return "the folder " + standin::utf8_of(folder) + " does not exist";
   }
   if (error != 0) return std::generic_category().message(error);
   return "it cannot be opened for writing";
@@ -100,7 +100,7 @@ bool watch_run(const World& world, const LivingWorld& living, const config::Sett
                double seconds, double map_every, Console& console) {
   double next_map = map_every;
   for (;;) {
-    if (platform::interrupt_requested() || console.output_lost()) return true;
+    if (standin::interrupt_requested() || console.output_lost()) return true;
     const double now = living.game_seconds();
     if (now >= seconds) return false;
     if (map_every > 0 && now >= next_map) {
@@ -125,9 +125,9 @@ void set_plugin_clock(SetPluginClock set_clock, double game_seconds) {
 }
 
 // The plug-in's error lines, which tell why it stopped working, again for the summary.
-std::string plugin_errors(const std::vector<testing::LoggedLine>& lines) {
+std::string plugin_errors(const std::vector<standin::LoggedLine>& lines) {
   std::string text;
-  for (const testing::LoggedLine& line : lines) {
+  for (const standin::LoggedLine& line : lines) {
     if (line.level == static_cast<std::int32_t>(host::LogLevel::error)) {
       text += "  " + format_log_line(line);
     }
@@ -150,7 +150,7 @@ int run_simulation(const World& world, const Options& options, Console& console)
   const config::Settings settings = settings_for_run(ini->text);
   const double seconds = options.seconds.value_or(world.default_seconds);
   const std::string library =
-      options.plugin_path.value_or(testing::plugin_beside_program("ravelhatch"));
+      options.plugin_path.value_or(standin::plugin_beside_program("ravelhatch"));
 
   try {
     // Declared in this order so that the host unloads the library before its folder goes, and
@@ -160,18 +160,18 @@ int run_simulation(const World& world, const Options& options, Console& console)
                       fixed(frames_per_second, 0), " ticks a second\n", "  plug-in ", library,
                       "\n  copied to ", folder.plugin_path(), "\n  ini ", ini->origin, "\n\n"));
     LivingWorld living(world, settings.full_open);
-    std::optional<testing::StandInHost> loaded;
+    std::optional<standin::StandInHost> loaded;
     try {
       loaded.emplace(folder.plugin_path());
-    } catch (const testing::PluginLoadError& failure) {
+    } catch (const standin::PluginLoadError& failure) {
       // Named as the player gave it, not as the copy in the plug-in folder.
       console.error(
           cat("ravelhatch-sim: cannot load the plug-in ", library, ": ", failure.reason(), "\n"));
       return 2;
     }
-    testing::StandInHost& host = *loaded;
+    standin::StandInHost& host = *loaded;
     host.options.target_image_base = living.image_base();
-    host.on_line([&console](const testing::LoggedLine& line) { console.log_line(line); });
+    host.on_line([&console](const standin::LoggedLine& line) { console.log_line(line); });
     TickCost tick_cost(settings.interval_s,
                        static_cast<std::size_t>(seconds * frames_per_second * 1.25) + 64);
     host.on_tick_timed([&tick_cost](double step, double plugin_seconds) {
@@ -206,7 +206,7 @@ int run_simulation(const World& world, const Options& options, Console& console)
     console.prose(tick_cost_text(tick_cost, measure_guarded_read_seconds()));
     console.prose(cat("\n", describe_verdict(verdict)));
     if (options.svg_path.has_value()) {
-      testing::write_bytes(testing::path_of_utf8(*options.svg_path),
+      standin::write_bytes(standin::path_of_utf8(*options.svg_path),
                            svg_chart(world, record, verdict, settings));
       console.summary("picture of the run: " + *options.svg_path + "\n");
     }

@@ -90,7 +90,7 @@ std::string wait_problem(const EntityRecord& record, const Wait& wait, const Del
 // open: its opening attempt, the first that the game does not ignore, came at least its swing
 // time before the end.
 bool opening_attempt_had_time(const EntityRecord& record, double ended_at) {
-  const testing::DoorBehaviour& behaviour = record.entity->door->behaviour;
+  const standin::DoorBehaviour& behaviour = record.entity->door->behaviour;
   const auto opening = static_cast<std::size_t>(std::max(behaviour.stuck_attempts, 0));
   return record.attempts.size() > opening && ended_at >= record.attempts[opening].at_seconds +
                                                              behaviour.swing_seconds +

@@ -47,7 +47,7 @@ struct WorldEntity {
   std::uint64_t model_hash = 0;
   // Its door component and lock object; none for an entity whose door component id names no
   // component.
-  std::optional<testing::DoorSpec> door;
+  std::optional<standin::DoorSpec> door;
 };
 
 // A person walking round a circle at an even pace: an entity in the pool like any other, of a

@@ -7,7 +7,7 @@
 #include "platform/platform.hpp"
 #include "standin/manual_clock.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 std::optional<game::GameBinding> bind_game_image(const game::TargetImageQuery& ask_host,
                                                  game::GameMemory memory,
@@ -31,4 +31,4 @@ std::optional<std::uint64_t> scan_for_game_image(game::GameMemory memory,
   return std::nullopt;
 }
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

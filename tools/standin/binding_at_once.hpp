@@ -10,7 +10,7 @@
 #include "game/builds/known_builds.hpp"
 #include "game/game_memory.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 // The steps of game::continue_binding on the system clock until one ends the binding.
 [[nodiscard]] std::optional<game::GameBinding> bind_game_image(
@@ -22,4 +22,4 @@ namespace ravelhatch::testing {
 [[nodiscard]] std::optional<std::uint64_t> scan_for_game_image(
     game::GameMemory memory, game::KnownBuilds builds = game::known_builds);
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

@@ -1,6 +1,6 @@
 #include "standin/file_problem.hpp"
 
-namespace ravelhatch::platform {
+namespace ravelhatch::standin {
 
 namespace fs = std::filesystem;
 
@@ -18,4 +18,4 @@ std::optional<std::string> file_problem(const fs::path& path) {
   return std::nullopt;
 }
 
-}  // namespace ravelhatch::platform
+}  // namespace ravelhatch::standin

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace ravelhatch::platform {
+namespace ravelhatch::standin {
 
 inline constexpr const char* access_denied_words = "access denied";
 
@@ -19,4 +19,4 @@ inline constexpr const char* access_denied_words = "access denied";
 // it may still fail).
 [[nodiscard]] std::optional<std::string> file_problem(const std::filesystem::path& path);
 
-}  // namespace ravelhatch::platform
+}  // namespace ravelhatch::standin

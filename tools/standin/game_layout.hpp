@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace ravelhatch::testing::game_layout {
+namespace ravelhatch::standin::game_layout {
 
 // Relative to the image base.
 inline constexpr std::uint64_t gate_word_rva = 0x7453ED0;             // u32, 0 when ready
@@ -68,4 +68,4 @@ namespace lock_object {
 inline constexpr std::uint64_t size = 0x110;
 }  // namespace lock_object
 
-}  // namespace ravelhatch::testing::game_layout
+}  // namespace ravelhatch::standin::game_layout

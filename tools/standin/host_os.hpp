@@ -3,8 +3,7 @@
 // What a host program needs from the operating system and the plug-in never does: loading a
 // library and finding its exports, laying out memory the way a loaded game image looks, its
 // command line and Ctrl+C. Used by the stand-in host of the tests, the simulator and the checker;
-// nothing of it is linked into the plug-in. It keeps the plug-in's name for the operating system's
-// side of things, `platform`, beside which it is built.
+// nothing of it is linked into the plug-in.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +13,7 @@
 
 #include "host/result.hpp"
 
-namespace ravelhatch::platform {
+namespace ravelhatch::standin {
 
 // A loaded library's handle, or the reason loading failed: in words, without the library's path.
 using LoadedLibrary = host::Result<void*>;
@@ -84,4 +83,4 @@ bool make_fifo(const std::string& path);
 void catch_interrupts();
 [[nodiscard]] bool interrupt_requested();
 
-}  // namespace ravelhatch::platform
+}  // namespace ravelhatch::standin

@@ -15,7 +15,7 @@
 #include "platform/path_rules.hpp"
 #include "standin/host_os.hpp"
 
-namespace ravelhatch::platform {
+namespace ravelhatch::standin {
 
 LoadedLibrary load_library(const std::string& utf8_path) {
   void* handle = dlopen(utf8_path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -42,7 +42,8 @@ std::string executable_directory() {
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return ".";
-  return parent_path(std::string_view(path, static_cast<std::size_t>(length)), PathStyle::posix)
+  return platform::parent_path(std::string_view(path, static_cast<std::size_t>(length)),
+                               platform::PathStyle::posix)
       .value_or(".");
 }
 
@@ -147,4 +148,4 @@ void catch_interrupts() {
 
 bool interrupt_requested() { return interrupted.load(); }
 
-}  // namespace ravelhatch::platform
+}  // namespace ravelhatch::standin

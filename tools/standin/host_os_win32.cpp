@@ -10,17 +10,17 @@
 #include "platform/unicode.hpp"
 #include "standin/host_os.hpp"
 
-namespace ravelhatch::platform {
+namespace ravelhatch::standin {
 namespace {
 
 // The host programs' paths and arguments are UTF-8 inside, as the plug-in's are.
 std::wstring widen(const std::string& utf8) {
-  const std::u16string utf16 = utf16_from_utf8(utf8);
+  const std::u16string utf16 = platform::utf16_from_utf8(utf8);
   return std::wstring(utf16.begin(), utf16.end());
 }
 
 std::string narrow(const wchar_t* wide, std::size_t units) {
-  return utf8_from_utf16(std::u16string(wide, wide + units));
+  return platform::utf8_from_utf16(std::u16string(wide, wide + units));
 }
 
 // Why LoadLibraryW failed, in words, for the errors that a player or packager meets.
@@ -120,7 +120,7 @@ bool exports_have_ordinals() { return true; }
 std::string executable_directory() {
   wchar_t path[32768];
   const DWORD units = GetModuleFileNameW(nullptr, path, 32768);
-  return parent_path(narrow(path, units), PathStyle::windows).value_or(".");
+  return platform::parent_path(narrow(path, units), platform::PathStyle::windows).value_or(".");
 }
 
 const char* library_suffix() { return ".dll"; }
@@ -213,4 +213,4 @@ void catch_interrupts() { SetConsoleCtrlHandler(&note_interrupt, TRUE); }
 
 bool interrupt_requested() { return interrupted.load(); }
 
-}  // namespace ravelhatch::platform
+}  // namespace ravelhatch::standin

@@ -8,7 +8,7 @@
 
 #include "platform/platform.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 class ManualClock final : public platform::MonotonicClock {
  public:
@@ -33,4 +33,4 @@ class ManualClock final : public platform::MonotonicClock {
   std::uint64_t step_ns_ = 0;
 };
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

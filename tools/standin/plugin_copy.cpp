@@ -7,12 +7,11 @@
 #include "standin/host_os.hpp"
 #include "standin/temp_folder.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 std::filesystem::path copy_plugin_into(const std::filesystem::path& folder,
                                        const std::filesystem::path& library) {
-  std::filesystem::path copy =
-      folder / path_of_utf8(std::string("ravelhatch") + platform::library_suffix());
+  std::filesystem::path copy = folder / path_of_utf8(std::string("ravelhatch") + library_suffix());
   std::error_code error;
   if (!std::filesystem::copy_file(library, copy, error)) {
     throw std::runtime_error("cannot copy the plug-in " + utf8_of(library) + ": " +
@@ -21,4 +20,4 @@ std::filesystem::path copy_plugin_into(const std::filesystem::path& folder,
   return copy;
 }
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

@@ -4,7 +4,7 @@
 
 #include "game/image_scan.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 namespace {
 
 constexpr std::uint64_t page_size = 0x1000;
@@ -32,4 +32,4 @@ std::optional<platform::MemoryRegion> RegionsBelowImage::region_at(std::uint64_t
   return free_region(page, page_size);
 }
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

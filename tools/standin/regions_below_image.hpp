@@ -9,7 +9,7 @@
 #include "game/region_query.hpp"
 #include "platform/platform.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 // From the scan's start: `free_pages` free regions of one page each, then one free region up to
 // `image_base`; from the image upwards, the own process's regions as the system reports them.
@@ -30,4 +30,4 @@ class RegionsBelowImage final : public game::RegionQuery {
   std::uint64_t free_pages_;
 };
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

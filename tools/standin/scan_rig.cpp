@@ -6,7 +6,7 @@
 #include "game/world_gate.hpp"
 #include "standin/binding_at_once.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 ScanRig::ScanRig(const game::MemoryReader& memory, GameOptions options)
     : game(std::move(options)), memory_(memory) {
@@ -54,4 +54,4 @@ void ScanRig::scan_through(const game::MemoryReader& reader) {
       doors::ScanContext{door_context(reader), binding_->image_base, walk, *slice_clock});
 }
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

@@ -19,7 +19,7 @@
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 class ScanRig {
  public:
@@ -68,4 +68,4 @@ class ScanRig {
   std::optional<game::GameBinding> binding_;
 };
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

@@ -3,7 +3,7 @@
 #include "game/builds/known_builds.hpp"
 #include "standin/game_layout.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 game::GameBuild supported_stand_in_build() {
   game::GameBuild build = game::supported_build;
@@ -17,4 +17,4 @@ game::GameBuild supported_stand_in_build() {
   return build;
 }
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

@@ -7,10 +7,10 @@
 
 #include "game/game_build.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 // The supported build, as the stand-in plays it by default: the function rows are the data sheet
 // the plug-in carries, the world places the stand-in's own copy of the game's layout.
 [[nodiscard]] game::GameBuild supported_stand_in_build();
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

@@ -11,7 +11,7 @@
 #include "standin/game_layout.hpp"
 #include "standin/host_os.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 using game::GameFunction;
 namespace layout = game_layout;
@@ -240,16 +240,16 @@ StandInGame::Block StandInGame::Block::on_heap(std::uint64_t size) {
 }
 
 void StandInGame::Block::ReleasePages::operator()(void* pages) const {
-  platform::release_memory(pages, 2 * edge_page);
+  release_memory(pages, 2 * edge_page);
 }
 
 StandInGame::Block StandInGame::Block::before_unreadable_page(std::uint64_t readable) {
   Block block;
-  void* pages = platform::reserve_memory(2 * edge_page);
+  void* pages = reserve_memory(2 * edge_page);
   if (pages == nullptr) throw std::runtime_error("stand-in game: cannot reserve two pages");
   block.pages_.reset(pages);
   // The second page stays reserved, so it cannot be read.
-  if (!platform::commit_memory(pages, edge_page, platform::PageAccess::read_write)) {
+  if (!commit_memory(pages, edge_page, PageAccess::read_write)) {
     throw std::runtime_error("stand-in game: cannot commit a page");
   }
   block.bytes_ = static_cast<std::byte*>(pages) + edge_page - readable;
@@ -626,4 +626,4 @@ void StandInGame::record_calls(bool on) {
   recording_calls_ = on;
 }
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

@@ -31,7 +31,7 @@
 #include "standin/stand_in_build.hpp"
 #include "standin/stand_in_image.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 // A position as the game stores it: local coordinates within a cell of 32 units, and the cell.
 struct CellPosition {
@@ -279,4 +279,4 @@ class StandInGame {
   bool recording_calls_ = true;
 };
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

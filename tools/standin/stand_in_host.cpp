@@ -7,7 +7,7 @@
 #include "platform/platform.hpp"
 #include "standin/host_os.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 using host::HostApi;
 using host::HostStatus;
@@ -38,7 +38,7 @@ void PrintTo(const LoggedLine& line, std::ostream* out) {
 }
 
 std::string plugin_beside_program(const std::string& name) {
-  return platform::joined_path(platform::executable_directory(), name + platform::library_suffix(),
+  return platform::joined_path(executable_directory(), name + library_suffix(),
                                platform::native_path_style());
 }
 
@@ -57,23 +57,23 @@ std::string missing_entry_points(void* init, void* shutdown) {
 }  // namespace
 
 StandInHost::StandInHost(std::string plugin_path) {
-  platform::LoadedLibrary loaded = platform::load_library(plugin_path);
+  LoadedLibrary loaded = load_library(plugin_path);
   if (!loaded) throw PluginLoadError(plugin_path, loaded.reason());
   void* const library = loaded.value();
   // Unloaded again on every way out below, so that its file can be removed.
   const auto refuse = [&](std::string reason) {
-    platform::unload_library(library);
+    unload_library(library);
     return PluginLoadError(plugin_path, std::move(reason));
   };
-  void* init = platform::find_export(library, "quor_plugin_init");
-  void* shutdown = platform::find_export(library, "quor_plugin_shutdown");
+  void* init = standin::find_export(library, "quor_plugin_init");
+  void* shutdown = standin::find_export(library, "quor_plugin_shutdown");
   if (std::string missing = missing_entry_points(init, shutdown); !missing.empty()) {
     throw refuse(std::move(missing));
   }
-  if (platform::exports_have_ordinals()) {
+  if (exports_have_ordinals()) {
     // A QUOR host resolves the entry points by ordinal; the names must name the same functions.
-    if (platform::find_export_by_ordinal(library, 1) != init ||
-        platform::find_export_by_ordinal(library, 2) != shutdown) {
+    if (find_export_by_ordinal(library, 1) != init ||
+        find_export_by_ordinal(library, 2) != shutdown) {
       throw refuse("ordinals 1 and 2 are not quor_plugin_init and quor_plugin_shutdown");
     }
   }
@@ -84,7 +84,7 @@ StandInHost::StandInHost(std::string plugin_path) {
 
 StandInHost::~StandInHost() {
   stop_script_thread();
-  platform::unload_library(library_);
+  unload_library(library_);
 }
 
 HostStatus StandInHost::init() {
@@ -228,7 +228,7 @@ int StandInHost::target_image_calls() const {
 }
 
 void* StandInHost::find_export(const char* name) const {
-  return platform::find_export(library_, name);
+  return standin::find_export(library_, name);
 }
 
 void StandInHost::log_service(void* ctx, std::int32_t level, const host::TextView* line) {
@@ -277,4 +277,4 @@ HostStatus StandInHost::target_image_service(void* ctx, host::TargetImageInfo* i
   return self->options.target_image_status;
 }
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

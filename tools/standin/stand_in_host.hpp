@@ -20,7 +20,7 @@
 
 #include "host/abi.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 struct LoggedLine {
   std::int32_t level;
@@ -175,4 +175,4 @@ class StandInHost {
   std::atomic<bool> stop_script_{false};
 };
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

@@ -8,10 +8,9 @@
 #include "standin/game_layout.hpp"
 #include "standin/host_os.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 using game::GameFunction;
-using platform::PageAccess;
 
 namespace {
 
@@ -35,11 +34,11 @@ void require(bool succeeded, const char* what) {
 
 StandInImage::StandInImage(const game::GameBuild& build, const Implementations& implementations)
     : build_(build) {
-  if (platform::memory_page_size() != page_size) {
+  if (memory_page_size() != page_size) {
     throw std::runtime_error("stand-in image: the page size is not 4096");
   }
   const std::size_t size = build_.identity.size_of_image;
-  void* reserved = platform::reserve_memory(size);
+  void* reserved = reserve_memory(size);
   require(reserved != nullptr, "reserving SizeOfImage bytes");
   base_ = reinterpret_cast<std::uint64_t>(reserved);
   try {
@@ -50,13 +49,13 @@ StandInImage::StandInImage(const game::GameBuild& build, const Implementations& 
     write_header(game_layout::default_e_lfanew);
     write_functions(implementations);
   } catch (...) {
-    platform::release_memory(reserved, size);
+    release_memory(reserved, size);
     throw;
   }
 }
 
 StandInImage::~StandInImage() {
-  platform::release_memory(reinterpret_cast<void*>(base_), build_.identity.size_of_image);
+  release_memory(reinterpret_cast<void*>(base_), build_.identity.size_of_image);
 }
 
 std::uint64_t StandInImage::address_of(GameFunction function) const {
@@ -65,8 +64,7 @@ std::uint64_t StandInImage::address_of(GameFunction function) const {
 
 void StandInImage::commit_page(std::uint64_t page_rva) {
   if (data_pages_.contains(page_rva)) return;
-  require(platform::commit_memory(at(page_rva), page_size, PageAccess::read_write),
-          "committing a data page");
+  require(commit_memory(at(page_rva), page_size, PageAccess::read_write), "committing a data page");
   data_pages_.insert(page_rva);
 }
 
@@ -121,12 +119,11 @@ void StandInImage::write_functions(const Implementations& implementations) {
   for (std::size_t i = 0; i < build_.functions.size(); ++i) {
     const game::GameFunctionRow& row = build_.functions[i];
     std::byte* page = at(page_of(row.rva));
-    require(platform::commit_memory(page, page_size, PageAccess::read_write),
-            "committing a function page");
+    require(commit_memory(page, page_size, PageAccess::read_write), "committing a function page");
     // jmp qword ptr [rip + count - 6], the rest of the compared bytes, then the slot.
     std::memcpy(at(row.rva), row.expected_bytes.data(), row.expected_bytes.size());
     std::memcpy(at(row.rva + row.expected_bytes.size()), &implementations[i], 8);
-    require(platform::protect_memory(page, page_size, PageAccess::read_execute),
+    require(protect_memory(page, page_size, PageAccess::read_execute),
             "making a function page executable");
   }
 }
@@ -138,10 +135,9 @@ void StandInImage::change_function_byte(GameFunction function, std::size_t offse
     throw std::logic_error("stand-in image: the byte is not among the compared ones");
   }
   std::byte* page = at(page_of(row.rva));
-  require(platform::protect_memory(page, page_size, PageAccess::read_write),
-          "opening a function page");
+  require(protect_memory(page, page_size, PageAccess::read_write), "opening a function page");
   std::memcpy(at(row.rva + offset), &value, 1);
-  require(platform::protect_memory(page, page_size, PageAccess::read_execute),
+  require(protect_memory(page, page_size, PageAccess::read_execute),
           "making a function page executable");
 }
 
@@ -151,7 +147,7 @@ void StandInImage::make_function_unreadable(GameFunction function) {
 
 void StandInImage::make_function_data(GameFunction function) {
   const std::uint64_t rva = build_.functions[static_cast<std::size_t>(function)].rva;
-  require(platform::protect_memory(at(page_of(rva)), page_size, PageAccess::read_write),
+  require(protect_memory(at(page_of(rva)), page_size, PageAccess::read_write),
           "making a function page data");
 }
 
@@ -163,8 +159,7 @@ void StandInImage::make_all_functions_data() {
 
 void StandInImage::make_page_unreadable(std::uint64_t rva) {
   if (!on_function_page(build_, rva)) commit_page(page_of(rva));
-  require(platform::protect_memory(at(page_of(rva)), page_size, PageAccess::none),
-          "protecting a page");
+  require(protect_memory(at(page_of(rva)), page_size, PageAccess::none), "protecting a page");
 }
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

@@ -15,7 +15,7 @@
 #include "game/builds/known_builds.hpp"
 #include "standin/stand_in_build.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 class StandInImage {
  public:
@@ -73,4 +73,4 @@ class StandInImage {
   std::set<std::uint64_t> data_pages_;
 };
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

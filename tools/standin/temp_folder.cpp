@@ -9,7 +9,7 @@
 
 #include "host/log_format.hpp"
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 namespace fs = std::filesystem;
 
@@ -93,4 +93,4 @@ fs::path TempFolder::make_folder(std::string_view relative) const {
   return folder;
 }
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

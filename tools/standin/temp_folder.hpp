@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace ravelhatch::testing {
+namespace ravelhatch::standin {
 
 // The path as UTF-8, in the form the operating system gives it.
 [[nodiscard]] std::string utf8_of(const std::filesystem::path& path);
@@ -39,4 +39,4 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace ravelhatch::testing
+}  // namespace ravelhatch::standin

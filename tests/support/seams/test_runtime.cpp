@@ -9,7 +9,7 @@
 #include "plugin/runtime.hpp"
 #include "support/seams/test_seams.h"
 
-namespace ravelhatch::host {
+namespace ravelhatch::plugin {
 namespace {
 
 std::atomic<bool> manual_clock{false};
@@ -41,17 +41,17 @@ const Runtime& runtime() {
   return test_runtime;
 }
 
-}  // namespace ravelhatch::host
+}  // namespace ravelhatch::plugin
 
 extern "C" void ravelhatch_test_on_tick_body(ravelhatch_tick_body_hook hook,
                                              void* context) noexcept {
-  ravelhatch::host::tick_body_hook_context.store(context);
-  ravelhatch::host::tick_body_hook.store(hook);
+  ravelhatch::plugin::tick_body_hook_context.store(context);
+  ravelhatch::plugin::tick_body_hook.store(hook);
 }
 
 extern "C" void ravelhatch_test_set_clock(std::int64_t seconds,
                                           std::uint32_t nanoseconds) noexcept {
-  ravelhatch::host::manual_seconds.store(seconds);
-  ravelhatch::host::manual_nanoseconds.store(nanoseconds);
-  ravelhatch::host::manual_clock.store(true);
+  ravelhatch::plugin::manual_seconds.store(seconds);
+  ravelhatch::plugin::manual_nanoseconds.store(nanoseconds);
+  ravelhatch::plugin::manual_clock.store(true);
 }
