@@ -47,14 +47,13 @@ enum class Setup { go_on, stay_idle };
 // init with `internal_fault`.
 Setup load_and_install(std::uint16_t host_abi_minor) {
   log<MessageId::loading>(host::plugin_version, decimal(host_abi_minor));
-  config::Settings settings = config::load_settings();
-  if (!settings.enabled) {
+  config::LoadedSettings loaded = config::load_settings();
+  if (!loaded.settings.enabled) {
     log<MessageId::disabled_in_ini>();
     return Setup::stay_idle;
   }
-  host::log_text<MessageId::settings_in_force>(config::settings_summary(settings));
-  state_cell.install(
-      std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
+  host::log_text<MessageId::settings_in_force>(config::settings_summary(loaded.settings));
+  state_cell.install(std::make_unique<tick::PluginState>(std::move(loaded), runtime().clock.now()));
   return Setup::go_on;
 }
 

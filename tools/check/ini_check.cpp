@@ -78,8 +78,8 @@ std::string candidate_line(const config::CandidateOutcome& outcome) {
       may_be_denied ? access_problem(outcome.path) : std::nullopt;
   std::string line = cat("  passed over ", outcome.path, ": ",
                          denied ? std::string_view(*denied) : pass_over_reason(outcome.reason));
-  if (outcome.reason == config::PassOver::too_large && outcome.size) {
-    line += cat(" (", decimal(*outcome.size), " bytes)");
+  if (outcome.reason == config::PassOver::too_large && outcome.stamp) {
+    line += cat(" (", decimal(outcome.stamp->size), " bytes)");
   }
   return line;
 }
