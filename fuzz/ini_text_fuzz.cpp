@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> warnings = apply_ini_text(settings, text);
   check_settings(settings);
   check_warnings(warnings);
-  require(settings_summary(settings).starts_with("radius "), "the settings line is built");
+  require(settings_summary(settings).text.starts_with("radius "), "the settings line is built");
 
   // The last valid line of each key wins and models are added without duplicates, so the same
   // text applied again must leave the settings as they are, and warn the same way.

@@ -11,19 +11,21 @@
 
 #include "config/ini_text.hpp"
 #include "config/settings.hpp"
+#include "host/line.hpp"
 #include "host/log_format.hpp"
+#include "support/printed_line.hpp"
 
 namespace ravelhatch::config {
 
 // Shows every field when two Settings differ.
 void PrintTo(const Settings& s, std::ostream* out) {
-  *out << settings_summary(s) << " | enabled " << s.enabled << " probe " << s.probe << " max_doors "
-       << s.max_doors << " interval_s " << host::fixed(s.interval_s, 17) << " start_delay_s "
-       << host::fixed(s.start_delay_s, 17) << " retry_secs " << host::fixed(s.retry_secs, 17)
-       << " radius " << host::fixed(s.radius, 9) << " open_threshold "
-       << host::fixed(s.open_threshold, 9) << " full_open " << host::fixed(s.full_open, 9)
-       << " force_flag " << s.force_flag << " require_hinged " << s.require_hinged << " reload "
-       << s.reload;
+  *out << settings_summary(s).text << " | enabled " << s.enabled << " probe " << s.probe
+       << " max_doors " << s.max_doors << " interval_s " << host::fixed(s.interval_s, 17)
+       << " start_delay_s " << host::fixed(s.start_delay_s, 17) << " retry_secs "
+       << host::fixed(s.retry_secs, 17) << " radius " << host::fixed(s.radius, 9)
+       << " open_threshold " << host::fixed(s.open_threshold, 9) << " full_open "
+       << host::fixed(s.full_open, 9) << " force_flag " << s.force_flag << " require_hinged "
+       << s.require_hinged << " reload " << s.reload;
 }
 
 namespace {
@@ -342,12 +344,16 @@ TEST(ApplyIniText, AStartDelayBelowZeroIsAPositiveZero) {
 struct SummaryCase {
   const char* name;
   std::string text;
-  std::string summary;
+  host::Line summary;
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
 
 class SettingsSummary : public ::testing::TestWithParam<SummaryCase> {};
+
+using host::MessageId;
+
+constexpr std::string_view builtin_models = "0x88f8e77793317ce0,0xee9320a659dc5f42";
 
 TEST_P(SettingsSummary, FormatsTheSettingsLine) {
   Settings settings = default_settings();
@@ -359,23 +365,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsSummary,
     ::testing::Values(
         SummaryCase{"defaults", "",
-                    "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42"},
+                    host::line<MessageId::settings_in_force>("10.0", "1000", "0.70", "true",
+                                                             builtin_models)},
         SummaryCase{"limits and more models",
                     "radius = 1e30\ninterval_ms = 20\nopen_threshold = 2\nrequire_hinged = no\n"
                     "models = 123, 0xABCDEF0123456789",
-                    "radius 200.0 interval 50 ms open_threshold 0.95 require_hinged false models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000000123,0xabcdef0123456789"},
-        SummaryCase{"lower limits", "radius = -1\ninterval_ms = 0\nopen_threshold = 0",
-                    "radius 0.5 interval 50 ms open_threshold 0.05 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42"},
+                    host::line<MessageId::settings_in_force>(
+                        "200.0", "50", "0.95", "false",
+                        "0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000000123,"
+                        "0xabcdef0123456789")},
+        SummaryCase{
+            "lower limits", "radius = -1\ninterval_ms = 0\nopen_threshold = 0",
+            host::line<MessageId::settings_in_force>("0.5", "50", "0.05", "true", builtin_models)},
         SummaryCase{"rounded to the shown decimals",
                     "radius = 12.34\ninterval_ms = 333.3\nopen_threshold = 0.333",
-                    "radius 12.3 interval 333 ms open_threshold 0.33 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42"},
+                    host::line<MessageId::settings_in_force>("12.3", "333", "0.33", "true",
+                                                             builtin_models)},
         SummaryCase{"upper interval", "interval_ms = 1e12",
-                    "radius 10.0 interval 10000 ms open_threshold 0.70 require_hinged true "
-                    "models 0x88f8e77793317ce0,0xee9320a659dc5f42"}));
+                    host::line<MessageId::settings_in_force>("10.0", "10000", "0.70", "true",
+                                                             builtin_models)}));
 
 }  // namespace
 }  // namespace ravelhatch::config
