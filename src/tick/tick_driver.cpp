@@ -8,6 +8,7 @@
 #include "game/world_gate.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
+#include "tick/settings_check.hpp"
 
 namespace ravelhatch::tick {
 namespace {
@@ -97,6 +98,13 @@ TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironme
   // The excess over the interval is dropped.
   if (interval_tick) state.interval_accumulator = 0.0;
   if (step > long_frame_seconds) return TickResult::keep_running;
+
+  // The settings file is looked at while the plug-in binds or is bound; with `enabled = 0` that
+  // is all a tick does.
+  if (interval_tick && !std::holds_alternative<Inactive>(state.phase)) {
+    (void)check_settings_file(state, environment.files);
+  }
+  if (!state.settings.enabled) return TickResult::keep_running;
 
   // An unfinished pass goes on at once, on any tick: the world was judged when the pass began.
   if (Bound* bound = std::get_if<Bound>(&state.phase); bound && state.walk.pass_unfinished()) {

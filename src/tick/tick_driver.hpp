@@ -5,6 +5,7 @@
 // times one door scan, which starts a pass over the object pool. A pass that the scan leaves
 // unfinished goes on in one slice of scanning on every following tick until it completes.
 
+#include "config/settings_file.hpp"
 #include "game/binding.hpp"
 #include "game/game_memory.hpp"
 #include "platform/platform.hpp"
@@ -32,6 +33,9 @@ struct TickEnvironment {
   game::GameMemory memory;
   // The builds binding chooses among: the shipped plug-in's own unless a test brings others.
   game::KnownBuilds builds = game::known_builds;
+  // Where the settings file is looked at, on interval ticks: the system's own unless a test
+  // counts the questions.
+  const config::SettingsFiles& files = config::system_files();
 };
 
 enum class TickResult {

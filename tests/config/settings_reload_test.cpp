@@ -14,6 +14,7 @@
 #include "config/settings_file.hpp"
 #include "standin/temp_folder.hpp"
 #include "support/captured_log.hpp"
+#include "support/counted_files.hpp"
 
 namespace ravelhatch::config {
 namespace {
@@ -23,36 +24,9 @@ using standin::utf8_of;
 using standin::write_bytes;
 using testing::CapturedLog;
 
-// The system's files, with every question counted.
-class CountedFiles final : public SettingsFiles {
- public:
-  std::optional<platform::FileStamp> stamp(const std::string& path) const override {
-    ++stamps;
-    return system_files().stamp(path);
-  }
-  std::optional<std::string> read(const std::string& path, std::uint64_t max_bytes) const override {
-    ++reads;
-    std::optional<std::string> text = system_files().read(path, max_bytes);
-    if (text && cut_reads_to) text->resize(std::min(text->size(), *cut_reads_to));
-    return text;
-  }
-  bool is_directory(const std::string& path) const override {
-    return system_files().is_directory(path);
-  }
-  mutable int stamps = 0;
-  mutable int reads = 0;
-  // Each read ends after this many bytes, as when a writer cuts the file while it is read.
-  std::optional<std::size_t> cut_reads_to;
-};
+using testing::CountedFiles;
 
-// Writes `bytes` and moves the file's write time on, as a save a few seconds later does (a file
-// system's times may be coarser than a test's steps).
-void save(const fs::path& path, std::string_view bytes) {
-  const bool existed = fs::exists(path);
-  const fs::file_time_type before = existed ? fs::last_write_time(path) : fs::file_time_type{};
-  write_bytes(path, bytes);
-  if (existed) fs::last_write_time(path, before + std::chrono::seconds(2));
-}
+void save(const fs::path& path, std::string_view bytes) { testing::save_later(path, bytes); }
 
 // A plug-in folder inside a folder above, with the settings loaded from them at "init".
 class SettingsReload : public ::testing::Test {
