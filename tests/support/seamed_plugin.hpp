@@ -6,6 +6,8 @@
 #include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "standin/stand_in_host.hpp"
 #include "support/seams/test_seams.h"
@@ -14,7 +16,10 @@ namespace ravelhatch::testing {
 
 class SeamedPlugin {
  public:
-  SeamedPlugin() : host(standin::plugin_beside_program("ravelhatch-testseams")) {
+  // The test build beside the test program, or the copy of it at `library`.
+  explicit SeamedPlugin(
+      std::string library = standin::plugin_beside_program("ravelhatch-testseams"))
+      : host(std::move(library)) {
     on_tick_body_ = host.export_as<ravelhatch_test_on_tick_body_fn>("ravelhatch_test_on_tick_body");
     set_clock_ = host.export_as<ravelhatch_test_set_clock_fn>("ravelhatch_test_set_clock");
     if (on_tick_body_ == nullptr || set_clock_ == nullptr) {

@@ -2,6 +2,8 @@
 // system's questions and the game-memory reads counted, and the plug-in clock driven by the host's
 // steps.
 
+#include "tick/settings_check.hpp"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -16,7 +18,6 @@
 #include "standin/temp_folder.hpp"
 #include "support/captured_log.hpp"
 #include "support/counted_files.hpp"
-#include "tick/settings_check.hpp"
 #include "tick/tick_driver.hpp"
 
 namespace ravelhatch::tick {
@@ -68,8 +69,8 @@ class SettingsCheckTick : public ::testing::Test {
   // Init: the settings loaded from the folder, a fresh state, the counts from zero.
   void init(std::string_view text) {
     save_later(ini(), text);
-    state_ = std::make_unique<PluginState>(
-        config::load_settings({utf8_of(ini())}, files_), clock_.now());
+    state_ = std::make_unique<PluginState>(config::load_settings({utf8_of(ini())}, files_),
+                                           clock_.now());
     reset_counts();
   }
   void reset_counts() {
@@ -79,13 +80,13 @@ class SettingsCheckTick : public ::testing::Test {
     reader_.requests = 0;
   }
   void tick(double step) {
-    (void)run_tick(*state_, step,
-                   {clock_, ask_host_, scan_, {reader_, game::process_regions()},
-                    game::known_builds, files_});
+    (void)run_tick(
+        *state_, step,
+        {clock_, ask_host_, scan_, {reader_, game::process_regions()}, game::known_builds, files_});
   }
   // `seconds` of host steps of 0.25 s, each a quarter of a second of monotonic time too.
   void run_for(double seconds) {
-    for (double done = 0; done < seconds; done += 0.25) {
+    for (int quarter = 0; quarter < static_cast<int>(seconds * 4); ++quarter) {
       clock_.advance_seconds(0.25);
       tick(0.25);
     }
@@ -94,9 +95,8 @@ class SettingsCheckTick : public ::testing::Test {
   // The lines about the settings, without binding's and the world gate's.
   std::vector<std::string> settings_lines() const {
     std::vector<std::string> lines = messages();
-    std::erase_if(lines, [](const std::string& line) {
-      return line.find("settings") == std::string::npos;
-    });
+    std::erase_if(
+        lines, [](const std::string& line) { return line.find("settings") == std::string::npos; });
     return lines;
   }
   std::string reloaded_line() const { return "settings reloaded from " + utf8_of(ini()); }
@@ -177,10 +177,10 @@ TEST_F(SettingsCheckTick, AFileThatIsNotUtf8KeepsTheSettingsWithOneWarning) {
   save_later(ini(), "radius = 20\n\xff\n");
   run_for(10.0);
   EXPECT_EQ(state_->settings.radius, 5.0f);
-  EXPECT_EQ(settings_lines(), std::vector<std::string>{"settings not reloaded from " +
-                                                       utf8_of(ini()) +
-                                                       " (not valid UTF-8); keeping the settings "
-                                                       "in force"});
+  EXPECT_EQ(settings_lines(),
+            std::vector<std::string>{"settings not reloaded from " + utf8_of(ini()) +
+                                     " (not valid UTF-8); keeping the settings "
+                                     "in force"});
   EXPECT_EQ(files_.reads, 1) << "read once for the change, then only asked about";
   EXPECT_EQ(files_.stamps, 6) << "five checks, and the reading of the change";
 }
@@ -207,10 +207,9 @@ TEST_F(SettingsCheckTick, EnabledZeroLeavesOnlyTheCheckAndEnabledOneResumes) {
 
   save_later(ini(), "start_delay_s = 0\nenabled = 1\nradius = 7\n");
   run_for(2.0);
-  EXPECT_EQ(messages(),
-            (std::vector<std::string>{reloaded_line(),
-                                      "enabled in ini (enabled = 1); scanning resumes",
-                                      summary("7.0")}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{reloaded_line(),
+                                                  "enabled in ini (enabled = 1); scanning resumes",
+                                                  summary("7.0")}));
   EXPECT_GT(scan_.radii.size(), scans_when_disabled);
   EXPECT_EQ(scan_.radii.back(), 7.0f);
 }
