@@ -44,16 +44,14 @@ bool starts_with_utf16_byte_order_mark(std::string_view text) {
 }
 
 // The defaults with the text of `file` applied, and the warnings of its lines in order.
-Settings settings_from(const SettingsFile& file, std::vector<std::string>& warnings) {
+Settings settings_from(const SettingsFile& file, std::vector<host::Line>& warnings) {
   Settings settings = default_settings();
   warnings = apply_ini_text(settings, file.text);
   return settings;
 }
 
-void log_warnings(const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) {
-    host::log_text<host::MessageId::unknown_ini_key, host::MessageId::bad_model_hash>(warning);
-  }
+void log_warnings(const std::vector<host::Line>& warnings) {
+  for (const host::Line& warning : warnings) host::log(warning);
 }
 
 // What the watch holds after the settings of `outcomes` were taken: each place tried, with the
@@ -127,7 +125,7 @@ LoadedSettings load_settings(const std::vector<std::string>& candidates,
   }
   const SettingsFile& file = *outcomes.back().file;
   host::log<host::MessageId::config_file>(file.path);
-  std::vector<std::string> warnings;
+  std::vector<host::Line> warnings;
   Settings settings = settings_from(file, warnings);
   log_warnings(warnings);
   SettingsWatch watch = watch_of(outcomes, candidates, settings.reload);
@@ -280,7 +278,7 @@ std::optional<Settings> reload_settings(SettingsWatch& watch, const SettingsFile
 
   const SettingsFile& file = *judgement.outcomes.back().file;
   host::log<host::MessageId::settings_reloaded>(file.path);
-  std::vector<std::string> warnings;
+  std::vector<host::Line> warnings;
   Settings settings = settings_from(file, warnings);
   log_warnings(warnings);
   std::vector<std::string> paths;

@@ -30,7 +30,11 @@ void PrintTo(const Settings& s, std::ostream* out) {
 
 namespace {
 
-using Warnings = std::vector<std::string>;
+using host::MessageId;
+using Warnings = std::vector<host::Line>;
+
+host::Line unknown_key(std::string_view key) { return host::line<MessageId::unknown_ini_key>(key); }
+host::Line bad_hash(std::string_view token) { return host::line<MessageId::bad_model_hash>(token); }
 
 struct IniCase {
   const char* name;
@@ -138,12 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "\x1fradius = 5\nR\xc3\x84"
                 "DIUS = 5",
                 nothing,
-                {"unknown ini key 'interval_s'", "unknown ini key 'max doors'",
-                 "unknown ini key ''", "unknown ini key ''", "unknown ini key 'radius\xe2\x80\x8b'",
-                 "unknown ini key '\x1fradius'",
+                {unknown_key("interval_s"), unknown_key("max doors"), unknown_key(""),
+                 unknown_key(""), unknown_key("radius\xe2\x80\x8b"), unknown_key("\x1fradius"),
                  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): split to end the \x escape
-                 "unknown ini key 'r\xc3\x84"
-                 "dius'"}},
+                 unknown_key("r\xc3\x84"
+                             "dius")}},
         IniCase{"a later valid line replaces an earlier one",
                 "radius = 5\nradius = 6",
                 [](Settings& s) { s.radius = 6.0f; },
@@ -273,10 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IniCase{"bad tokens are reported as written and the rest still counts",
                               "models = 0x0, 7 0x zz,12345678901234567 0X0x12",
                               [](Settings& s) { s.models.push_back(7); },
-                              {"ignoring bad model hash '0x0'", "ignoring bad model hash '0x'",
-                               "ignoring bad model hash 'zz'",
-                               "ignoring bad model hash '12345678901234567'",
-                               "ignoring bad model hash '0X0x12'"}},
+                              {bad_hash("0x0"), bad_hash("0x"), bad_hash("zz"),
+                               bad_hash("12345678901234567"), bad_hash("0X0x12")}},
                       IniCase{"a built-in hash is not added again",
                               "models = 0x88f8e77793317ce0, 0xEE9320A659DC5F42",
                               nothing,
@@ -294,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IniCase{"a line of bad tokens leaves the list alone",
                               "models = zz\nmodels =\nmodels = ,",
                               nothing,
-                              {"ignoring bad model hash 'zz'"}},
+                              {bad_hash("zz")}},
                       IniCase{"separators are commas and unicode white space",
                               "models = 1,,2 ,\t3\xe3\x80\x80"
                               "4\xc2\xa0"
@@ -308,16 +309,15 @@ INSTANTIATE_TEST_SUITE_P(
                               [](Settings& s) {
                                 s.models.insert(s.models.end(), {1, 2});
                               },
-                              {"ignoring bad model hash '#'"}},
+                              {bad_hash("#")}},
                       IniCase{"non-ascii tokens are echoed",
                               "models = \xef\xbd\x81\xef\xbd\x82, c",
                               [](Settings& s) { s.models.push_back(0xc); },
-                              {"ignoring bad model hash '\xef\xbd\x81\xef\xbd\x82'"}},
+                              {bad_hash("\xef\xbd\x81\xef\xbd\x82")}},
                       IniCase{"warnings keep file order across keys",
                               "models = zz\ncolour = red\nmodels = yy",
                               nothing,
-                              {"ignoring bad model hash 'zz'", "unknown ini key 'colour'",
-                               "ignoring bad model hash 'yy'"}}));
+                              {bad_hash("zz"), unknown_key("colour"), bad_hash("yy")}}));
 
 TEST(ApplyIniText, BuiltInHashesAlwaysComeFirst) {
   Settings settings = default_settings();
@@ -350,8 +350,6 @@ struct SummaryCase {
 void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
 
 class SettingsSummary : public ::testing::TestWithParam<SummaryCase> {};
-
-using host::MessageId;
 
 constexpr std::string_view builtin_models = "0x88f8e77793317ce0,0xee9320a659dc5f42";
 
