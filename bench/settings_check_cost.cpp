@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
   const fs::path without = temp.make_folder("empty/mods");
   standin::write_bytes(with_file / "ravelhatch.ini", "radius = 10\nmodels = 0x123\n");
   const auto watch_of = [](const fs::path& folder) {
-    const std::vector<std::string> candidates{standin::utf8_of(folder / "ravelhatch.ini"),
-                                              standin::utf8_of(folder.parent_path() /
-                                                               "ravelhatch.ini")};
+    const std::vector<std::string> candidates{
+        standin::utf8_of(folder / "ravelhatch.ini"),
+        standin::utf8_of(folder.parent_path() / "ravelhatch.ini")};
     return config::load_settings(candidates).watch;
   };
   config::SettingsWatch in_use = watch_of(with_file);

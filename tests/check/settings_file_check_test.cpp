@@ -175,9 +175,8 @@ TEST(SettingsTable, ShowsAllThirteenWithTheirSource) {
       "models = 0x2 0x1\r\nmystery = 1\r\nreload = no\r\n");
   EXPECT_EQ(run.status, status_ok);
   for (const std::string expected :
-       {"enabled true default", "radius 30 line 4", "force_flag true line 3",
-        "reload false line 7", "require_hinged true default",
-        "interval_ms 1000 default",
+       {"enabled true default", "radius 30 line 4", "force_flag true line 3", "reload false line 7",
+        "require_hinged true default", "interval_ms 1000 default",
         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one expected text in two pieces
         "models 0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000000001,"
         "0x0000000000000002 default and lines 2, 5",

@@ -18,6 +18,8 @@ PluginFolder::PluginFolder(const std::string& plugin_library,
   if (ini_text.has_value()) standin::write_bytes(ini_path_, *ini_text);
 }
 
-void PluginFolder::save_ini(const std::string& text) const { standin::write_bytes(ini_path_, text); }
+void PluginFolder::save_ini(const std::string& text) const {
+  standin::write_bytes(ini_path_, text);
+}
 
 }  // namespace ravelhatch::sim

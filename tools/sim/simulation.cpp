@@ -220,10 +220,9 @@ int run_simulation(const World& world, const Options& options, Console& console)
       living.advance(step);
       set_plugin_clock(set_clock, living.game_seconds());
     });
-    PendingEdit edit{folder,
-                     world.ini_edit ? std::optional<double>(world.ini_edit->at_seconds)
-                                    : std::nullopt,
-                     world.ini_edit ? edited_ini_text(ini->text, *world.ini_edit) : std::string()};
+    PendingEdit edit{
+        folder, world.ini_edit ? std::optional<double>(world.ini_edit->at_seconds) : std::nullopt,
+        world.ini_edit ? edited_ini_text(ini->text, *world.ini_edit) : std::string()};
     const bool interrupted =
         watch_run(world, living, settings, seconds, options.map_every, edit, console);
     host.stop_script_thread();

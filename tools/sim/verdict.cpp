@@ -136,8 +136,7 @@ std::optional<std::string> left_alone_before_the_edit(const World& world, const 
   const ExpectedOutcome expected = expected_outcome(world, entity, before);
   if (!attempted(expected)) return expected.reason;
   const Point focus = focus_position(world, seconds);
-  const float distance =
-      std::hypot(focus.x - entity.position.x, focus.y - entity.position.y);
+  const float distance = std::hypot(focus.x - entity.position.x, focus.y - entity.position.y);
   // A frame's walk of spare.
   if (distance > before.radius + 0.1f) return cat("out of the radius ", fixed(before.radius, 1));
   return std::nullopt;
@@ -149,8 +148,8 @@ std::string attempt_before_the_edit(const World& world, const EntityRecord& enti
   if (!settings.edited_at) return "";
   for (const OpeningAttempt& attempt : entity.attempts) {
     if (attempt.at_seconds >= *settings.edited_at) break;
-    if (const std::optional<std::string> why = left_alone_before_the_edit(
-            world, *entity.entity, settings.first, attempt.at_seconds)) {
+    if (const std::optional<std::string> why =
+            left_alone_before_the_edit(world, *entity.entity, settings.first, attempt.at_seconds)) {
       return cat(name_of(entity), " was attempted at ", seconds_text(attempt.at_seconds),
                  ", before the INI was edited at ", seconds_text(*settings.edited_at),
                  " (then: ", *why, ")");

@@ -60,8 +60,8 @@ World edited_ini_world() {
   std::erase_if(world.entities, [](const WorldEntity& entity) {
     return !house::in_hall(entity) && entity.label != 'd';
   });
-  world.ini_edit = IniEdit{8.0, host::cat("models = ", host::model_hash(house::cupboard_model),
-                                          "\nradius = 14\n")};
+  world.ini_edit = IniEdit{
+      8.0, host::cat("models = ", host::model_hash(house::cupboard_model), "\nradius = 14\n")};
   return world;
 }
 
