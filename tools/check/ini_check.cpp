@@ -103,6 +103,7 @@ std::string fate_text(const LineReport& line, const std::vector<LineReport>& lin
       break;
     case LineFate::pulled_to_limit:
       text = cat("out of range: pulled to the limit, ", value);
+      if (pulled_value_reason(line.key, line.value)) text += " (why: below)";
       break;
     case LineFate::unreadable:
       text = cat("ignored: cannot be read (why: below); ", line.key, " stays ", value);
@@ -161,12 +162,20 @@ std::string source_of(const IniCheck& check, std::string_view key) {
 std::string lines_report(const IniCheck& check) {
   TextTable lines({"line", "text", "fate"});
   TextTable reasons({"line", "why"});
+  TextTable misread({"line", "why"});
   std::size_t shown = 0;
   std::size_t unreadable = 0;
+  std::size_t pulled = 0;
   for (const LineReport& line : check.lines) {
     if (line.kind == LineKind::blank || line.kind == LineKind::comment) continue;
     lines.add({decimal(line.number), line_text(line), fate_text(line, check.lines)});
     ++shown;
+    if (line.fate == LineFate::pulled_to_limit) {
+      if (const std::optional<std::string> why = pulled_value_reason(line.key, line.value)) {
+        misread.add({decimal(line.number), visible(*why)});
+        ++pulled;
+      }
+    }
     if (line.fate != LineFate::unreadable) continue;
     reasons.add({decimal(line.number), visible(unreadable_reason(line.key, line.value))});
     ++unreadable;
@@ -178,6 +187,9 @@ std::string lines_report(const IniCheck& check) {
   std::string text = cat("\n", lines.text());
   if (unreadable != 0) {
     text += cat("\nthe plug-in ignores these values without a word in its log:\n", reasons.text());
+  }
+  if (pulled != 0) {
+    text += cat("\nthese values may not be what was meant:\n", misread.text());
   }
   if (check.candidates.back().file->text.find('\0') != std::string::npos) {
     text +=
