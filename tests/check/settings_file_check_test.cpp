@@ -402,6 +402,83 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const fs::path& f) { fs::create_directory(f); }, "a folder, not a file"}),
     [](const auto& test) { return test.param.name; });
 
+// A settings file given by a name the plug-in never opens: its lines are shown, as the plug-in
+// would read them once renamed, and the exit status says the plug-in does not read it.
+struct NameCase {
+  std::string name;
+  std::string file_name;
+  std::string reason;  // empty: the plug-in reads it
+};
+
+void PrintTo(const NameCase& name, std::ostream* out) { *out << name.name; }
+
+std::vector<NameCase> name_cases() {
+  std::vector<NameCase> cases = {
+      {"a_hidden_txt_extension", "ravelhatch.ini.txt",
+       "its name ends in .txt; Windows hides known extensions such as .txt, so Explorer shows "
+       "it as \"ravelhatch.ini\""},
+      {"ini_twice", "ravelhatch.ini.ini",
+       "its name ends in .ini; Windows hides known extensions such as .ini, so Explorer shows it "
+       "as \"ravelhatch.ini\""},
+      {"another_extension", "ravelhatch.txt", "its extension is .txt, not .ini"},
+      {"no_extension", "ravelhatch", "it has no .ini extension"},
+      {"another_name", "settings.ini", "it is named settings.ini"},
+      {"another_letter_case", "Ravelhatch.INI", ""},
+  };
+  // Windows drops a space at the end of a name it is given, so no such file can be made there.
+  if (platform::native_path_style() == platform::PathStyle::posix) {
+    cases.push_back({"a_space_at_the_end", "Ravelhatch.INI ",
+                     "its name \"Ravelhatch.INI \" ends in a space or a dot, which Explorer "
+                     "does not show"});
+  }
+  return cases;
+}
+
+class FileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNames, OtherThanRavelhatchIniAreNeverReadByThePlugin) {
+  TempFolder temp;
+  const fs::path file = temp.path() / standin::path_of_utf8(GetParam().file_name);
+  write_bytes(file, "radius = 7\n");
+  const IniRun run = check_ini_at(file);
+  EXPECT_THAT(run.output, HasSubstr("radius = 7 applied: 7")) << run.output;
+  if (GetParam().reason.empty()) {
+    EXPECT_EQ(run.status, status_ok) << run.output;
+    EXPECT_THAT(run.output, Not(HasSubstr("rename it")));
+    return;
+  }
+  EXPECT_EQ(run.status, status_not_supported) << run.output;
+  EXPECT_THAT(run.output,
+              HasSubstr(squeezed("passed over " + utf8_of(file) +
+                                 " (11 bytes): the plug-in reads only a file named "
+                                 "ravelhatch.ini, and " +
+                                 GetParam().reason + ": rename it to ravelhatch.ini\n")))
+      << run.output;
+  EXPECT_THAT(run.output, HasSubstr("what the plug-in would make of it once renamed:"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Given, FileNames, ::testing::ValuesIn(name_cases()),
+                         [](const auto& test) { return test.param.name; });
+
+TEST(SettingsLookup, NamesAFileBesideWhoseNameLooksMeantForTheSettingsFile) {
+  TempFolder temp;
+  const fs::path plugins = temp.make_folder("game/plugins");
+  for (const char* name : {"ravelhatch.ini.txt", "ravelhatch.dll", "ravelhatch-check.exe",
+                           "README.txt", "other.ini"}) {
+    write_bytes(plugins / name, "radius = 7\n");
+  }
+  const IniRun run = check_ini_at(plugins);
+  EXPECT_EQ(run.status, status_not_supported) << run.output;
+  EXPECT_THAT(run.output,
+              HasSubstr("passed over " + utf8_of(plugins / "ravelhatch.ini") +
+                        ": not found\n beside it, ravelhatch.ini.txt: the plug-in reads only a "
+                        "file named ravelhatch.ini, and its name ends in .txt; Windows hides "
+                        "known extensions such as .txt, so Explorer shows it as "
+                        "\"ravelhatch.ini\": rename it to ravelhatch.ini\n passed over " +
+                        utf8_of(temp.path() / "game" / "ravelhatch.ini") + ": not found\nno "))
+      << run.output;
+}
+
 TEST(SettingsLookup, AFileOfExactly65536BytesIsRead) {
   std::string text = "radius = 9\n";
   text.resize(65536, ' ');

@@ -54,7 +54,7 @@ int check_game_file(const std::string& path, bool find, std::ostream& out) {
 int check_settings(const std::string& path, std::ostream& out) {
   const IniCheck check = check_ini(path);
   out << ini_report(check);
-  return check.file_read ? status_ok : status_not_supported;
+  return check.plugin_reads() ? status_ok : status_not_supported;
 }
 
 }  // namespace
