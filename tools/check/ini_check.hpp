@@ -11,6 +11,7 @@
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
 #include "file_names.hpp"
+#include "host/line.hpp"
 
 namespace ravelhatch::check {
 
@@ -19,7 +20,7 @@ struct IniCheck {
   // Present when a candidate qualified: what became of each of its lines and the warnings the
   // plug-in logs.
   std::vector<config::LineReport> lines;
-  std::vector<std::string> warnings;
+  std::vector<host::Line> warnings;
   config::Settings settings;
   bool file_read = false;
   // For a file given by a name other than ravelhatch.ini: why the plug-in never opens it. Its
