@@ -11,7 +11,9 @@
 
 #include "byte_source.hpp"
 #include "check_paths.hpp"
+#include "host/line.hpp"
 #include "host/log_format.hpp"
+#include "host/messages.hpp"
 #include "platform/platform.hpp"
 #include "text_table.hpp"
 #include "value_reasons.hpp"
@@ -274,9 +276,8 @@ std::string ini_report(const IniCheck& check) {
     }
   }
   if (!check.file_read) {
-    text +=
-        "no settings file qualifies: the plug-in runs on its defaults and warns "
-        "\"ravelhatch.ini not found beside the plugin; using defaults\"\n";
+    text += cat("no settings file qualifies: the plug-in runs on its defaults and warns \"",
+                host::line<host::MessageId::ini_not_found>().text, "\"\n");
   } else {
     if (check.wrong_name) text += "\nwhat the plug-in would make of it once renamed:\n";
     text += lines_report(check);
