@@ -60,7 +60,7 @@ Setup remember_host_and_install(const host::HostApi& host) {
     log<MessageId::disabled_in_ini>();
     return Setup::stay_idle;
   }
-  host::log_text<MessageId::settings_in_force>(config::settings_summary(settings));
+  host::log(config::settings_summary(settings));
   cell.install(std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
   stopped.store(false);
   return Setup::go_on;
