@@ -38,17 +38,11 @@ struct TickEnvironment {
   const config::SettingsFiles& files = config::system_files();
 };
 
-enum class TickResult {
-  keep_running,
-  // Too many slow scans: the caller must disable the plug-in.
-  disable_plugin,
-};
-
 // A host step of NaN, infinity or below zero (negative zero too) counts as 0; a finite step is
 // capped at 1 second.
 [[nodiscard]] double sanitize_step(double step_seconds);
 
-[[nodiscard]] TickResult run_tick(PluginState& state, double step_seconds,
-                                  const TickEnvironment& environment);
+// Does nothing once the slow-scan limit has switched `state` off.
+void run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment);
 
 }  // namespace ravelhatch::tick
