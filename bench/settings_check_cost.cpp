@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "config/settings_file.hpp"
+#include "cost_run.hpp"
 #include "game/guarded_read.hpp"
 #include "standin/temp_folder.hpp"
 
@@ -31,21 +32,6 @@ namespace fs = std::filesystem;
 constexpr int default_repeats = 1000;
 constexpr int most_repeats = 1'000'000;
 
-struct Spread {
-  double median_us = 0;
-  double p90_us = 0;
-};
-
-// The nearest-rank median and 90th percentile.
-[[nodiscard]] Spread spread_of(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  const auto rank = [&](double fraction) {
-    const long at = std::lround(fraction * static_cast<double>(times.size() - 1));
-    return times[static_cast<std::size_t>(at)];
-  };
-  return {rank(0.5), rank(0.9)};
-}
-
 template <typename Work>
 [[nodiscard]] double time_us(const Work& work) {
   const auto started = std::chrono::steady_clock::now();
@@ -55,28 +41,11 @@ template <typename Work>
   return std::chrono::duration<double, std::micro>(ended - started).count();
 }
 
-[[nodiscard]] bool parse_repeats(int argc, char** argv, int& repeats) {
-  repeats = default_repeats;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--repeats" && i + 1 < argc) {
-      const std::string_view number = argv[++i];
-      const auto [end, error] =
-          std::from_chars(number.data(), number.data() + number.size(), repeats);
-      if (error != std::errc{} || end != number.data() + number.size()) return false;
-      if (repeats < 1 || repeats > most_repeats) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int repeats = 0;
-  if (!parse_repeats(argc, argv, repeats)) {
+  if (!bench::parse_repeats(argc, argv, default_repeats, most_repeats, repeats)) {
     std::fprintf(stderr, "usage: settings_check_cost [--repeats N]  (N from 1 to %d)\n",
                  most_repeats);
     return 2;
@@ -131,9 +100,9 @@ int main(int argc, char** argv) {
   std::printf("settings_check_cost: the check of an unchanged settings file; rounds: %d\n",
               repeats);
   std::printf("%-44s %11s %11s %13s\n", "", "median us", "p90 us", "median / read");
-  const Spread read = spread_of(times[0]);
+  const bench::Spread read = bench::spread_of(times[0]);
   for (std::size_t i = 0; i < times.size(); ++i) {
-    const Spread spread = spread_of(times[i]);
+    const bench::Spread spread = bench::spread_of(times[i]);
     std::printf("%-44s %11.2f %11.2f %13.2f\n", names[i], spread.median_us, spread.p90_us,
                 spread.median_us / read.median_us);
   }
