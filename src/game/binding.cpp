@@ -34,7 +34,7 @@ BindingStep bind_at(std::uint64_t base, GameMemory memory, KnownBuilds builds) {
   }
   FunctionVerification verification = verify_game_functions(base, memory, *build);
   if (!verification.has_value()) {
-    log_stays_inactive(verification.reason());
+    log_stays_inactive(verification.error());
     return inactive;
   }
   host::log<host::MessageId::verified_game_build>(host::hex(base));
