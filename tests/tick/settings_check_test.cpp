@@ -19,6 +19,7 @@
 #include "support/captured_log.hpp"
 #include "support/counted_files.hpp"
 #include "tick/tick_driver.hpp"
+#include "vocab/time.hpp"
 
 namespace ravelhatch::tick {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   const std::uint64_t image_base = std::get<Bound>(state_->phase).binding.image_base;
   state_->slow_scan_count = 2;
   state_->door_records.store_attempts(0x123400, 3);
-  (void)state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, 1.0);
+  (void)state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(1.0));
   // A pass under way from the scan at 2 s on: every tick's scan goes on at slot 40.
   scan_.cursors.assign(40, 40);
   run_for(1.0);
@@ -168,7 +169,7 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   EXPECT_EQ(std::get<Bound>(state_->phase).binding.image_base, image_base);
   EXPECT_EQ(state_->slow_scan_count, 2u);
   EXPECT_EQ(state_->door_records.attempts(0x123400), 3u);
-  EXPECT_FALSE(state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, 2.0));
+  EXPECT_FALSE(state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(2.0)));
   EXPECT_EQ(state_->plugin_clock, 4.0);
 }
 
