@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door_world.hpp"
@@ -186,8 +187,11 @@ TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
   world.scan();
   EXPECT_EQ(resume_slot(world.walk), 0u);
   // The focus pointer and the pool pointer from the image, and the blocks of the focus position
-  // and of the pool descriptor, which the heap may have put into one.
-  const auto block_of = [](std::uint64_t address) { return address / game::read_block_bytes; };
+  // and of the pool descriptor, which the heap may have put into one block of one region.
+  const auto block_of = [](std::uint64_t address) {
+    return std::pair{address / game::read_block_bytes,
+                     game::process_regions().region_at(address).value().base};
+  };
   const std::uint64_t position =
       world.game.focus_object_address() + world.functions().build().focus_object.position;
   const std::size_t heap_blocks =
