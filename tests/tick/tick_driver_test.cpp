@@ -557,13 +557,12 @@ TEST_F(TickDriver, NoGameCallWhileTheWorldIsNotReadyOrForASlotFreedDuringTheLoad
     game_.place_entity(slot, door);
   }
   const PoolScan pool_scan;
-  double plugin_seconds = 0;
   const auto run_for = [&](double seconds, double step) {
-    for (double t = 0; t < seconds - 1e-9; t += step) {
+    const auto ticks = static_cast<int>(std::lround(seconds / step));
+    for (int n = 0; n < ticks; ++n) {
       clock_.advance_seconds(step);
       ASSERT_EQ(run_tick(state(), step, {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}}),
                 TickResult::keep_running);
-      plugin_seconds += step;
     }
   };
   // Bound at 1 s, ready since then: the first pass begins at 2 s and handles slot 0.
