@@ -128,6 +128,18 @@ class TickDriver : public ::testing::Test {
     return result;
   }
   PluginState& state() { return *state_; }
+  // Doors of a listed model within the radius that no attempt opens, in these slots.
+  void place_stuck_doors(std::initializer_list<std::uint32_t> slots) {
+    for (std::uint32_t slot : slots) {
+      standin::EntitySpec door;
+      door.position = standin::CellPosition::at(1.0f, 0, 0);
+      door.model_id = 1;
+      door.model_hash = config::builtin_model_hashes[0];
+      door.direct_hash = config::builtin_model_hashes[0];
+      door.door = DoorSpec{.behaviour = {.stuck_attempts = 100}};
+      game_.place_entity(slot, door);
+    }
+  }
   std::vector<std::string> messages() const { return log_.messages(); }
   std::string verified_line() const {
     return "verified game build; image base " + host::hex(game_.image_base()) + "; ready";
@@ -508,16 +520,7 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
   now.start_delay_s = 0.0;
   now.retry_secs = 3.0;
   use_settings(now);
-  const DoorSpec stuck{.behaviour = {.stuck_attempts = 100}};
-  for (std::uint32_t slot : {0u, 40u}) {
-    standin::EntitySpec door;
-    door.position = standin::CellPosition::at(1.0f, 0, 0);
-    door.model_id = 1;
-    door.model_hash = config::builtin_model_hashes[0];
-    door.direct_hash = config::builtin_model_hashes[0];
-    door.door = stuck;
-    game_.place_entity(slot, door);
-  }
+  place_stuck_doors({0u, 40u});
   clock_.step_every_reading(600'000);
   const PoolScan pool_scan;
   std::vector<std::pair<double, std::string>> attempts;
@@ -547,15 +550,7 @@ TEST_F(TickDriver, NoGameCallWhileTheWorldIsNotReadyOrForASlotFreedDuringTheLoad
   settings.start_delay_s = 1.0;
   settings.max_doors = 1;
   use_settings(settings);
-  const DoorSpec stuck{.behaviour = {.stuck_attempts = 100}};
-  for (std::uint32_t slot : {0u, 20u, 40u}) {
-    standin::EntitySpec door;
-    door.position = standin::CellPosition::at(1.0f, 0, 0);
-    door.model_id = 1;
-    door.model_hash = config::builtin_model_hashes[0];
-    door.door = stuck;
-    game_.place_entity(slot, door);
-  }
+  place_stuck_doors({0u, 20u, 40u});
   const PoolScan pool_scan;
   const auto run_for = [&](double seconds, double step) {
     const auto ticks = static_cast<int>(std::lround(seconds / step));
