@@ -42,28 +42,27 @@ void report_world_ready_once(PluginState& state, const std::optional<game::GateV
                                     decimal(platform::current_thread_id()));
 }
 
-TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
-                      const TickEnvironment& environment, doors::Slice& slice,
-                      game::BlockReader& reads) {
+void timed_scan(PluginState& state, const game::GameBinding& binding,
+                const TickEnvironment& environment, doors::Slice& slice, game::BlockReader& reads) {
   const platform::Instant started = environment.clock.now();
   environment.scan.scan_doors(state, binding, slice, {reads, environment.memory.regions});
   const std::uint64_t took_ms =
       platform::elapsed_between(started, environment.clock.now()).whole_milliseconds();
-  if (took_ms <= scan_budget_ms) return TickResult::keep_running;
+  if (took_ms <= scan_budget_ms) return;
 
   ++state.slow_scan_count;
   host::log<MessageId::slow_scan>(decimal(took_ms), decimal(state.slow_scan_count));
-  if (state.slow_scan_count < slow_scans_allowed) return TickResult::keep_running;
+  if (state.slow_scan_count < slow_scans_allowed) return;
+  state.switched_off = true;
   host::log<MessageId::scan_too_slow>();
-  return TickResult::disable_plugin;
 }
 
 // A tick in the Bound phase that starts a pass (an interval tick) or goes on with one: the world
 // gate, the start delay, then the scan. A world that is not ready ends the pass, and the start
 // delay counts again from the next ready reading. The gate and the scan read through the call's
 // block reads, and the call's slice begins before the gate is read.
-TickResult run_bound(PluginState& state, const game::GameBinding& binding,
-                     const TickEnvironment& environment) {
+void run_bound(PluginState& state, const game::GameBinding& binding,
+               const TickEnvironment& environment) {
   const platform::Instant now = environment.clock.now();
   doors::Slice slice(environment.clock, now);
   game::BlockReader reads(state.read_room, environment.memory.reader, environment.memory.regions);
@@ -73,14 +72,14 @@ TickResult run_bound(PluginState& state, const game::GameBinding& binding,
     state.walk.pass.end();
     state.world_ready_since.reset();
     report_waiting(state, gate, now);
-    return TickResult::keep_running;
+    return;
   }
   if (!state.world_ready_since) state.world_ready_since = now;
   const double ready_for = platform::elapsed_between(*state.world_ready_since, now).in_seconds();
-  if (state.settings.start_delay_s > ready_for) return TickResult::keep_running;
+  if (state.settings.start_delay_s > ready_for) return;
 
   report_world_ready_once(state, gate);
-  return timed_scan(state, binding, environment, slice, reads);
+  timed_scan(state, binding, environment, slice, reads);
 }
 
 }  // namespace
@@ -92,7 +91,8 @@ double sanitize_step(double step_seconds) {
   return std::min(step_seconds, 1.0);
 }
 
-TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment) {
+void run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment) {
+  if (state.switched_off) return;
   const double step = sanitize_step(step_seconds);
   state.plugin_clock += step;
   state.interval_accumulator += step;
@@ -103,30 +103,30 @@ TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironme
   // gone after it: the pass ends.
   if (step > long_frame_seconds) {
     state.walk.pass.end();
-    return TickResult::keep_running;
+    return;
   }
   // An unfinished pass goes on at once, on any tick, once the world has been judged again.
   const bool pass_goes_on =
       std::holds_alternative<Bound>(state.phase) && state.walk.pass.under_way();
-  if (!interval_tick && !pass_goes_on) return TickResult::keep_running;
+  if (!interval_tick && !pass_goes_on) return;
 
-  if (std::holds_alternative<Inactive>(state.phase)) return TickResult::keep_running;
+  if (std::holds_alternative<Inactive>(state.phase)) return;
   if (Locating* locating = std::get_if<Locating>(&state.phase)) {
     game::BindingStep binding =
         game::continue_binding(locating->search, environment.target_image, environment.clock,
                                environment.memory, environment.builds);
     switch (binding.outcome) {
       case game::BindingStep::Outcome::searching:
-        return TickResult::keep_running;
+        return;
       case game::BindingStep::Outcome::inactive:
         state.phase = Inactive{};
-        return TickResult::keep_running;
+        return;
       case game::BindingStep::Outcome::bound:
         state.phase = Bound{std::move(*binding.binding)};
         break;
     }
   }
-  return run_bound(state, std::get<Bound>(state.phase).binding, environment);
+  run_bound(state, std::get<Bound>(state.phase).binding, environment);
 }
 
 }  // namespace ravelhatch::tick
