@@ -20,9 +20,8 @@ ScanRig::ScanRig(const game::MemoryReader& memory, GameOptions options)
 }
 
 doors::DoorContext ScanRig::door_context(game::BlockReader& reads) {
-  return {settings,     binding_->functions,
-          door_records, door_events,
-          now,          game::CallMemory{reads, game::process_regions()}};
+  return {settings,    binding_->functions, door_records,
+          door_events, vocab::Seconds(now), game::CallMemory{reads, game::process_regions()}};
 }
 
 void ScanRig::scan() {
