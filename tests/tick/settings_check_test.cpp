@@ -31,23 +31,26 @@ using testing::CapturedLog;
 using testing::CountedFiles;
 using testing::save_later;
 
-// Counts scans and keeps what each saw: the radius in force and where the pass stood. Each scan
-// leaves the walk's cursor at the next of the cursors it was given (0 completes the pass).
+// Counts scans and keeps what each saw: the radius in force and whether a pass was under way.
+// Each scan leaves a pass under way at the next of the cursors it was given (0 completes the
+// pass).
 class SeeingScan final : public DoorScan {
  public:
-  void scan_doors(PluginState& state, const game::GameBinding& /*binding*/,
-                  const platform::MonotonicClock& /*clock*/,
-                  game::GameMemory /*memory*/) const override {
+  void scan_doors(PluginState& state, const game::GameBinding& /*binding*/, doors::Slice& /*slice*/,
+                  game::CallMemory /*memory*/) const override {
     radii.push_back(state.settings.radius);
-    cursors_at_start.push_back(state.walk.scan_cursor);
-    state.walk.scan_cursor = 0;
+    went_on_with_a_pass.push_back(state.walk.pass.under_way());
+    state.walk.pass.end();
     if (!cursors.empty()) {
-      state.walk.scan_cursor = cursors.front();
+      if (cursors.front() != 0) {
+        state.walk.pass.begin(doors::PoolDescriptor{0x10000, 0x100, 1024, 0x10000, 1});
+        state.walk.pass.go_on_at(cursors.front());
+      }
       cursors.pop_front();
     }
   }
   mutable std::vector<float> radii;
-  mutable std::vector<std::uint64_t> cursors_at_start;
+  mutable std::vector<bool> went_on_with_a_pass;
   mutable std::deque<std::uint64_t> cursors;
 };
 
@@ -150,7 +153,7 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   // A pass under way from the scan at 2 s on: every tick's scan goes on at slot 40.
   scan_.cursors.assign(40, 40);
   run_for(1.0);
-  ASSERT_EQ(state_->walk.scan_cursor, 40u);
+  ASSERT_TRUE(state_->walk.pass.under_way());
   reset_counts();
 
   save_later(ini(), "start_delay_s = 0\nradius = 10\n");
@@ -163,13 +166,14 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   EXPECT_EQ(messages(), (std::vector<std::string>{reloaded_line(), summary("10.0")}));
   // The unfinished pass ended: the tick's scan began a new one, with the new radius.
   EXPECT_EQ(scan_.radii.back(), 10.0f);
-  EXPECT_EQ(scan_.cursors_at_start.back(), 0u);
+  EXPECT_FALSE(scan_.went_on_with_a_pass.back());
 
   ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
   EXPECT_EQ(std::get<Bound>(state_->phase).binding.image_base, image_base);
   EXPECT_EQ(state_->slow_scan_count, 2u);
   EXPECT_EQ(state_->door_records.attempts(0x123400), 3u);
-  EXPECT_FALSE(state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(2.0)));
+  EXPECT_FALSE(
+      state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(2.0)));
   EXPECT_EQ(state_->plugin_clock, 4.0);
 }
 
