@@ -16,6 +16,7 @@
 #include "standin/host_os.hpp"
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
+#include "support/unreadable_memory.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -54,8 +55,9 @@ TEST(Stress, TicksFlatOutWhileAnotherThreadCyclesInitAndShutdown) {
       std::this_thread::yield();
     }
   });
-  // Under Wine every guarded read of a scan is a round trip to the server: fewer cycles there.
-  const int cycles = standin::running_under_wine() ? 200 : 2000;
+  // Where a guarded read is a round trip to a server (Wine 8, over 100 us a read), every scan
+  // costs milliseconds: fewer cycles there.
+  const int cycles = testing::guarded_read_microseconds() > 20 ? 200 : 2000;
   for (int i = 0; i < cycles; ++i) {
     ASSERT_EQ(world.host.init(), 0) << "cycle " << i;
     world.host.shutdown();
