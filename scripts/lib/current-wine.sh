@@ -88,7 +88,7 @@ make_current_wine_tree() {
     return 0
   fi
   echo "cannot make the Debian $current_wine_suite tree for the current Wine from $mirror: $(tail -n 1 "$log")" >&2
-  rm -rf "$work"
+  rm -rf "$work" "$log"
   exec {lock}>&-
   return 1
 }
