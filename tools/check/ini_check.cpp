@@ -240,7 +240,8 @@ std::string ini_report(const IniCheck& check) {
     text += lines_report(check);
     if (!check.warnings.empty()) {
       text += "\nthe plug-in warns in its log:\n";
-      for (const std::string& warning : check.warnings) text += cat("  ", visible(warning), "\n");
+      for (const host::Line& warning : check.warnings)
+        text += cat("  ", visible(warning.text), "\n");
     }
   }
   TextTable settings({"setting", "value", "from"});
