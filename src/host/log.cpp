@@ -34,12 +34,10 @@ void send_filled(LogLevel level, std::string_view pattern,
        [&](std::string& line) { append_filled(line, pattern, values); });
 }
 
-void send_text(LogLevel level, std::string_view text) {
-  send(level, text.size(), [&](std::string& line) { line.append(text); });
-}
-
 }  // namespace detail
 
-void log(const Line& line) { detail::send_text(level_of(line), line.text); }
+void log(const Line& line) {
+  send(level_of(line), line.text.size(), [&](std::string& sent) { sent.append(line.text); });
+}
 
 }  // namespace ravelhatch::host

@@ -23,8 +23,6 @@ namespace detail {
 // Sends the line of `pattern` filled with `values`, built in one string with its prefix.
 void send_filled(LogLevel level, std::string_view pattern,
                  std::span<const std::string_view> values);
-// Sends `text` as it is.
-void send_text(LogLevel level, std::string_view text);
 
 }  // namespace detail
 
@@ -39,28 +37,5 @@ void log(const Values&... values) {
 
 // Logs `line` at its message's level.
 void log(const Line& line);
-
-// The text of message `id` with its values, for a step that hands its lines to another to log.
-template <MessageId id, typename... Values>
-[[nodiscard]] std::string message_text(const Values&... values) {
-  return line<id>(values...).text;
-}
-
-// The reason of a line that ends in stays_inactive_ending, with its values: the words the
-// checker gives for the same finding.
-template <MessageId id, typename... Values>
-[[nodiscard]] std::string reason_text(const Values&... values) {
-  static_assert(detail::text_of<id>.ends_with(stays_inactive_ending),
-                "a line that ends the binding");
-  return std::string(reason_of(line<id>(values...)));
-}
-
-// Logs a text that message_text made of one of `ids`, all of one level.
-template <MessageId first, MessageId... others>
-void log_text(std::string_view text) {
-  constexpr LogLevel level = message_of(first).level;
-  static_assert(((message_of(others).level == level) && ...), "messages of one level");
-  detail::send_text(level, text);
-}
 
 }  // namespace ravelhatch::host

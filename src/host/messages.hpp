@@ -20,6 +20,7 @@ enum class MessageId {
   register_tick_failed,
   tick_registered,
   shutdown,
+  tick_outlasted_shutdown,
   internal_panic,
   ini_not_found,
   config_file,
@@ -98,6 +99,15 @@ inline constexpr Message messages[] = {
      .meaning = "the host unloaded the plug-in",
      .cause = "the game or the host ended",
      .remedy = "nothing"},
+    {.id = MessageId::tick_outlasted_shutdown,
+     .level = LogLevel::warn,
+     .text = "a tick was still running {} ms after shutdown began; not waiting longer",
+     .meaning = "the host shut the plug-in down while a scan was inside one of the game's "
+                "functions for longer than the plug-in waits; shutdown went on so as not to "
+                "stall the game, and the scan calls the game no more",
+     .cause = "a game function that took very long, or a very busy machine",
+     .remedy = "nothing; if the game crashes right after this line, report it with the lines "
+               "before it"},
     {.id = MessageId::internal_panic,
      .level = LogLevel::error,
      .text = "internal panic; plugin disabled for this session",

@@ -68,15 +68,6 @@ TEST_F(Logging, ValuesTravelUnchangedWithNoTerminator) {
   EXPECT_EQ(received[0].bytes, "[ravelhatch] scan took " + odd + " ms ({} slow so far)");
 }
 
-TEST_F(Logging, AFormattedTextIsLoggedAtItsMessagesLevelAsItIs) {
-  const std::string text = message_text<MessageId::unknown_ini_key>("{}");
-  EXPECT_EQ(text, "unknown ini key '{}'");
-  log_text<MessageId::unknown_ini_key, MessageId::bad_model_hash>(text);
-  ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].level, 3);
-  EXPECT_EQ(received[0].bytes, "[ravelhatch] unknown ini key '{}'");
-}
-
 // A Line made now and logged later is sent as the direct call sends the same message and values.
 TEST_F(Logging, ALineIsSentAtItsMessagesLevelAsTheDirectCallSendsIt) {
   const std::string odd("a\nb {} \0z", 9);
@@ -96,6 +87,8 @@ TEST_F(Logging, ALineIsSentAtItsMessagesLevelAsTheDirectCallSendsIt) {
     EXPECT_EQ(received[i].level, static_cast<std::int32_t>(level_of(lines[i])));
     EXPECT_EQ(received[i].bytes, direct[i].bytes);
   }
+  EXPECT_EQ(received[1].level, 3);
+  EXPECT_EQ(received[1].bytes, "[ravelhatch] unknown ini key '{}'") << "a value's {} stays";
   EXPECT_EQ(received[2].bytes, "[ravelhatch] scan took " + odd + " ms ( slow so far)");
 }
 
@@ -116,12 +109,6 @@ TEST(Lines, TheReasonOfAnInactiveLineIsItsTextBeforeTheEnding) {
   // Only the message decides: a value that ends like an inactive line is not cut.
   EXPECT_EQ(reason_of(line<MessageId::config_file>("x; plugin stays inactive")),
             "config: x; plugin stays inactive");
-}
-
-TEST(Messages, TheReasonOfAnInactiveLineIsItsTextBeforeTheEnding) {
-  EXPECT_EQ(reason_text<MessageId::function_not_matching>("f", "0x10"),
-            "f at rva 0x10 does not match the expected bytes");
-  EXPECT_EQ(reason_text<MessageId::game_image_not_found>(), "game image not found");
 }
 
 TEST_F(Logging, LinesWithoutAUsableLogSlotAreDropped) {

@@ -80,4 +80,10 @@ inline const char* const unmapped_memory_reads =
   return measured;
 }
 
+// Whether every guarded read here costs a round trip to a server (Wine 8): the stress tests,
+// whose every scan then costs milliseconds, make fewer cycles where it does.
+[[nodiscard]] inline bool guarded_reads_are_round_trips() {
+  return guarded_read_microseconds() > 20;
+}
+
 }  // namespace ravelhatch::testing
