@@ -236,8 +236,10 @@ void expect_one_session(const std::vector<std::string>& texts, int reload) {
   for (const std::string& text : texts) {
     if (text.starts_with("[ravelhatch] scan took ")) {
       ++slow;
-      EXPECT_TRUE(text.ends_with("(" + std::to_string(slow) + " slow so far)"))
-          << "reload " << reload << ": " << text;
+      // Appended, not "(" + ...: GCC 12 warns falsely (-Wrestrict) of a string inserted at 0.
+      std::string count_words = "(";
+      count_words += std::to_string(slow) + " slow so far)";
+      EXPECT_TRUE(text.ends_with(count_words)) << "reload " << reload << ": " << text;
     }
     if (text == "[ravelhatch] scan is too slow; plugin disabled for this session") {
       EXPECT_EQ(slow, 3) << "reload " << reload;
