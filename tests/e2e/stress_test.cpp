@@ -202,6 +202,7 @@ TEST(Stress, ShutdownsAtRandomPointsOfARunningTickLeaveNothingCallingAfterThem) 
     while (hold_the_tick.load() && !shutdown_began.load()) std::this_thread::yield();
   });
   const ScriptThread script(host);
+  // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): a fixed seed, so that a failure repeats
   std::mt19937 random(20261221);
   // Where every guarded read of a scan is a round trip to a server (Wine 8): fewer there.
   const int shutdowns = guarded_reads_are_round_trips() ? 300 : 1000;
@@ -287,6 +288,7 @@ TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
     while (!init_began.load()) std::this_thread::yield();
   });
   const ScriptThread script(host);
+  // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): a fixed seed, so that a failure repeats
   std::mt19937 random(20261222);
   // What the next session's third slow scan does: where it waits, and whether past the bound.
   const auto plan_next_session = [&] {
