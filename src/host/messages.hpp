@@ -203,15 +203,16 @@ inline constexpr Message messages[] = {
      .level = LogLevel::info,
      .text = "waiting for the world to finish loading (gate values {})",
      .meaning = "the game is still at its menu or on a loading screen; the plug-in waits, and "
-                "says so again at most every 30 seconds (the gate values are what it reads to "
-                "tell)",
+                "says so 30 seconds after it started and then at most every 30 seconds (the gate "
+                "values are what it reads to tell), so a load shorter than that shows no such line",
      .cause = "the main menu or a loading screen",
      .remedy = "nothing; load a save. If these lines go on while you play in the world, report "
                "them with the gate values"},
     {.id = MessageId::world_ready,
      .level = LogLevel::info,
      .text = "world ready (gate values {}); tick thread id {}",
-     .meaning = "the world has loaded; the first scan follows after `start_delay_s`",
+     .meaning = "the world has loaded and `start_delay_s` has passed since; the first scan "
+                "follows at once",
      .cause = "normal",
      .remedy = "nothing"},
     {.id = MessageId::slow_scan,
