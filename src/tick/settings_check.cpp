@@ -27,7 +27,7 @@ void put_in_force(PluginState& state, config::Settings next) {
 
 SettingsCheck check_settings_file(PluginState& state, const config::SettingsFiles& files) {
   if (!state.settings_watch.watching()) return SettingsCheck::not_due;
-  if (state.plugin_clock - state.settings_checked_at < settings_check_spacing_seconds) {
+  if (state.plugin_clock - state.settings_checked_at < settings_check_spacing) {
     return SettingsCheck::not_due;
   }
   state.settings_checked_at = state.plugin_clock;

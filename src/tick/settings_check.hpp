@@ -6,11 +6,12 @@
 
 #include "config/settings_file.hpp"
 #include "tick/plugin_state.hpp"
+#include "vocab/time.hpp"
 
 namespace ravelhatch::tick {
 
 // The least plug-in time between two checks of the settings file.
-inline constexpr double settings_check_spacing_seconds = 2.0;
+inline constexpr vocab::Seconds settings_check_spacing{2.0};
 
 enum class SettingsCheck {
   not_due,    // too soon after the last check, or nothing is watched: nothing was asked

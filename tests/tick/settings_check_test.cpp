@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -85,13 +86,13 @@ class SettingsCheckTick : public ::testing::Test {
   }
   void tick(double step) {
     (void)run_tick(
-        *state_, step,
+        *state_, vocab::Seconds(step),
         {clock_, ask_host_, scan_, {reader_, game::process_regions()}, game::known_builds, files_});
   }
   // `seconds` of host steps of 0.25 s, each a quarter of a second of monotonic time too.
   void run_for(double seconds) {
     for (int quarter = 0; quarter < static_cast<int>(seconds * 4); ++quarter) {
-      clock_.advance_seconds(0.25);
+      clock_.advance(std::chrono::milliseconds(250));
       tick(0.25);
     }
   }
@@ -174,7 +175,7 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   EXPECT_EQ(state_->door_records.attempts(0x123400), 3u);
   EXPECT_FALSE(
       state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(2.0)));
-  EXPECT_EQ(state_->plugin_clock, 4.0);
+  EXPECT_EQ(state_->plugin_clock, vocab::Seconds(4.0));
 }
 
 TEST_F(SettingsCheckTick, AFileThatIsNotUtf8KeepsTheSettingsWithOneWarning) {
