@@ -175,7 +175,7 @@ FunctionSearch find_functions(const PeFile& file, const ByteSource& source,
   return search;
 }
 
-std::string search_report(const PeFile& file, const FunctionSearch& search) {
+std::string search_report(const PeFile& file, const FunctionSearch& search, std::size_t columns) {
   TextTable header({"header", "value"});
   header.add({"TimeDateStamp", hex(file.time_date_stamp)});
   header.add({"SizeOfImage", cat(decimal(file.size_of_image), " (", hex(file.size_of_image), ")")});
@@ -198,7 +198,7 @@ std::string search_report(const PeFile& file, const FunctionSearch& search) {
     places.add({std::string(found.row->name), hex(found.row->rva),
                 decimal(found.row->expected_bytes.size()), places_text(found)});
   }
-  std::string text = cat(header.text(), "\n", sections.text(), "\n");
+  std::string text = cat(header.text(columns), "\n", sections.text(columns), "\n");
   if (search.no_code_sections) text += "no section is marked as code: every section was searched\n";
   if (!search.overlapping.empty()) {
     text += cat(counted(search.overlapping.size(), "section shares", "sections share"),
@@ -216,7 +216,7 @@ std::string search_report(const PeFile& file, const FunctionSearch& search) {
   }
   if (search.read_failed) text += "the file could not be read to its end: the search is partial\n";
   text += cat("searched ", decimal(search.bytes_searched), " of the file's ",
-              counted(file.file_size, "byte", "bytes"), "\n", places.text());
+              counted(file.file_size, "byte", "bytes"), "\n", places.text(columns));
   return text;
 }
 
