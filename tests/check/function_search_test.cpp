@@ -23,6 +23,7 @@ constexpr std::size_t unbroken_columns = std::size_t{1} << 20;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::PeDescription;
 using testing::PeSection;
 
@@ -86,6 +87,12 @@ TEST(FindFunctions, NoneOneOrSeveralPlacesAcrossPieceBoundaries) {
   const std::string report = search_report(searched.file, searched.search, unbroken_columns);
   EXPECT_THAT(report, HasSubstr("get_door_comp              0x4fbbe70      40     none"));
   EXPECT_THAT(report, HasSubstr("door_comp_swing_away       0x3ae8940      64     0x1010 0x1fec"));
+  // A function found nowhere comes with what to do next; one that was found does not.
+  EXPECT_THAT(report, HasSubstr("\nget_door_comp was not found: its 40 leading bytes (its row in "
+                                "src/game/builds/build_6af783d4.hpp) are nowhere in the code, so "
+                                "the function changed. The check below shows the bytes at its old "
+                                "rva 0x4fbbe70 and the first that differs;"));
+  EXPECT_THAT(report, Not(HasSubstr("door_comp_swing_away was not found")));
 }
 
 TEST(FindFunctions, OnlyCodeSectionsAreSearchedUnlessNoneIsCode) {

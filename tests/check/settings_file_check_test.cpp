@@ -295,18 +295,20 @@ struct FolderForm {
 
 void PrintTo(const FolderForm& form, std::ostream* out) { *out << form.name; }
 
+// The test runs inside the temporary folder; TearDown leaves it before the folder is removed,
+// since Windows removes no folder that is a process's current directory.
 class FolderForms : public ::testing::TestWithParam<FolderForm> {
  protected:
   void TearDown() override { fs::current_path(started_in_); }
   const fs::path started_in_ = fs::current_path();
+  TempFolder temp_;
 };
 
 TEST_P(FolderForms, LookBesideThenAboveAsThePluginDoes) {
-  TempFolder temp;
-  const fs::path game = temp.make_folder("game");
-  const fs::path plugins = temp.make_folder("game/plugins");
-  temp.make_folder("game/plugins/tools");
-  temp.make_folder("game/other");
+  const fs::path game = temp_.make_folder("game");
+  const fs::path plugins = temp_.make_folder("game/plugins");
+  temp_.make_folder("game/plugins/tools");
+  temp_.make_folder("game/other");
   write_bytes(game / "ravelhatch.ini", "radius = 7\n");
   fs::current_path(game / standin::path_of_utf8(GetParam().run_in));
   std::string typed = GetParam().typed;
