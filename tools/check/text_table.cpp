@@ -129,7 +129,8 @@ std::string TextTable::text(std::size_t columns) const {
       const std::string tail = host::cat("... (", host::decimal(row[broken].size()), " bytes)");
       std::string& final = pieces.back();
       const std::size_t keep = widths[broken] > tail.size() ? widths[broken] - tail.size() : 0;
-      final = final.substr(0, bytes_of_columns(final, keep)) + tail;
+      final.resize(bytes_of_columns(final, keep));
+      final += tail;
     }
     for (std::size_t piece = 0; piece < std::max<std::size_t>(1, pieces.size()); ++piece) {
       std::string line;
