@@ -43,11 +43,11 @@ FunctionVerification verify_game_functions(std::uint64_t image_base, GameMemory 
     const std::uint64_t address = image_base + row.rva;
     if (const std::optional<FunctionFailure::Kind> failure =
             check_row(row, address, memory.reader, memory.regions)) {
-      return FunctionVerification::failure({*failure, &row});
+      return vocab::Unexpected(FunctionFailure{*failure, &row});
     }
     if (i < addresses.size()) addresses[i] = address;
   }
-  return FunctionVerification::success(BoundFunctions(build, addresses));
+  return BoundFunctions(build, addresses);
 }
 
 }  // namespace ravelhatch::game
