@@ -73,8 +73,9 @@ void run_tick_body(tick::PluginState& state, double step_seconds) {
   runtime().enter_tick_body();
   static const game::TargetImageQuery ask_host = &host::ask_remembered_target_image;
   static const tick::PoolScan door_scan;
-  const tick::TickEnvironment environment{runtime().clock, ask_host, door_scan,
-                                          game::process_memory()};
+  const tick::TickEnvironment environment{runtime().clock,    ask_host,
+                                          door_scan,          game::process_memory(),
+                                          game::known_builds, doors::StopRequest(stopped)};
   tick::run_tick(state, step_seconds, environment);
 }
 

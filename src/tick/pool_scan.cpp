@@ -11,7 +11,8 @@ void PoolScan::scan_doors(PluginState& state, const game::GameBinding& binding, 
                                         state.door_records,
                                         state.door_events,
                                         vocab::Seconds(state.plugin_clock),
-                                        memory};
+                                        memory,
+                                        slice.stop()};
   doors::scan_doors(doors::ScanContext{door_context, binding.image_base, state.walk, slice});
 }
 
