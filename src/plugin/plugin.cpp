@@ -63,6 +63,9 @@ Setup remember_host_and_install(const host::HostApi& host) {
     return Setup::stay_idle;
   }
   host::log(config::settings_summary(settings));
+  // A host whose log service shut the plug-in down meanwhile has forgotten this session: it
+  // stays stopped.
+  if (host::host_api.load() != &host) return Setup::stay_idle;
   cell.install(std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
   stopped.store(false);
   return Setup::go_on;

@@ -173,6 +173,25 @@ TEST_F(ShutdownDuringATick, ShutdownFromInsideTheTickReturnsWithoutWaiting) {
   EXPECT_EQ(host().live_registrations(), 0u);
 }
 
+// A host whose log service shuts the plug-in down while init logs its start: init installs
+// nothing and registers no tick, so the plug-in stays shut down.
+TEST_F(ShutdownDuringATick, AShutdownFromInsideInitLeavesThePluginShutDown) {
+  std::atomic<bool> shut_down{false};
+  host().on_line([&](const standin::LoggedLine& line) {
+    if (line.text.starts_with("[ravelhatch] loading") && !shut_down.exchange(true)) {
+      host().shutdown();
+    }
+  });
+  EXPECT_EQ(host().init(), 0);
+  host().on_line({});
+  ASSERT_TRUE(shut_down.load());
+  EXPECT_EQ(host().live_registrations(), 0u);
+  const std::vector<std::string> texts = host().texts();
+  host().tick(ScanningPlugin::step);
+  EXPECT_EQ(host().texts(), texts);
+  EXPECT_TRUE(game().calls().empty());
+}
+
 struct ReloadCase {
   const char* name;
   // The old tick stays inside the game past shutdown's bound, into the next init.
