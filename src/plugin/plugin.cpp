@@ -95,7 +95,8 @@ void withdraw_registration(const host::HostApi& host) {
 }
 
 // How long shutdown waits for a tick in progress on another thread, on the plug-in's clock. A
-// tick stops at the next test of its slice, so the wait is normally a few milliseconds.
+// tick stops before its next game call once shutdown has begun, so the wait is normally as long
+// as one game call.
 constexpr std::uint64_t shutdown_wait_ms = 250;
 
 // Waits, after `stopped` was set, until no tick runs on another thread, or until the bound has
