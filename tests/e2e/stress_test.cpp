@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,8 +245,9 @@ void expect_one_session(const std::vector<std::string>& texts, int reload) {
   for (const std::string& text : texts) {
     if (text.starts_with("[ravelhatch] scan took ")) {
       ++slow;
-      EXPECT_TRUE(text.ends_with("(" + std::to_string(slow) + " slow so far)"))
-          << "reload " << reload << ": " << text;
+      std::ostringstream count;
+      count << '(' << slow << " slow so far)";
+      EXPECT_TRUE(text.ends_with(count.str())) << "reload " << reload << ": " << text;
     }
     if (text == "[ravelhatch] scan is too slow; plugin disabled for this session") {
       EXPECT_EQ(slow, 3) << "reload " << reload;
