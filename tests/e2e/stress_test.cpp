@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "standin/stand_in_host.hpp"
 #include "support/eventually.hpp"
 #include "support/scanning_plugin.hpp"
+#include "support/unreadable_memory.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -60,8 +60,9 @@ TEST(Stress, TicksFlatOutWhileAnotherThreadCyclesInitAndShutdown) {
       std::this_thread::yield();
     }
   });
-  // Under Wine every guarded read of a scan is a round trip to the server: fewer cycles there.
-  const int cycles = standin::running_under_wine() ? 200 : 2000;
+  // Where a guarded read is a round trip to a server (Wine 8), every scan costs milliseconds:
+  // fewer cycles there.
+  const int cycles = guarded_reads_are_round_trips() ? 200 : 2000;
   for (int i = 0; i < cycles; ++i) {
     ASSERT_EQ(world.host.init(), 0) << "cycle " << i;
     world.host.shutdown();
@@ -209,9 +210,10 @@ TEST(Stress, ShutdownsAtRandomPointsOfARunningTickLeaveNothingCallingAfterThem) 
     while (rig.plugin.clock_readings() == readings) std::this_thread::yield();
   });
   const ScriptThread script(host);
+  // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): a fixed seed, so that a failure repeats
   std::mt19937 random(20261221);
-  // Under Wine every guarded read of a scan is a round trip to the server: fewer there.
-  const int shutdowns = standin::running_under_wine() ? 300 : 1000;
+  // Where every guarded read of a scan is a round trip to a server (Wine 8): fewer there.
+  const int shutdowns = guarded_reads_are_round_trips() ? 300 : 1000;
   for (int shutdown = 0; shutdown < shutdowns; ++shutdown) {
     ASSERT_EQ(host.init(), 0) << "shutdown " << shutdown;
     met.store(false);
@@ -245,9 +247,10 @@ void expect_one_session(const std::vector<std::string>& texts, int reload) {
   for (const std::string& text : texts) {
     if (text.starts_with("[ravelhatch] scan took ")) {
       ++slow;
-      std::ostringstream count;
-      count << '(' << slow << " slow so far)";
-      EXPECT_TRUE(text.ends_with(count.str())) << "reload " << reload << ": " << text;
+      // Appended, not "(" + ...: GCC 12 warns falsely (-Wrestrict) of a string inserted at 0.
+      std::string count_words = "(";
+      count_words += std::to_string(slow) + " slow so far)";
+      EXPECT_TRUE(text.ends_with(count_words)) << "reload " << reload << ": " << text;
     }
     if (text == "[ravelhatch] scan is too slow; plugin disabled for this session") {
       EXPECT_EQ(slow, 3) << "reload " << reload;
@@ -301,6 +304,7 @@ TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
     outlasting_tick.store(true);
   });
   const ScriptThread script(host, [&] { outlasting_tick.store(false); });
+  // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): a fixed seed, so that a failure repeats
   std::mt19937 random(20261222);
   // What the next session's third slow scan does: where it waits, and whether past the bound.
   const auto plan_next_session = [&] {
@@ -318,7 +322,7 @@ TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
   };
   plan_next_session();
   start_session();
-  const int reloads = standin::running_under_wine() ? 100 : 200;
+  const int reloads = guarded_reads_are_round_trips() ? 100 : 200;
   for (int reload = 0; reload < reloads; ++reload) {
     ASSERT_TRUE(eventually([&] { return calls_of_third.load() > meet_after.load(); }))
         << "reload " << reload;
