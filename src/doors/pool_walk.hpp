@@ -7,12 +7,14 @@
 // over the pool that a scan cuts short, for either reason, is resumed by the next scan where it
 // stopped, so that every door in range gets its turn. The walk never writes game memory.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "doors/door_policy.hpp"
 #include "platform/platform.hpp"
+#include "vocab/time.hpp"
 
 namespace ravelhatch::doors {
 
@@ -85,7 +87,7 @@ struct PoolWalkState {
 // carries more than about a millisecond of it, while the pass still ends within a few frames:
 // under Wine 8 every guarded read is a round trip to the wineserver and a whole pass would cost
 // many milliseconds in one frame.
-inline constexpr std::uint64_t slice_microseconds = 1000;
+inline constexpr std::chrono::microseconds slice_duration{1000};
 
 // The one place where a call of the scan decides whether it may start another unit of work: a
 // piece of the flag words, a chunk read, or a slot within the radius. Until the call has done
@@ -96,7 +98,7 @@ inline constexpr std::uint64_t slice_microseconds = 1000;
 // A shutdown that has begun (`stop`) stops the call at its next test, work done or not.
 class Slice {
  public:
-  Slice(const platform::MonotonicClock& clock, platform::Instant started, StopRequest stop = {})
+  Slice(const platform::MonotonicClock& clock, vocab::MonotonicTime started, StopRequest stop = {})
       : clock_(clock), started_(started), stop_(stop) {}
   // A unit of work has been done.
   void worked() { worked_ = true; }
@@ -107,7 +109,7 @@ class Slice {
 
  private:
   const platform::MonotonicClock& clock_;
-  platform::Instant started_;
+  vocab::MonotonicTime started_;
   StopRequest stop_;
   bool worked_ = false;
 };
