@@ -81,7 +81,7 @@ void run_tick_body(tick::PluginState& state, double step_seconds) {
   const tick::TickEnvironment environment{runtime().clock,    ask_host,
                                           door_scan,          game::process_memory(),
                                           game::known_builds, doors::StopRequest(stopped)};
-  tick::run_tick(state, step_seconds, environment);
+  tick::run_tick(state, vocab::Seconds(step_seconds), environment);
 }
 
 // Stops ticking and hands the registration back to the host, when there is one. The host is
