@@ -36,6 +36,8 @@ struct TickEnvironment {
   game::GameMemory memory;
   // The builds binding chooses among: the shipped plug-in's own unless a test brings others.
   game::KnownBuilds builds = game::known_builds;
+  // Set once the plug-in's shutdown has begun: the scan calls the game no more and ends.
+  doors::StopRequest stop{};
   // Where the settings file is looked at, on interval ticks: the system's own unless a test
   // counts the questions.
   const config::SettingsFiles& files = config::system_files();
