@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "aligned_columns.hpp"
 #include "console.hpp"
 #include "delay_table.hpp"
 #include "door_table.hpp"
 #include "svg_chart.hpp"
 #include "terminal_map.hpp"
+#include "tick_cost.hpp"
 #include "worlds.hpp"
 
 namespace ravelhatch::sim {
@@ -129,27 +131,91 @@ TEST_F(Report, TheDelayTableShowsEachDoorThePlugInShouldAttemptThatCameIntoRange
             "delay: no door that the plug-in should attempt came into range\n");
 }
 
-// A terminal of 100 columns shows every line of the tables whole, for every built-in world.
-TEST(Tables, FitOneHundredColumnsForEveryBuiltInWorld) {
+// A terminal of 80 columns shows every line of the tables and the cost whole, for every built-in
+// world, with the widest figures a run shows, both at the end of a run and when it is cut short
+// before any door's turn ("not yet", the widest result), and no word of a door's kind is lost.
+TEST(Tables, FitEightyColumnsForEveryBuiltInWorld) {
   const config::Settings settings = config::default_settings();
+  TickCost cost(1.0, 4);
+  for (const double seconds : {123.4e-3, 0.5e-3, 99.9e-3, 1e-6}) cost.add_tick(1.0, seconds);
+  const std::string cost_block = tick_cost_text(cost, 1e-6);
   for (const World& world : built_in_worlds()) {
-    RunRecord record;
-    record.game_seconds = world.default_seconds;
-    for (const WorldEntity& entity : world.entities) {
-      EntityRecord entry;
-      entry.entity = &entity;
-      if (entity.door.has_value()) entry.ratios = {{0, entity.door->open_ratio}};
-      // The widest figures a run shows: attempts in two digits, times in three.
-      entry.attempts.assign(10, {100.0, 1.0f, 0});
-      entry.first_seen_at = 100.0;
-      entry.fully_open_at = 200.0;
-      record.entities.push_back(entry);
+    for (const bool cut_short : {false, true}) {
+      RunRecord record;
+      record.game_seconds = cut_short ? 0.5 : world.default_seconds;
+      for (const WorldEntity& entity : world.entities) {
+        EntityRecord entry;
+        entry.entity = &entity;
+        if (entity.door.has_value()) entry.ratios = {{0, entity.door->open_ratio}};
+        // The widest figures a run shows: attempts in two digits, times in three.
+        entry.attempts.assign(10, {100.0, 1.0f, 0});
+        entry.first_seen_at = 100.0;
+        entry.fully_open_at = 200.0;
+        record.entities.push_back(entry);
+      }
+      const Verdict verdict = judge_run(world, record, settings, {});
+      const std::string doors = door_table(verdict, settings);
+      std::string tables = doors;
+      tables += delay_table(verdict);
+      tables += cost_block;
+      std::istringstream lines(tables);
+      for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), table_columns) << world.name << ": " << line;
+      }
+      std::istringstream words(doors);
+      std::string table_words;
+      for (std::string word; words >> word;) table_words += word + ' ';
+      for (const WorldEntity& entity : world.entities) {
+        std::istringstream kind(describe_entity(entity, settings));
+        for (std::string word; kind >> word;) {
+          EXPECT_NE(table_words.find(word + ' '), std::string::npos)
+              << world.name << ": " << entity.label << ": " << word << "\n"
+              << doors;
+        }
+      }
     }
-    const Verdict verdict = judge_run(world, record, settings, {});
-    std::istringstream lines(door_table(verdict, settings) + delay_table(verdict));
-    for (std::string line; std::getline(lines, line);) {
-      EXPECT_LE(line.size(), 100u) << world.name << ": " << line;
-    }
+  }
+}
+
+// The kind takes the width the other columns leave and wraps there, after a comma where it can.
+TEST_F(Report, TheDoorTableWrapsTheKindWithinEightyColumns) {
+  world.entities[0].place = "west, by the long window";
+  world.entities[0].door->behaviour.stuck_attempts = 2;
+  world.entities[0].door->behaviour.needs_force = true;
+  const Verdict verdict = judge_run(world, record, settings, bound_log);
+  EXPECT_EQ(door_table(verdict, settings),
+            "door  where                     kind         ratio  attempts  expected    result\n"
+            "a     west, by the long window  hinged,      0.000         0  stays shut  WRONG\n"
+            "                                stuck for 2\n"
+            "                                attempts,\n"
+            "                                needs force\n"
+            "b     middle                    hinged       0.500         2  opens       WRONG\n"
+            "c     east                      hinged,      1.000         0  left alone  ok\n"
+            "                                open\n"
+            "e     east                      no door          -         -  -           -\n"
+            "                                component\n");
+}
+
+// A list of parts on lines of a given width: whole parts where they fit, words where not.
+TEST(WrappedList, PutsAsManyPartsOnALineAsFitAndBreaksAWidePartBetweenWords) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"hinged", 20, "hinged"},
+      {"", 5, ""},
+      {"hinged, open", 12, "hinged, open"},
+      {"hinged, open", 11, "hinged,\nopen"},
+      {"hinged, stuck for 2 attempts", 23, "hinged,\nstuck for 2 attempts"},
+      {"hinged, stuck for 2 attempts", 18, "hinged, stuck for\n2 attempts"},
+      {"hinged, open, model not listed", 16, "hinged, open,\nmodel not listed"},
+      {"no door component", 3, "no\ndoor\ncomponent"},
+      {"no door component", 0, "no\ndoor\ncomponent"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wrapped_list(c.text, c.width), c.lines) << c.text << " in " << c.width;
   }
 }
 

@@ -13,6 +13,7 @@ using host::decimal;
 using host::fixed;
 
 constexpr std::size_t column_count = 7;
+constexpr std::size_t kind_column = 2;
 using Row = std::array<std::string, column_count>;
 // Columns that hold numbers are aligned to the right.
 constexpr std::array<bool, column_count> right_aligned = {false, false, false, true,
@@ -38,6 +39,14 @@ std::string door_table(const Verdict& verdict, const config::Settings& settings)
   for (const EntityVerdict& judged : verdict.entities) {
     rows.push_back(row_of(verdict, judged, settings));
   }
+  // The kind, the widest column, takes the width the others leave and wraps within it.
+  const std::array<std::size_t, column_count> widths = column_widths(rows);
+  std::size_t others = (column_count - 1) * column_gap;
+  for (std::size_t i = 0; i < column_count; ++i) {
+    if (i != kind_column) others += widths[i];
+  }
+  const std::size_t kind_width = table_columns > others ? table_columns - others : 0;
+  for (Row& row : rows) row[kind_column] = wrapped_list(row[kind_column], kind_width);
   return aligned_columns(rows, right_aligned);
 }
 

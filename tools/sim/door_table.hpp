@@ -2,7 +2,8 @@
 
 // The table of the world's doors at the end of a run (or any moment of it): what each one is,
 // its open ratio, how many opening attempts the game saw, and whether that is what the world
-// expects. It fits in 100 columns for the built-in worlds.
+// expects. It fits in 80 columns: the kind wraps, after a comma where it can, within the width
+// the other columns leave.
 
 #include <string>
 
