@@ -1,12 +1,16 @@
-// Builds a hostile game world from the input and runs door scans over it, changing it between
-// scans: pool descriptors with any fields; pointers to unmapped, inaccessible, read-only and
-// code pages, into other objects, to the entity itself and to the edges of the address space;
-// positions and open ratios that are NaN, infinite or huge; counts, flags and data that change
-// between scans. Checks on every input:
+// Builds a hostile game world from the input and runs the plug-in's calls over it, as its ticks
+// make them (the world gate, then a slice of the scan), changing it between calls: pool
+// descriptors with any fields; pointers to unmapped, inaccessible, read-only and code pages, into
+// other objects, to the entity itself and to the edges of the address space; positions and open
+// ratios that are NaN, infinite or huge; counts, flags, data and the world gate that change
+// between the calls of one pass. The clock moves on at every reading by a step the input
+// chooses, so that passes run over several calls and are cut anywhere, with block reads on or
+// off. Checks on every input:
 // - no fault (AddressSanitizer and UndefinedBehaviorSanitizer watch every access);
 // - every door function is given a lock object or door component whose bytes can be read and
 //   lie on pages that may be written;
 // - no byte of the world's bait pages changes (the plug-in writes nothing itself);
+// - no game function is called in a call whose world gate reads not ready;
 // - each attempt's calls come in their order: flag layers 0 to 10 with 0 and 11 with 1 on the
 //   lock object, then possibly the swing-away of the component, then the open ratio request.
 
@@ -251,6 +255,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.settings.require_hinged = input.ConsumeBool();
   world.settings.max_doors = input.ConsumeIntegralInRange<std::uint32_t>(1, 64);
   world.now = 0;
+  world.block_reads = input.ConsumeBool();
+  world.clock.step_every_reading(input.ConsumeIntegralInRange<std::uint64_t>(0, 1'200'000));
+  world.game.set_gate_values({});
   for (std::uint32_t slot = 0; slot < 64; ++slot) world.game.remove_entity(slot);
   world.game.override_pool_descriptor({});
   world.game.reset_focus_pointer();
@@ -263,9 +270,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.game.place_entity(slot, hostile_entity(input, world.game.entity_address(slot)));
   }
   const std::uint64_t bait_sum = f.bait.checksum();
-  const int scans = input.ConsumeIntegralInRange<int>(1, 4);
-  for (int scan = 0; scan < scans && input.remaining_bytes() > 0; ++scan) {
-    switch (input.ConsumeIntegralInRange<int>(0, 7)) {
+  const int calls = input.ConsumeIntegralInRange<int>(1, 12);
+  for (int call = 0; call < calls && input.remaining_bytes() > 0; ++call) {
+    switch (input.ConsumeIntegralInRange<int>(0, 8)) {
       case 0: {
         standin::PoolDescriptorOverride values;
         if (input.ConsumeBool()) values.data = hostile_pointer(input, 0);
@@ -294,11 +301,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       }
+      case 5:
+        world.game.set_gate_values(input.ConsumeBool() ? standin::GateValues{}
+                                                       : standin::GateValues::loading());
+        break;
       default:
         break;
     }
     const std::size_t before = world.game.calls().size();
-    world.scan();
+    const bool scanned = world.interval_call();
+    require(scanned || world.game.calls().size() == before,
+            "no game call while the world gate reads not ready");
     world.now += input.ConsumeFloatingPointInRange<double>(0.0, 40.0);
     world.game.advance(1.0);
     check_calls(world.game.calls_since(before), game::process_reader());

@@ -177,13 +177,13 @@ TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
     }
     return reads;
   };
-  world.interval_call();
+  world.block_reads = true;
+  ASSERT_TRUE(world.interval_call());
   // Gate word, gate bytes 1 and 2, gate bytes 3 and 4 with the pool pointer, focus pointer.
   EXPECT_EQ(image_reads(), 5u);
   ASSERT_EQ(resume_slot(world.walk), 208u);
   const std::size_t first_call = world.memory.requests().size();
   world.memory.forget_requests();
-  world.block_reads = true;
   world.scan();
   EXPECT_EQ(resume_slot(world.walk), 0u);
   // The focus pointer and the pool pointer from the image, and the blocks of the focus position
