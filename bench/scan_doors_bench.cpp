@@ -144,7 +144,8 @@ void NothingInRangeCalls(benchmark::State& state) {
     } while (world.walk.pass.under_way());
     ++passes;
   }
-  const double bound = doors::slice_microseconds * 1e-6 + 3 * chunk_read_seconds + 0.0002;
+  const double bound = std::chrono::duration<double>(doors::slice_duration).count() +
+                       3 * chunk_read_seconds + 0.0002;
   state.counters["calls"] =
       static_cast<double>(calls) / static_cast<double>(std::max<std::uint64_t>(passes, 1));
   state.counters["longest_us"] = longest * 1e6;

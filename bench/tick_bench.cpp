@@ -32,7 +32,7 @@ void TickNotAnInterval(benchmark::State& state) {
   for (auto _ : state) {
     const auto entry = cell.run([&](tick::PluginState& plugin) {
       const double before = plugin.interval_accumulator;
-      benchmark::DoNotOptimize(tick::run_tick(plugin, tiny_step, environment));
+      tick::run_tick(plugin, tiny_step, environment);
       if (plugin.interval_accumulator < before) ++interval_ticks;
     });
     if (entry != plugin::StateCell<tick::PluginState>::Entry::ran) {

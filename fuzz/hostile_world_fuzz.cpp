@@ -17,6 +17,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -256,7 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.settings.max_doors = input.ConsumeIntegralInRange<std::uint32_t>(1, 64);
   world.now = 0;
   world.block_reads = input.ConsumeBool();
-  world.clock.step_every_reading(input.ConsumeIntegralInRange<std::uint64_t>(0, 1'200'000));
+  world.clock.step_every_reading(
+      std::chrono::nanoseconds(input.ConsumeIntegralInRange<std::int64_t>(0, 1'200'000)));
   world.game.set_gate_values({});
   for (std::uint32_t slot = 0; slot < 64; ++slot) world.game.remove_entity(slot);
   world.game.override_pool_descriptor({});
