@@ -24,11 +24,11 @@ struct PluginState {
   const config::Settings settings;
 
   TickPhase phase = Locating{};
-  // Seconds summed since the last interval tick.
-  double interval_accumulator = 0.0;
+  // The steps summed since the last interval tick.
+  vocab::Seconds interval_accumulator{0.0};
   // The plug-in's own clock: the sum of the sanitised steps of every tick since init. It paces
   // scans, retries and per-door messages, and never decreases.
-  double plugin_clock = 0.0;
+  vocab::Seconds plugin_clock{0.0};
   // When the last "waiting for the world" line was logged; the moment of init to begin with.
   vocab::MonotonicTime last_wait_message_at;
   // Start of the current stretch in which the world gate reads ready.

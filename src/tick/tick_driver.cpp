@@ -17,7 +17,9 @@ using host::decimal;
 using host::MessageId;
 
 // A frame longer than this does no work.
-constexpr double long_frame_seconds = 0.25;
+constexpr vocab::Seconds long_frame{0.25};
+// A longer step counts as this long.
+constexpr vocab::Seconds longest_step{1.0};
 // The waiting line comes at most this often.
 constexpr std::chrono::seconds wait_message_spacing{30};
 // A scan over this many whole milliseconds counts as slow, and this many slow scans end all
@@ -62,7 +64,7 @@ void timed_scan(PluginState& state, const game::GameBinding& binding,
 void run_bound(PluginState& state, const game::GameBinding& binding,
                const TickEnvironment& environment) {
   const vocab::MonotonicTime now = environment.clock.now();
-  doors::Slice slice(environment.clock, now);
+  doors::Slice slice(environment.clock, now, environment.stop);
   game::BlockReader reads(state.read_room, environment.memory.reader, environment.memory.regions);
   const std::optional<game::GateValues> gate =
       game::read_gate_values(binding.image_base, binding.build(), reads);
@@ -82,24 +84,26 @@ void run_bound(PluginState& state, const game::GameBinding& binding,
 
 }  // namespace
 
-double sanitize_step(double step_seconds) {
-  if (std::isnan(step_seconds) || std::isinf(step_seconds) || std::signbit(step_seconds)) {
-    return 0.0;
+vocab::Seconds sanitize_step(vocab::Seconds step) {
+  const double seconds = step.count();
+  if (std::isnan(seconds) || std::isinf(seconds) || std::signbit(seconds)) {
+    return vocab::Seconds::zero();
   }
-  return std::min(step_seconds, 1.0);
+  return std::min(step, longest_step);
 }
 
-void run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment) {
+void run_tick(PluginState& state, vocab::Seconds host_step, const TickEnvironment& environment) {
   if (state.switched_off) return;
-  const double step = sanitize_step(step_seconds);
+  const vocab::Seconds step = sanitize_step(host_step);
   state.plugin_clock += step;
   state.interval_accumulator += step;
-  const bool interval_tick = !(state.settings.interval_s > state.interval_accumulator);
+  const bool interval_tick =
+      !(vocab::Seconds(state.settings.interval_s) > state.interval_accumulator);
   // The excess over the interval is dropped.
-  if (interval_tick) state.interval_accumulator = 0.0;
+  if (interval_tick) state.interval_accumulator = vocab::Seconds::zero();
   // A long frame (a loading screen, a hitch) does no work, and the world a pass began in may be
   // gone after it: the pass ends.
-  if (step > long_frame_seconds) {
+  if (step > long_frame) {
     state.walk.pass.end();
     return;
   }

@@ -58,7 +58,7 @@ class SecondBuild : public ::testing::Test {
       // In four steps of 0.25 s: a longer step counts as a long frame, on which nothing runs.
       for (int quarter = 0; quarter < 4; ++quarter) {
         clock_.advance(std::chrono::milliseconds(250));
-        tick::run_tick(*state_, 0.25, environment);
+        tick::run_tick(*state_, vocab::Seconds(0.25), environment);
         ASSERT_FALSE(state_->switched_off);
       }
     }

@@ -120,7 +120,7 @@ class TickDriver : public ::testing::Test {
     state_ = std::make_unique<PluginState>(settings, clock_.now());
   }
   void tick(double step) {
-    run_tick(*state_, step, {clock_, ask_host_, scan_, {gate_reader_, *regions_}});
+    run_tick(*state_, vocab::Seconds(step), {clock_, ask_host_, scan_, {gate_reader_, *regions_}});
   }
   // One interval tick of the default 1 s interval, in four steps of 0.25 s, each a quarter of a
   // second of monotonic time.
@@ -172,7 +172,7 @@ TEST(TickStep, BadStepsCountAsZeroAndLongOnesAsOneSecond) {
   for (const Case c : {Case{nan, 0.0}, Case{inf, 0.0}, Case{-inf, 0.0}, Case{-0.5, 0.0},
                        Case{-0.0, 0.0}, Case{5.0, 1.0}, Case{1.0, 1.0}, Case{0.016, 0.016}}) {
     SCOPED_TRACE(c.step);
-    const double counted = sanitize_step(c.step);
+    const double counted = sanitize_step(vocab::Seconds(c.step)).count();
     EXPECT_EQ(counted, c.counted);
     EXPECT_FALSE(std::signbit(counted));
   }
@@ -186,20 +186,20 @@ TEST_F(TickDriver, BadStepsLeaveBothClocksAloneAndALongStepAddsOneSecond) {
                      std::numeric_limits<double>::infinity(), -0.5, -0.0}) {
     tick(bad);
   }
-  EXPECT_EQ(state().plugin_clock, 0.0);
-  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_EQ(state().plugin_clock.count(), 0.0);
+  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
   tick(5.0);
-  EXPECT_EQ(state().plugin_clock, 1.0);
-  EXPECT_EQ(state().interval_accumulator, 1.0);
+  EXPECT_EQ(state().plugin_clock.count(), 1.0);
+  EXPECT_EQ(state().interval_accumulator.count(), 1.0);
 }
 
 TEST_F(TickDriver, TenStepsOfATenthFallShortOfOneSecondSoTheEleventhIsTheIntervalTick) {
   for (int n = 0; n < 10; ++n) tick(0.1);
   EXPECT_EQ(host_asked_, 0);
-  EXPECT_LT(state().interval_accumulator, 1.0);
+  EXPECT_LT(state().interval_accumulator.count(), 1.0);
   tick(0.1);
   EXPECT_EQ(host_asked_, 1);
-  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
   EXPECT_TRUE(std::holds_alternative<Bound>(state().phase));
 }
 
@@ -209,7 +209,7 @@ TEST_F(TickDriver, TheExcessOverTheIntervalIsDropped) {
   tick(0.25);
   tick(0.2);  // 0.95
   tick(0.2);  // 1.15: an interval tick; 0.15 is dropped
-  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
   EXPECT_EQ(host_asked_, 1);
   for (int n = 0; n < 4; ++n) tick(0.2);  // 0.8
   EXPECT_EQ(host_asked_, 1);
@@ -249,7 +249,7 @@ TEST_F(TickDriver, ALongFrameThatCompletesAnIntervalDoesNothing) {
   tick(0.25);
   tick(0.25);
   tick(0.3);
-  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
   EXPECT_EQ(host_asked_, 0);
   EXPECT_TRUE(std::holds_alternative<Locating>(state().phase));
   for (int n = 0; n < 4; ++n) tick(0.25);  // a step of exactly 0.25 s does the work
@@ -260,7 +260,7 @@ TEST_F(TickDriver, AHostThatAlwaysTicksLongFramesNeverBinds) {
   for (int n = 0; n < 200; ++n) tick(0.3);
   EXPECT_EQ(host_asked_, 0);
   EXPECT_TRUE(messages().empty());
-  EXPECT_GT(state().plugin_clock, 59.0);
+  EXPECT_GT(state().plugin_clock.count(), 59.0);
 }
 
 TEST_F(TickDriver, WithoutStartDelayTheBindingTickAlreadyScans) {
@@ -538,12 +538,13 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
   for (int quarter = 0; quarter < 20; ++quarter) {
     const std::size_t logged = messages().size();
     advance_seconds(clock_, 0.25);
-    run_tick(state(), 0.25, {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
+    run_tick(state(), vocab::Seconds(0.25),
+             {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
     ASSERT_FALSE(state().switched_off);
     const std::vector<std::string> lines = messages();
     for (std::size_t n = logged; n < lines.size(); ++n) {
       if (lines[n].find("-> opening") != std::string::npos) {
-        attempts.emplace_back(state().plugin_clock, lines[n].substr(0, lines[n].find(':')));
+        attempts.emplace_back(state().plugin_clock.count(), lines[n].substr(0, lines[n].find(':')));
       }
     }
   }
@@ -567,7 +568,8 @@ TEST_F(TickDriver, NoGameCallWhileTheWorldIsNotReadyOrForASlotFreedDuringTheLoad
     const auto ticks = static_cast<int>(std::lround(seconds / step));
     for (int n = 0; n < ticks; ++n) {
       advance_seconds(clock_, step);
-      run_tick(state(), step, {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
+      run_tick(state(), vocab::Seconds(step),
+               {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
     }
     ASSERT_FALSE(state().switched_off);
   };
