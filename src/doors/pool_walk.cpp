@@ -141,8 +141,7 @@ struct ModelIdentity {
 std::optional<ModelIdentity> read_model_identity(std::uint64_t record,
                                                  const game::ModelRecordLayout& at,
                                                  const game::MemoryReader& memory) {
-  // The identity is a u32 and a u64 back to back: its size is the same in every build.
-  std::array<std::byte, 12> both;
+  std::array<std::byte, game::model_identity_bytes> both;
   static_assert(sizeof both == sizeof(std::uint32_t) + sizeof(std::uint64_t));
   if (game::guarded_read_bytes(record + at.model_id, both.data(), both.size(), memory)) {
     return ModelIdentity{field_of<std::uint32_t>(both.data(), 0),

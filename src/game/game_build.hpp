@@ -129,11 +129,11 @@ struct EntityLayout {
   std::uint64_t door_component_id;  // u32
 };
 
+// The model id and the direct hash lie back to back and are read as one: a u32 and a u64, the
+// same 12 bytes in every build.
 struct ModelRecordLayout {
   std::uint64_t model_id;     // u32
-  std::uint64_t direct_hash;  // u64
-  // The model id and the direct hash together, from the model id on.
-  std::uint64_t identity_size;
+  std::uint64_t direct_hash;  // u64, right after the model id
 };
 
 struct ModelInfoLayout {
@@ -208,6 +208,8 @@ struct GameBuild {
 inline constexpr std::size_t door_component_capacity = 0x100;
 inline constexpr std::size_t lock_object_capacity = 0x110;
 inline constexpr std::size_t pool_descriptor_capacity = 0x40;
+// Bytes of a model record's identity, the model id and the direct hash, as one read.
+inline constexpr std::uint64_t model_identity_bytes = 12;
 // Bytes of a CellPosition as the plug-in reads it.
 inline constexpr std::uint64_t cell_position_bytes = 16;
 inline constexpr std::uint64_t page_size = 4096;
@@ -274,9 +276,7 @@ constexpr bool layouts_well_formed(const GameBuild& build) {
       build.door_component.component_type + 1 <= build.door_component.readable_bytes &&
       build.door_component.readable_bytes <= door_component_capacity &&
       build.lock_object.readable_bytes <= lock_object_capacity &&
-      build.model_record.direct_hash + 8 ==
-          build.model_record.model_id + build.model_record.identity_size &&
-      build.model_record.identity_size == 12 &&
+      build.model_record.direct_hash == build.model_record.model_id + 4 &&
       build.object_pool.size <= pool_descriptor_capacity &&
       build.object_pool.data.offset + 8 <= build.object_pool.size &&
       build.object_pool.elem + 4 <= build.object_pool.size &&
@@ -289,12 +289,9 @@ constexpr bool layouts_well_formed(const GameBuild& build) {
 // the sum lands below the lowest address any guarded read accepts.
 constexpr bool offsets_below_lowest_address(const GameBuild& build) {
   const std::array<std::uint64_t, 7> offsets{
-      build.focus_object.position,
-      build.entity.door_component_id,
-      build.entity.position,
-      build.model_record.model_id + build.model_record.identity_size,
-      build.model_info.model_hash,
-      build.door_component.readable_bytes,
+      build.focus_object.position,     build.entity.door_component_id,
+      build.entity.position,           build.model_record.model_id + model_identity_bytes,
+      build.model_info.model_hash,     build.door_component.readable_bytes,
       build.lock_object.readable_bytes};
   return std::ranges::all_of(offsets, [](std::uint64_t o) { return o < lowest_game_address; });
 }

@@ -70,7 +70,7 @@ inline constexpr GameBuild build_6af783d4{
                .model_record = {0x20, PointerKind::always_set},
                .position = 0x70,
                .door_component_id = 0x9C},
-    .model_record = {.model_id = 0x5C, .direct_hash = 0x60, .identity_size = 12},
+    .model_record = {.model_id = 0x5C, .direct_hash = 0x60},
     .model_info = {.model_hash = 0x60},
     .door_component = {.lock_object = {0x40, PointerKind::may_be_empty},
                        .component_type = 0x7E,
