@@ -61,7 +61,7 @@ std::optional<PoolDescriptor> read_pool_descriptor(const ScanContext& context) {
   if (!pool || !build.world.object_pool.admits(*pool)) return std::nullopt;
   const game::PoolDescriptorLayout& at = build.object_pool;
   std::array<std::byte, game::pool_descriptor_capacity> whole;
-  if (game::guarded_read_bytes(*pool, whole.data(), at.size, memory)) {
+  if (game::guarded_read_bytes(*pool, whole.data(), at.read_bytes(), memory)) {
     return PoolDescriptor{
         field_of<std::uint64_t>(whole.data(), at.data.offset),
         field_of<std::uint32_t>(whole.data(), at.elem),

@@ -117,9 +117,10 @@ struct PoolDescriptorLayout {
   std::uint64_t elem;   // u32: bytes per element
   std::uint64_t count;  // u32: slots
   PointerField flags;   // `count` u32 flag words
-  std::uint64_t mask;   // u32: bits a live slot's flag word has
-  // The descriptor's bytes from `data` to the end of `mask`, read as one.
-  std::uint64_t size;
+  std::uint64_t mask;   // u32: bits a live slot's flag word has, the last field
+
+  // The descriptor's bytes from its start to the end of `mask`, read as one.
+  [[nodiscard]] constexpr std::uint64_t read_bytes() const { return mask + 4; }
 };
 
 struct EntityLayout {
@@ -277,12 +278,12 @@ constexpr bool layouts_well_formed(const GameBuild& build) {
       build.door_component.readable_bytes <= door_component_capacity &&
       build.lock_object.readable_bytes <= lock_object_capacity &&
       build.model_record.direct_hash == build.model_record.model_id + 4 &&
-      build.object_pool.size <= pool_descriptor_capacity &&
-      build.object_pool.data.offset + 8 <= build.object_pool.size &&
-      build.object_pool.elem + 4 <= build.object_pool.size &&
-      build.object_pool.count + 4 <= build.object_pool.size &&
-      build.object_pool.flags.offset + 8 <= build.object_pool.size &&
-      build.object_pool.mask + 4 == build.object_pool.size && position_size == cell_position_bytes;
+      build.object_pool.read_bytes() <= pool_descriptor_capacity &&
+      build.object_pool.data.offset + 8 <= build.object_pool.read_bytes() &&
+      build.object_pool.elem + 4 <= build.object_pool.read_bytes() &&
+      build.object_pool.count + 4 <= build.object_pool.read_bytes() &&
+      build.object_pool.flags.offset + 8 <= build.object_pool.read_bytes() &&
+      position_size == cell_position_bytes;
 }
 
 // A field offset added to an address from the game cannot wrap around into readable memory:

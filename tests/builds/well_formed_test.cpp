@@ -62,8 +62,8 @@ static_assert(!game::well_formed(game::derive(game::supported_build,
                                               })),
               "a component larger than the room kept for its copy");
 static_assert(!game::well_formed(game::derive(game::supported_build,
-                                              [](GameBuild& b) { b.object_pool.size = 0x38; })),
-              "the descriptor read must end at the mask");
+                                              [](GameBuild& b) { b.object_pool.mask = 0x20; })),
+              "a descriptor field after the mask, with which the read ends");
 static_assert(!game::well_formed(game::derive(
                   game::supported_build, [](GameBuild& b) { b.model_record.direct_hash = 0x64; })),
               "model id and direct hash must be adjacent");
