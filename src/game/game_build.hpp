@@ -154,9 +154,9 @@ struct LockObjectLayout {
   std::uint64_t readable_bytes;
 };
 
-// A CellPosition: local x, local y, z as f32, then cell x and cell y as i16.
+// A CellPosition: local x, local y, z as f32, then cell x and cell y as i16, cell_position_bytes
+// in every build.
 struct CellPositionLayout {
-  std::uint64_t size;
   // World units per cell.
   float cell_size;
 };
@@ -264,12 +264,11 @@ constexpr bool world_in_image(const GameBuild& build) {
 
 constexpr bool layouts_well_formed(const GameBuild& build) {
   const PlausibilityLimits& limits = build.limits;
-  const std::uint64_t position_size = build.cell_position.size;
   return
       // Every field an entity is read for lies within the smallest element the pool may have.
       build.entity.first_word.offset + 8 <= limits.min_elem &&
       build.entity.model_record.offset + 8 <= limits.min_elem &&
-      build.entity.position + position_size <= limits.min_elem &&
+      build.entity.position + cell_position_bytes <= limits.min_elem &&
       build.entity.door_component_id + 4 <= limits.min_elem && limits.min_elem <= limits.max_elem &&
       limits.min_count <= limits.max_count &&
       // The fields of a door component lie within the bytes that make it usable.
@@ -282,8 +281,7 @@ constexpr bool layouts_well_formed(const GameBuild& build) {
       build.object_pool.data.offset + 8 <= build.object_pool.read_bytes() &&
       build.object_pool.elem + 4 <= build.object_pool.read_bytes() &&
       build.object_pool.count + 4 <= build.object_pool.read_bytes() &&
-      build.object_pool.flags.offset + 8 <= build.object_pool.read_bytes() &&
-      position_size == cell_position_bytes;
+      build.object_pool.flags.offset + 8 <= build.object_pool.read_bytes();
 }
 
 // A field offset added to an address from the game cannot wrap around into readable memory:

@@ -76,7 +76,7 @@ inline constexpr GameBuild build_6af783d4{
                        .hinged_type = 3,
                        .readable_bytes = 0x100},
     .lock_object = {.readable_bytes = 0x110},
-    .cell_position = {.size = 16, .cell_size = 32.0f},
+    .cell_position = {.cell_size = 32.0f},
     .limits = {.min_elem = 0xA0,
                .max_elem = 0x4000,
                .min_count = 0x40,
