@@ -6,16 +6,15 @@
 namespace ravelhatch::game {
 
 std::string describe(const FunctionFailure& failure) {
-  const GameFunctionRow& row = *failure.row;
   return with_message_of(failure.kind, [&](auto message) {
-    return host::reason_text<decltype(message)::value>(row.name, host::hex(row.rva));
+    return host::reason_text<decltype(message)::value>(name_of(failure.function),
+                                                       host::hex(failure.rva));
   });
 }
 
 void log_stays_inactive(const FunctionFailure& failure) {
-  const GameFunctionRow& row = *failure.row;
   with_message_of(failure.kind, [&](auto message) {
-    host::log<decltype(message)::value>(row.name, host::hex(row.rva));
+    host::log<decltype(message)::value>(name_of(failure.function), host::hex(failure.rva));
   });
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/build_rules.hpp"
 #include "game/builds/known_builds.hpp"
 #include "game/game_build.hpp"
 
@@ -36,15 +37,15 @@ inline constexpr auto object_pool_entity_lookup =
 inline constexpr game::GameBuild made_up_build =
     game::derive(game::supported_build, [](game::GameBuild& build) {
       build.identity = {.time_date_stamp = 0x5EED0B1D, .size_of_image = 0x0C000000};
-      build.functions = {{
-          {"get_door_comp", 0x2000010, made_up_bytes::get_door_comp},
-          {"door_set_flag_layer", 0x2001020, made_up_bytes::door_set_flag_layer},
-          {"door_comp_swing_away", 0x2002030, made_up_bytes::door_comp_swing_away},
-          {"door_set_open_ratio", 0x2003040, made_up_bytes::door_set_open_ratio},
-          {"door_comp_get_open_ratio", 0x2004050, made_up_bytes::door_comp_get_open_ratio},
-          {"get_model_info_by_id", 0x2005060, made_up_bytes::get_model_info_by_id},
-          {"object_pool_entity_lookup", 0x2006070, made_up_bytes::object_pool_entity_lookup},
-      }};
+      build.functions.get_door_comp = {0x2000010, made_up_bytes::get_door_comp};
+      build.functions.door_set_flag_layer = {0x2001020, made_up_bytes::door_set_flag_layer};
+      build.functions.door_comp_swing_away = {0x2002030, made_up_bytes::door_comp_swing_away};
+      build.functions.door_set_open_ratio = {0x2003040, made_up_bytes::door_set_open_ratio};
+      build.functions.door_comp_get_open_ratio = {0x2004050,
+                                                  made_up_bytes::door_comp_get_open_ratio};
+      build.functions.get_model_info_by_id = {0x2005060, made_up_bytes::get_model_info_by_id};
+      build.functions.object_pool_entity_lookup = {0x2006070,
+                                                   made_up_bytes::object_pool_entity_lookup};
       build.world.focus_object.offset = 0xB100010;
       build.world.object_pool.offset = 0xB100020;
       build.world.gate = {.gate_word = 0x8000100,

@@ -21,7 +21,7 @@
 namespace ravelhatch::testing {
 namespace {
 
-using game::GameFunction;
+using game::GameFunctions;
 
 std::string opening_line(std::uint64_t entity, const std::string& ratio, int attempt,
                          int force_flag = 0) {
@@ -305,7 +305,7 @@ TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
                                    {level_warn, "[ravelhatch] " + warning_for(first)},
                                    {level_warn, "[ravelhatch] " + warning_for(second)}}));
   EXPECT_TRUE(door_changes(world.game.calls()).empty());
-  EXPECT_TRUE(calls_of(world.game.calls(), GameFunction::door_comp_get_open_ratio).empty());
+  EXPECT_TRUE(calls_of(world.game.calls(), &GameFunctions::door_comp_get_open_ratio).empty());
   EXPECT_EQ(world.door_records.size(), 0u);
 }
 
@@ -369,7 +369,7 @@ TEST(DoorPolicy, ADoorObjectOnAPageThatCannotBeWrittenIsNotUsable) {
               (std::vector<standin::LoggedLine>{{level_warn, "[ravelhatch] " + warning}}))
         << c.what;
     EXPECT_TRUE(door_changes(world.game.calls()).empty()) << c.what;
-    EXPECT_TRUE(calls_of(world.game.calls(), GameFunction::door_comp_get_open_ratio).empty())
+    EXPECT_TRUE(calls_of(world.game.calls(), &GameFunctions::door_comp_get_open_ratio).empty())
         << c.what;
   }
 }

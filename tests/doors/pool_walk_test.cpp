@@ -18,7 +18,7 @@
 namespace ravelhatch::testing {
 namespace {
 
-using game::GameFunction;
+using game::GameFunctions;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
@@ -68,11 +68,11 @@ TEST(PoolWalk, HandsTheEntitiesInRangeWithAConfiguredModelToTheDoorPolicy) {
   // Only the shut door is changed, and the entity out of range is not even looked up.
   for (const standin::GameCall& call : door_changes(game.calls())) {
     EXPECT_EQ(std::get<std::uint64_t>(call.arguments[0]),
-              call.function == GameFunction::door_comp_swing_away
+              call.function == &GameFunctions::door_comp_swing_away
                   ? game.door_component_address(shut)
                   : game.lock_object_address(shut));
   }
-  EXPECT_EQ(calls_of(game.calls(), GameFunction::get_model_info_by_id).size(), 3u);
+  EXPECT_EQ(calls_of(game.calls(), &GameFunctions::get_model_info_by_id).size(), 3u);
   EXPECT_EQ(world.walk.scan_cursor, 0u);
 
   // The pool line comes once per state.
@@ -239,7 +239,7 @@ TEST_P(PoolWalkLiveness, ASlotIsLiveWhenItsFlagWordHasEveryBitOfTheMask) {
   world.scan();
   EXPECT_EQ(door_comp_ids(world.game.calls()).size(), c.live ? 1u : 0u);
   // Every other slot holds a first word of 0: even with a mask of 0 none of them is looked at.
-  EXPECT_EQ(calls_of(world.game.calls(), GameFunction::get_model_info_by_id).size(),
+  EXPECT_EQ(calls_of(world.game.calls(), &GameFunctions::get_model_info_by_id).size(),
             c.live ? 1u : 0u);
 }
 
@@ -291,7 +291,7 @@ TEST_P(PoolWalkSlot, PassesItsTestsInOrderOrIsSkippedQuietly) {
   world.game.add_entity(c.entity);
   world.scan();
   EXPECT_EQ(door_comp_ids(world.game.calls()).size(), c.handled ? 2u : 0u);
-  EXPECT_EQ(calls_of(world.game.calls(), GameFunction::get_model_info_by_id).size(),
+  EXPECT_EQ(calls_of(world.game.calls(), &GameFunctions::get_model_info_by_id).size(),
             c.model_looked_up ? 1u : 0u);
   // The pool line, then a probe line, the found line and the opening line for a handled entity.
   EXPECT_EQ(world.messages().size(), c.handled ? 4u : 1u);

@@ -22,7 +22,7 @@
 namespace ravelhatch::testing {
 namespace {
 
-using game::GameFunction;
+using game::GameFunctions;
 using game::guarded_read;
 using game::LayerFlag;
 
@@ -113,7 +113,7 @@ TEST(StandInGame, TheUncalledLookupIsImplementedBehindItsSlotToo) {
   game.set_slot_flags(dead, 0);
   using Lookup = std::uint64_t (*)(std::uint32_t);
   const auto lookup =
-      reinterpret_cast<Lookup>(game.image().address_of(GameFunction::object_pool_entity_lookup));
+      reinterpret_cast<Lookup>(game.image().address_of(&GameFunctions::object_pool_entity_lookup));
   EXPECT_EQ(lookup(live), game.entity_address(live));
   EXPECT_EQ(lookup(dead), 0u);
   EXPECT_EQ(lookup(64), 0u);

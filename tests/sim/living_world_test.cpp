@@ -71,11 +71,11 @@ TEST(LivingWorld, CallsThatNameADoorLandInItsRecordAtTheTimeOfTheirTick) {
   // What the plug-in would do for door a in a tick at 3 s: look, set a flag layer, open.
   const std::uint64_t base = living.image_base();
   const auto door_comp =
-      game_function<game::signatures::GetDoorComp>(living, game::GameFunction::get_door_comp);
+      game_function<game::signatures::GetDoorComp>(living, &game::GameFunctions::get_door_comp);
   const auto set_flag = game_function<game::signatures::DoorSetFlagLayer>(
-      living, game::GameFunction::door_set_flag_layer);
+      living, &game::GameFunctions::door_set_flag_layer);
   const auto set_ratio = game_function<game::signatures::DoorSetOpenRatio>(
-      living, game::GameFunction::door_set_open_ratio);
+      living, &game::GameFunctions::door_set_open_ratio);
   const RunRecord before = living.record();
   ASSERT_FALSE(before.entities[0].first_seen_at.has_value());
 

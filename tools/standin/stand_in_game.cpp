@@ -13,7 +13,7 @@
 
 namespace ravelhatch::standin {
 
-using game::GameFunction;
+using game::GameFunctions;
 namespace layout = game_layout;
 
 namespace {
@@ -67,13 +67,13 @@ std::string GameCall::text() const {
         },
         argument);
   };
-  out << game::supported_build.row(function).name << '(';
+  out << game::name_of(function) << '(';
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) out << ", ";
     print(arguments[i]);
   }
   out << ')';
-  if (function == GameFunction::door_set_flag_layer) out << " [flag value " << flag_value << ']';
+  if (function == &GameFunctions::door_set_flag_layer) out << " [flag value " << flag_value << ']';
   if (result.has_value()) {
     out << " -> ";
     print(*result);
@@ -119,13 +119,14 @@ struct StandInGame::GameSide {
       const std::uint64_t component =
           door == nullptr ? 0 : door->reported_component.value_or(door->component.address());
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::get_door_comp, {door_component_id}, component, 0});
+        game.calls_.push_back({&GameFunctions::get_door_comp, {door_component_id}, component, 0});
       return component;
     });
   }
 
   static void door_set_flag_layer(std::uint64_t lock_object, std::uint32_t layer,
-                                  const std::uint64_t* flag_value, std::uint32_t zero) noexcept {
+                                  const std::uint64_t* flag_value,
+                                  std::uint32_t flag_layer_argument) noexcept {
     with_game([&](StandInGame& game) {
       std::uint64_t value = 0;
       if (flag_value != nullptr) std::memcpy(&value, flag_value, sizeof value);
@@ -134,8 +135,8 @@ struct StandInGame::GameSide {
         door->layer_flags[layer] = value;
       }
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::door_set_flag_layer,
-                               {lock_object, layer, address_value(flag_value), zero},
+        game.calls_.push_back({&GameFunctions::door_set_flag_layer,
+                               {lock_object, layer, address_value(flag_value), flag_layer_argument},
                                std::nullopt,
                                value});
       return 0;
@@ -146,7 +147,7 @@ struct StandInGame::GameSide {
                                    std::uint32_t seven) noexcept {
     with_game([&](StandInGame& game) {
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::door_comp_swing_away,
+        game.calls_.push_back({&GameFunctions::door_comp_swing_away,
                                {door_component, amount, one, seven},
                                std::nullopt,
                                0});
@@ -158,7 +159,7 @@ struct StandInGame::GameSide {
                                   std::uint32_t force_flag, std::uint32_t seven) noexcept {
     with_game([&](StandInGame& game) {
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::door_set_open_ratio,
+        game.calls_.push_back({&GameFunctions::door_set_open_ratio,
                                {lock_object, target_ratio, force_flag, seven},
                                std::nullopt,
                                0});
@@ -183,7 +184,8 @@ struct StandInGame::GameSide {
       const Door* door = game.door_with_component(door_component);
       const float ratio = door == nullptr ? 0.0f : door->ratio;
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::door_comp_get_open_ratio, {door_component}, ratio, 0});
+        game.calls_.push_back(
+            {&GameFunctions::door_comp_get_open_ratio, {door_component}, ratio, 0});
       return ratio;
     });
   }
@@ -193,7 +195,7 @@ struct StandInGame::GameSide {
       const auto found = game.model_infos_.find(model_id);
       const std::uint64_t info = found == game.model_infos_.end() ? 0 : found->second.address();
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::get_model_info_by_id, {model_id}, info, 0});
+        game.calls_.push_back({&GameFunctions::get_model_info_by_id, {model_id}, info, 0});
       return info;
     });
   }
@@ -207,7 +209,7 @@ struct StandInGame::GameSide {
         entity = address_value(game.pool_data_.data()) + std::uint64_t{slot} * game.shape_.elem;
       }
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::object_pool_entity_lookup, {slot}, entity, 0});
+        game.calls_.push_back({&GameFunctions::object_pool_entity_lookup, {slot}, entity, 0});
       return entity;
     });
   }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/build_rules.hpp"
 #include "game/game_build.hpp"
 
 namespace ravelhatch::game::builds {
@@ -38,15 +39,17 @@ inline constexpr auto object_pool_entity_lookup = bytes_from_hex(
 
 inline constexpr GameBuild build_6af783d4{
     .identity = {.time_date_stamp = 0x6AF783D4, .size_of_image = 0x0B06D000},
-    .functions = {{
-        {"get_door_comp", 0x4FBBE70, build_6af783d4_bytes::get_door_comp},
-        {"door_set_flag_layer", 0x1360120, build_6af783d4_bytes::door_set_flag_layer},
-        {"door_comp_swing_away", 0x3AE8940, build_6af783d4_bytes::door_comp_swing_away},
-        {"door_set_open_ratio", 0x5E8200, build_6af783d4_bytes::door_set_open_ratio},
-        {"door_comp_get_open_ratio", 0x3AE9520, build_6af783d4_bytes::door_comp_get_open_ratio},
-        {"get_model_info_by_id", 0x4E929D0, build_6af783d4_bytes::get_model_info_by_id},
-        {"object_pool_entity_lookup", 0x54AA3E0, build_6af783d4_bytes::object_pool_entity_lookup},
-    }},
+    .functions =
+        {
+            .get_door_comp = {0x4FBBE70, build_6af783d4_bytes::get_door_comp},
+            .door_set_flag_layer = {0x1360120, build_6af783d4_bytes::door_set_flag_layer},
+            .door_comp_swing_away = {0x3AE8940, build_6af783d4_bytes::door_comp_swing_away},
+            .door_set_open_ratio = {0x5E8200, build_6af783d4_bytes::door_set_open_ratio},
+            .door_comp_get_open_ratio = {0x3AE9520, build_6af783d4_bytes::door_comp_get_open_ratio},
+            .get_model_info_by_id = {0x4E929D0, build_6af783d4_bytes::get_model_info_by_id},
+            .object_pool_entity_lookup = {0x54AA3E0,
+                                          build_6af783d4_bytes::object_pool_entity_lookup},
+        },
     .world =
         {
             .focus_object = {0xAB56E38, PointerKind::may_be_empty},
@@ -83,6 +86,7 @@ inline constexpr GameBuild build_6af783d4{
                .max_count = 0x8000,
                .coordinate_bound = 1'000'000.0f},
     .door_calls = {.last_flag_layer = 11,
+                   .flag_layer_argument = 0,
                    .swing_away_ratio = 1.0f,
                    .swing_away_flag = 1,
                    .swing_away_mode = 7,
