@@ -1,20 +1,81 @@
 # Runs one program once and checks its exit status and its output, for ctest:
-#   cmake -DNAME=<program name> -DCOMMAND=<program words> -DARGS=<arguments>
-#         -DSTATUS=<exit status> -DEXPECT=<regular expressions> -P run_program.cmake
-# Words, arguments and expressions are separated by "|", so that a list survives the command
-# line. Every expression must match the output (stdout and stderr together).
-string(REPLACE "|" ";" command "${COMMAND}")
-string(REPLACE "|" ";" arguments "${ARGS}")
-string(REPLACE "|" ";" expressions "${EXPECT}")
-execute_process(COMMAND ${command} ${arguments}
+#   cmake -DNAME=<program name> -DRUN=<run file> -P run_program.cmake
+# The run file (program_test.cmake writes it) holds one item a line: "status <exit status>",
+# "word <the command's next word>", "expect <regular expression>" and "expect-file <file>",
+# whose every line is one more expression. Every expression must match the output (stdout and
+# stderr together). No expression is ever kept in a CMake list, so that ";" and "|" in it stay
+# what they are, and a word's ";" is escaped in the list of the command's words.
+
+# Calls the macro `handle` with `line` set to each line of the variable `text_variable`, its CR at
+# the end removed, that is not empty.
+macro(for_each_line text_variable handle)
+  set(rest "${${text_variable}}")
+  while(NOT rest STREQUAL "")
+    string(FIND "${rest}" "\n" end)
+    if(end EQUAL -1)
+      string(LENGTH "${rest}" end)
+    endif()
+    string(SUBSTRING "${rest}" 0 ${end} line)
+    math(EXPR after "${end} + 1")
+    string(LENGTH "${rest}" length)
+    if(after LESS length)
+      string(SUBSTRING "${rest}" ${after} -1 rest)
+    else()
+      set(rest "")
+    endif()
+    string(REGEX REPLACE "\r$" "" line "${line}")
+    if(NOT line STREQUAL "")
+      cmake_language(CALL ${handle})
+    endif()
+  endwhile()
+endmacro()
+
+set(command "")
+set(expressions 0)
+macro(add_expression)
+  set(expression_${expressions} "${line}")
+  math(EXPR expressions "${expressions} + 1")
+endmacro()
+macro(read_item)
+  if(line MATCHES "^status ")
+    string(SUBSTRING "${line}" 7 -1 expected_status)
+  elseif(line MATCHES "^word ")
+    string(SUBSTRING "${line}" 5 -1 word)
+    # Escaped, a ";" stays inside its word when the list becomes the command.
+    string(REPLACE ";" "\\;" word "${word}")
+    list(APPEND command "${word}")
+  elseif(line MATCHES "^expect ")
+    string(SUBSTRING "${line}" 7 -1 line)
+    add_expression()
+  elseif(line MATCHES "^expect-file ")
+    string(SUBSTRING "${line}" 12 -1 expect_file)
+    list(APPEND expect_files "${expect_file}")
+  else()
+    message(FATAL_ERROR "${RUN}: an item that is none of status, word, expect, expect-file: ${line}")
+  endif()
+endmacro()
+
+file(READ "${RUN}" run)
+for_each_line(run read_item)
+foreach(expect_file IN LISTS expect_files)
+  if(NOT EXISTS "${expect_file}")
+    message(FATAL_ERROR "the expressions' file ${expect_file} does not exist")
+  endif()
+  file(READ "${expect_file}" expected)
+  for_each_line(expected add_expression)
+endforeach()
+
+execute_process(COMMAND ${command}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 set(output "${output}${errors}")
 message("${output}")
-if(NOT status STREQUAL "${STATUS}")
-  message(FATAL_ERROR "${NAME} ended with status '${status}'; expected ${STATUS}")
+if(NOT status STREQUAL "${expected_status}")
+  message(FATAL_ERROR "${NAME} ended with status '${status}'; expected ${expected_status}")
 endif()
-foreach(expression IN LISTS expressions)
-  if(NOT output MATCHES "${expression}")
-    message(FATAL_ERROR "the output does not match '${expression}'")
+set(index 0)
+while(index LESS expressions)
+  if(NOT output MATCHES "${expression_${index}}")
+    message(FATAL_ERROR "the output does not match '${expression_${index}}'")
   endif()
-endforeach()
+  math(EXPR index "${index} + 1")
+endwhile()

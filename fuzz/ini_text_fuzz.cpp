@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to apply_ini_text and checks what must hold for any file: the model
 // list keeps the built-in hashes first and never holds 0 or a duplicate, every number lies
-// within its limits, force_flag is 0 or 1, every warning is one of the two kinds, applying
-// the same text a second time changes nothing, and the report of each line's fate agrees.
+// within its limits, force_flag is 0 or 1, applying the same text a second time changes
+// nothing, and the report of each line's fate agrees, down to the warnings it accounts for.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +16,8 @@
 #include "config/ini_settings.hpp"
 #include "config/ini_text.hpp"
 #include "config/settings.hpp"
+#include "host/line.hpp"
+#include "host/messages.hpp"
 
 namespace ravelhatch::config {
 namespace {
@@ -58,37 +60,34 @@ void check_settings(const Settings& s) {
   require(s.force_flag == 0 || s.force_flag == 1, "force_flag is 0 or 1");
 }
 
-void check_warnings(const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) {
-    const bool known_kind = warning.starts_with("unknown ini key '") ||
-                            warning.starts_with("ignoring bad model hash '");
-    require(known_kind && warning.ends_with("'"), "every warning is one of the two kinds");
-  }
-}
-
 // Asking for the line report changes neither the settings nor the warnings; the report has one
-// entry per line, each warning belongs to a line that reports it, and a replaced line names a
-// later line of the same key.
+// entry per line, the warnings are those of the lines that report them (an unknown key's, the
+// bad tokens of a models line), in file order, and a replaced line names a later line of the
+// same key.
 void check_line_report(std::string_view text, const Settings& settings,
-                       const std::vector<std::string>& warnings) {
+                       const std::vector<host::Line>& warnings) {
   Settings reported = default_settings();
   std::vector<LineReport> report;
   require(apply_ini_text(reported, text, &report) == warnings, "the report changes no warning");
   require(reported == settings, "the report changes no setting");
   require(report.size() == (text.empty() ? 0 : split_lines(text).size()), "a report per line");
-  std::size_t reported_warnings = 0;
+  std::vector<host::Line> reported_warnings;
   for (std::size_t i = 0; i < report.size(); ++i) {
     const LineReport& line = report[i];
     require(line.number == i + 1, "the lines are numbered from 1");
-    reported_warnings += line.bad_model_hashes.size();
-    if (line.fate == LineFate::unknown_key) ++reported_warnings;
+    for (const std::string& token : line.bad_model_hashes) {
+      reported_warnings.push_back(host::line<host::MessageId::bad_model_hash>(token));
+    }
+    if (line.fate == LineFate::unknown_key) {
+      reported_warnings.push_back(host::line<host::MessageId::unknown_ini_key>(line.key));
+    }
     if (line.fate == LineFate::replaced) {
       require(line.replaced_by > line.number && line.replaced_by <= report.size() &&
                   report[line.replaced_by - 1].key == line.key,
               "a replaced line names a later line of its key");
     }
   }
-  require(reported_warnings == warnings.size(), "every warning belongs to a line");
+  require(reported_warnings == warnings, "the warnings are those of the lines, in order");
 }
 
 }  // namespace
@@ -99,10 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   Settings settings = default_settings();
-  const std::vector<std::string> warnings = apply_ini_text(settings, text);
+  const std::vector<ravelhatch::host::Line> warnings = apply_ini_text(settings, text);
   check_settings(settings);
-  check_warnings(warnings);
-  require(settings_summary(settings).starts_with("radius "), "the settings line is built");
+  require(settings_summary(settings).text.starts_with("radius "), "the settings line is built");
 
   // The last valid line of each key wins and models are added without duplicates, so the same
   // text applied again must leave the settings as they are, and warn the same way.

@@ -9,12 +9,12 @@
 
 #include "config/ini_text.hpp"
 #include "config/ini_values.hpp"
-#include "host/log.hpp"
+#include "host/line.hpp"
 
 namespace ravelhatch::config {
 namespace {
 
-using Warnings = std::vector<std::string>;
+using Warnings = std::vector<host::Line>;
 
 // What one key line did to its setting.
 struct Outcome {
@@ -73,7 +73,7 @@ Outcome apply_models(Settings& s, std::string_view value, Warnings& warnings) {
     if (const std::optional<std::uint64_t> hash = parse_model_hash(token)) {
       collected.push_back(*hash);
     } else {
-      warnings.push_back(host::message_text<host::MessageId::bad_model_hash>(token));
+      warnings.push_back(host::line<host::MessageId::bad_model_hash>(token));
       outcome.bad_model_hashes.emplace_back(token);
     }
   }
@@ -239,8 +239,8 @@ class Reporter {
 
 }  // namespace
 
-std::vector<std::string> apply_ini_text(Settings& settings, std::string_view text,
-                                        std::vector<LineReport>* report) {
+std::vector<host::Line> apply_ini_text(Settings& settings, std::string_view text,
+                                       std::vector<LineReport>* report) {
   Warnings warnings;
   Reporter reporter(report);
   for (std::string_view line : split_lines(text)) {
@@ -252,7 +252,7 @@ std::vector<std::string> apply_ini_text(Settings& settings, std::string_view tex
     if (key) {
       outcome = key->apply(settings, key_line->value, warnings);
     } else {
-      warnings.push_back(host::message_text<host::MessageId::unknown_ini_key>(key_line->key));
+      warnings.push_back(host::line<host::MessageId::unknown_ini_key>(key_line->key));
     }
     reporter.key_line(*key_line, key, settings, std::move(outcome));
   }

@@ -12,6 +12,7 @@
 
 #include "config/ini_text.hpp"
 #include "config/settings.hpp"
+#include "host/line.hpp"
 
 namespace ravelhatch::config {
 
@@ -47,10 +48,11 @@ struct LineReport {
 // Applies every line of `text` to `settings` in file order. A later valid line for a key
 // replaces an earlier one, except `models`, whose lines add hashes. Invalid values are ignored
 // without a word, values out of range are pulled to the nearest limit. Returns the warnings to
-// log, in order: "unknown ini key '...'" and "ignoring bad model hash '...'". With `report`,
-// appends what became of each line, in file order.
-std::vector<std::string> apply_ini_text(Settings& settings, std::string_view text,
-                                        std::vector<LineReport>* report = nullptr);
+// log, in order: the lines of unknown_ini_key ("unknown ini key '...'") and bad_model_hash
+// ("ignoring bad model hash '...'"). With `report`, appends what became of each line, in file
+// order.
+std::vector<host::Line> apply_ini_text(Settings& settings, std::string_view text,
+                                       std::vector<LineReport>* report = nullptr);
 
 // The twelve keys of the file, in the order of the settings.
 [[nodiscard]] std::span<const std::string_view> setting_keys();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/line.hpp"
+
 namespace ravelhatch::config {
 
 // The model hashes that every configuration starts with, in this order.
@@ -62,6 +64,6 @@ struct Settings {
 
 // The settings line logged at start-up:
 // "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models 0x...,0x..."
-[[nodiscard]] std::string settings_summary(const Settings& settings);
+[[nodiscard]] host::Line settings_summary(const Settings& settings);
 
 }  // namespace ravelhatch::config

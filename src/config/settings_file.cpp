@@ -80,9 +80,7 @@ Settings load_settings() {
     return settings;
   }
   host::log<host::MessageId::config_file>(file->path);
-  for (const std::string& warning : apply_ini_text(settings, file->text)) {
-    host::log_text<host::MessageId::unknown_ini_key, host::MessageId::bad_model_hash>(warning);
-  }
+  for (const host::Line& warning : apply_ini_text(settings, file->text)) host::log(warning);
   return settings;
 }
 

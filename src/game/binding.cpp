@@ -1,6 +1,7 @@
 #include "game/binding.hpp"
 
 #include "game/build_header.hpp"
+#include "game/function_failure.hpp"
 #include "game/function_verification.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
@@ -34,7 +35,7 @@ BindingStep bind_at(std::uint64_t base, GameMemory memory, KnownBuilds builds) {
   }
   FunctionVerification verification = verify_game_functions(base, memory, *build);
   if (!verification.has_value()) {
-    log_stays_inactive(verification.reason());
+    host::log(failure_line(verification.reason()));
     return inactive;
   }
   host::log<host::MessageId::verified_game_build>(host::hex(base));

@@ -1,14 +1,13 @@
 #pragma once
 
-// Why a game function row fails its verification, as a value, and the words for it: the
+// Why a game function row fails its verification, as a value, and the line for it: the
 // binding's error line and the checker's verdict say it the same way.
 
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
 #include "game/game_build.hpp"
-#include "host/messages.hpp"
+#include "host/line.hpp"
 
 namespace ravelhatch::game {
 
@@ -23,25 +22,12 @@ struct FunctionFailure {
   friend bool operator==(const FunctionFailure&, const FunctionFailure&) = default;
 };
 
-// Calls `use` with the message of the binding's error line for `kind`, as a
-// std::integral_constant, and returns what it returns.
-template <typename Use>
-decltype(auto) with_message_of(FunctionFailure::Kind kind, const Use& use) {
-  using host::MessageId;
-  if (kind == FunctionFailure::Kind::not_readable) {
-    return use(std::integral_constant<MessageId, MessageId::function_not_readable>{});
-  }
-  if (kind == FunctionFailure::Kind::not_matching) {
-    return use(std::integral_constant<MessageId, MessageId::function_not_matching>{});
-  }
-  return use(std::integral_constant<MessageId, MessageId::function_not_executable>{});
-}
+// The binding's error line for `failure`, a line of function_not_readable,
+// function_not_matching or function_not_executable with the row's name and rva.
+[[nodiscard]] host::Line failure_line(const FunctionFailure& failure);
 
 // "{name} at rva {rva:#x} is not readable", "... does not match the expected bytes", "... is
-// not executable": the binding's error line without its ending.
+// not executable": the binding's error line without its ending, the checker's words.
 [[nodiscard]] std::string describe(const FunctionFailure& failure);
-
-// The binding's error line for `failure`.
-void log_stays_inactive(const FunctionFailure& failure);
 
 }  // namespace ravelhatch::game

@@ -7,24 +7,6 @@
 namespace ravelhatch::host {
 namespace {
 
-// Appends `pattern` with its placeholders replaced by `values` to `out`.
-void append_filled(std::string& out, std::string_view pattern,
-                   std::span<const std::string_view> values) {
-  std::size_t from = 0;
-  for (const std::string_view value : values) {
-    const std::size_t at = pattern.find(placeholder, from);
-    out.append(pattern.substr(from, at - from)).append(value);
-    from = at + placeholder.size();
-  }
-  out.append(pattern.substr(from));
-}
-
-std::size_t filled_size(std::string_view pattern, std::span<const std::string_view> values) {
-  std::size_t size = pattern.size() - values.size() * placeholder.size();
-  for (const std::string_view value : values) size += value.size();
-  return size;
-}
-
 // Builds the line of `size` bytes after its prefix with `append_text`, and sends it; nothing is
 // built while no host can take it.
 template <typename AppendText>
@@ -46,23 +28,16 @@ void send(LogLevel level, std::size_t size, const AppendText& append_text) {
 
 namespace detail {
 
-std::string filled(std::string_view pattern, std::span<const std::string_view> values) {
-  std::string text;
-  text.reserve(filled_size(pattern, values));
-  append_filled(text, pattern, values);
-  return text;
-}
-
 void send_filled(LogLevel level, std::string_view pattern,
                  std::span<const std::string_view> values) {
   send(level, filled_size(pattern, values),
        [&](std::string& line) { append_filled(line, pattern, values); });
 }
 
-void send_text(LogLevel level, std::string_view text) {
-  send(level, text.size(), [&](std::string& line) { line.append(text); });
-}
-
 }  // namespace detail
+
+void log(const Line& line) {
+  send(level_of(line), line.text.size(), [&](std::string& sent) { sent.append(line.text); });
+}
 
 }  // namespace ravelhatch::host

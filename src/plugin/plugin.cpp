@@ -52,7 +52,7 @@ Setup load_and_install(std::uint16_t host_abi_minor) {
     log<MessageId::disabled_in_ini>();
     return Setup::stay_idle;
   }
-  host::log_text<MessageId::settings_in_force>(config::settings_summary(settings));
+  host::log(config::settings_summary(settings));
   state_cell.install(
       std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
   return Setup::go_on;

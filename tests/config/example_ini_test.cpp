@@ -10,8 +10,10 @@
 #include "config/ini_text.hpp"
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
+#include "host/line.hpp"
 #include "platform/platform.hpp"
 #include "standin/host_os.hpp"
+#include "support/printed_line.hpp"
 
 namespace ravelhatch::config {
 namespace {
@@ -29,7 +31,7 @@ TEST(ExampleIni, ParsesToExactlyTheDefaultsWithoutWarnings) {
   const std::optional<SettingsFile> file = read_first_candidate({example_path()});
   ASSERT_TRUE(file.has_value()) << example_path() << " is missing, too large or not UTF-8";
   Settings settings = default_settings();
-  EXPECT_EQ(apply_ini_text(settings, file->text), std::vector<std::string>{});
+  EXPECT_EQ(apply_ini_text(settings, file->text), std::vector<host::Line>{});
   EXPECT_EQ(settings, default_settings());
 }
 

@@ -11,23 +11,30 @@
 
 #include "config/ini_text.hpp"
 #include "config/settings.hpp"
+#include "host/line.hpp"
 #include "host/log_format.hpp"
+#include "support/printed_line.hpp"
 
 namespace ravelhatch::config {
 
 // Shows every field when two Settings differ.
 void PrintTo(const Settings& s, std::ostream* out) {
-  *out << settings_summary(s) << " | enabled " << s.enabled << " probe " << s.probe << " max_doors "
-       << s.max_doors << " interval_s " << host::fixed(s.interval_s, 17) << " start_delay_s "
-       << host::fixed(s.start_delay_s, 17) << " retry_secs " << host::fixed(s.retry_secs, 17)
-       << " radius " << host::fixed(s.radius, 9) << " open_threshold "
-       << host::fixed(s.open_threshold, 9) << " full_open " << host::fixed(s.full_open, 9)
-       << " force_flag " << s.force_flag << " require_hinged " << s.require_hinged;
+  *out << settings_summary(s).text << " | enabled " << s.enabled << " probe " << s.probe
+       << " max_doors " << s.max_doors << " interval_s " << host::fixed(s.interval_s, 17)
+       << " start_delay_s " << host::fixed(s.start_delay_s, 17) << " retry_secs "
+       << host::fixed(s.retry_secs, 17) << " radius " << host::fixed(s.radius, 9)
+       << " open_threshold " << host::fixed(s.open_threshold, 9) << " full_open "
+       << host::fixed(s.full_open, 9) << " force_flag " << s.force_flag << " require_hinged "
+       << s.require_hinged;
 }
 
 namespace {
 
-using Warnings = std::vector<std::string>;
+using host::MessageId;
+using Warnings = std::vector<host::Line>;
+
+host::Line unknown_key(std::string_view key) { return host::line<MessageId::unknown_ini_key>(key); }
+host::Line bad_hash(std::string_view token) { return host::line<MessageId::bad_model_hash>(token); }
 
 struct IniCase {
   const char* name;
@@ -135,12 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "\x1fradius = 5\nR\xc3\x84"
                 "DIUS = 5",
                 nothing,
-                {"unknown ini key 'interval_s'", "unknown ini key 'max doors'",
-                 "unknown ini key ''", "unknown ini key ''", "unknown ini key 'radius\xe2\x80\x8b'",
-                 "unknown ini key '\x1fradius'",
+                {unknown_key("interval_s"), unknown_key("max doors"), unknown_key(""),
+                 unknown_key(""), unknown_key("radius\xe2\x80\x8b"), unknown_key("\x1fradius"),
                  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): split to end the \x escape
-                 "unknown ini key 'r\xc3\x84"
-                 "dius'"}},
+                 unknown_key("r\xc3\x84"
+                             "dius")}},
         IniCase{"a later valid line replaces an earlier one",
                 "radius = 5\nradius = 6",
                 [](Settings& s) { s.radius = 6.0f; },
@@ -269,10 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IniCase{"bad tokens are reported as written and the rest still counts",
                               "models = 0x0, 7 0x zz,12345678901234567 0X0x12",
                               [](Settings& s) { s.models.push_back(7); },
-                              {"ignoring bad model hash '0x0'", "ignoring bad model hash '0x'",
-                               "ignoring bad model hash 'zz'",
-                               "ignoring bad model hash '12345678901234567'",
-                               "ignoring bad model hash '0X0x12'"}},
+                              {bad_hash("0x0"), bad_hash("0x"), bad_hash("zz"),
+                               bad_hash("12345678901234567"), bad_hash("0X0x12")}},
                       IniCase{"a built-in hash is not added again",
                               "models = 0x88f8e77793317ce0, 0xEE9320A659DC5F42",
                               nothing,
@@ -290,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IniCase{"a line of bad tokens leaves the list alone",
                               "models = zz\nmodels =\nmodels = ,",
                               nothing,
-                              {"ignoring bad model hash 'zz'"}},
+                              {bad_hash("zz")}},
                       IniCase{"separators are commas and unicode white space",
                               "models = 1,,2 ,\t3\xe3\x80\x80"
                               "4\xc2\xa0"
@@ -304,16 +308,15 @@ INSTANTIATE_TEST_SUITE_P(
                               [](Settings& s) {
                                 s.models.insert(s.models.end(), {1, 2});
                               },
-                              {"ignoring bad model hash '#'"}},
+                              {bad_hash("#")}},
                       IniCase{"non-ascii tokens are echoed",
                               "models = \xef\xbd\x81\xef\xbd\x82, c",
                               [](Settings& s) { s.models.push_back(0xc); },
-                              {"ignoring bad model hash '\xef\xbd\x81\xef\xbd\x82'"}},
+                              {bad_hash("\xef\xbd\x81\xef\xbd\x82")}},
                       IniCase{"warnings keep file order across keys",
                               "models = zz\ncolour = red\nmodels = yy",
                               nothing,
-                              {"ignoring bad model hash 'zz'", "unknown ini key 'colour'",
-                               "ignoring bad model hash 'yy'"}}));
+                              {bad_hash("zz"), unknown_key("colour"), bad_hash("yy")}}));
 
 TEST(ApplyIniText, BuiltInHashesAlwaysComeFirst) {
   Settings settings = default_settings();
@@ -340,12 +343,14 @@ TEST(ApplyIniText, AStartDelayBelowZeroIsAPositiveZero) {
 struct SummaryCase {
   const char* name;
   std::string text;
-  std::string summary;
+  host::Line summary;
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
 
 class SettingsSummary : public ::testing::TestWithParam<SummaryCase> {};
+
+constexpr std::string_view builtin_models = "0x88f8e77793317ce0,0xee9320a659dc5f42";
 
 TEST_P(SettingsSummary, FormatsTheSettingsLine) {
   Settings settings = default_settings();
@@ -357,23 +362,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsSummary,
     ::testing::Values(
         SummaryCase{"defaults", "",
-                    "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42"},
+                    host::line<MessageId::settings_in_force>("10.0", "1000", "0.70", "true",
+                                                             builtin_models)},
         SummaryCase{"limits and more models",
                     "radius = 1e30\ninterval_ms = 20\nopen_threshold = 2\nrequire_hinged = no\n"
                     "models = 123, 0xABCDEF0123456789",
-                    "radius 200.0 interval 50 ms open_threshold 0.95 require_hinged false models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000000123,0xabcdef0123456789"},
-        SummaryCase{"lower limits", "radius = -1\ninterval_ms = 0\nopen_threshold = 0",
-                    "radius 0.5 interval 50 ms open_threshold 0.05 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42"},
+                    host::line<MessageId::settings_in_force>(
+                        "200.0", "50", "0.95", "false",
+                        "0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000000123,"
+                        "0xabcdef0123456789")},
+        SummaryCase{
+            "lower limits", "radius = -1\ninterval_ms = 0\nopen_threshold = 0",
+            host::line<MessageId::settings_in_force>("0.5", "50", "0.05", "true", builtin_models)},
         SummaryCase{"rounded to the shown decimals",
                     "radius = 12.34\ninterval_ms = 333.3\nopen_threshold = 0.333",
-                    "radius 12.3 interval 333 ms open_threshold 0.33 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42"},
+                    host::line<MessageId::settings_in_force>("12.3", "333", "0.33", "true",
+                                                             builtin_models)},
         SummaryCase{"upper interval", "interval_ms = 1e12",
-                    "radius 10.0 interval 10000 ms open_threshold 0.70 require_hinged true "
-                    "models 0x88f8e77793317ce0,0xee9320a659dc5f42"}));
+                    host::line<MessageId::settings_in_force>("10.0", "10000", "0.70", "true",
+                                                             builtin_models)}));
 
 }  // namespace
 }  // namespace ravelhatch::config

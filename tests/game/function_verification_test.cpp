@@ -8,9 +8,14 @@
 #include <cstdint>
 #include <ostream>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "game/function_failure.hpp"
+#include "host/line.hpp"
 #include "memory_fakes.hpp"
+#include "support/printed_line.hpp"
 
 namespace ravelhatch::game {
 namespace {
@@ -195,15 +200,20 @@ TEST(FunctionVerification, StopsAtTheFirstFailingRow) {
   }));
 }
 
-// The words of the binding's error line and of the checker's verdict.
+// The binding's error line names the row, its rva and what failed; the checker's verdict gives
+// its words before the ending.
 TEST(FunctionFailure, NamesTheRowItsRvaAndWhatFailed) {
+  using host::MessageId;
   const GameFunction function = &GameFunctions::door_set_open_ratio;
-  EXPECT_EQ(describe({Kind::not_readable, function, 0x5e8200}),
-            "door_set_open_ratio at rva 0x5e8200 is not readable");
+  const std::string_view name = "door_set_open_ratio";
+  EXPECT_EQ(failure_line({Kind::not_readable, function, 0x5e8200}),
+            host::line<MessageId::function_not_readable>(name, "0x5e8200"));
+  EXPECT_EQ(failure_line({Kind::not_matching, function, 0x5e8200}),
+            host::line<MessageId::function_not_matching>(name, "0x5e8200"));
+  EXPECT_EQ(failure_line({Kind::not_executable, function, 0x5e8200}),
+            host::line<MessageId::function_not_executable>(name, "0x5e8200"));
   EXPECT_EQ(describe({Kind::not_matching, function, 0x5e8200}),
             "door_set_open_ratio at rva 0x5e8200 does not match the expected bytes");
-  EXPECT_EQ(describe({Kind::not_executable, function, 0x5e8200}),
-            "door_set_open_ratio at rva 0x5e8200 is not executable");
 }
 
 // Where the bytes at a row's RVA first differ, as the checker reports it for a game file.

@@ -35,5 +35,20 @@ TEST(LogAllocation, ALineWithItsValuesIsOneAllocationAndNoneWithoutAHost) {
   EXPECT_EQ(allocations_during([&] { log<MessageId::door_fully_open>(entity, "1.000"); }), 0);
 }
 
+// A Line made earlier costs its sending one allocation, the line with its prefix.
+TEST(LogAllocation, ALineMadeEarlierIsOneAllocationAndNoneWithoutAHost) {
+  HostApi record{};
+  record.size = sizeof(HostApi);
+  record.abi_major = 1;
+  record.log = &count_bytes;
+  host_api.store(&record);
+  const Line made = line<MessageId::door_fully_open>("0x123456789abc", "1.000");
+  bytes_heard = 0;
+  EXPECT_EQ(allocations_during([&] { log(made); }), 1);
+  EXPECT_EQ(bytes_heard, std::string_view("[ravelhatch] ").size() + made.text.size());
+  host_api.store(nullptr);
+  EXPECT_EQ(allocations_during([&] { log(made); }), 0);
+}
+
 }  // namespace
 }  // namespace ravelhatch::host

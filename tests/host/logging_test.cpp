@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "host/host_record.hpp"
+#include "host/line.hpp"
 #include "host/log.hpp"
+#include "support/printed_line.hpp"
 
 namespace ravelhatch::host {
 namespace {
@@ -66,19 +68,47 @@ TEST_F(Logging, ValuesTravelUnchangedWithNoTerminator) {
   EXPECT_EQ(received[0].bytes, "[ravelhatch] scan took " + odd + " ms ({} slow so far)");
 }
 
-TEST_F(Logging, AFormattedTextIsLoggedAtItsMessagesLevelAsItIs) {
-  const std::string text = message_text<MessageId::unknown_ini_key>("{}");
-  EXPECT_EQ(text, "unknown ini key '{}'");
-  log_text<MessageId::unknown_ini_key, MessageId::bad_model_hash>(text);
-  ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].level, 3);
-  EXPECT_EQ(received[0].bytes, "[ravelhatch] unknown ini key '{}'");
+// A Line made now and logged later is sent as the direct call sends the same message and values.
+TEST_F(Logging, ALineIsSentAtItsMessagesLevelAsTheDirectCallSendsIt) {
+  const std::string odd("a\nb {} \0z", 9);
+  const Line lines[] = {line<MessageId::shutdown>(), line<MessageId::unknown_ini_key>("{}"),
+                        line<MessageId::slow_scan>(odd, ""),
+                        line<MessageId::not_the_expected_build>("0x1", "2", "0x3")};
+  log<MessageId::shutdown>();
+  log<MessageId::unknown_ini_key>("{}");
+  log<MessageId::slow_scan>(odd, "");
+  log<MessageId::not_the_expected_build>("0x1", "2", "0x3");
+  const std::vector<Received> direct = received;
+  received.clear();
+  for (const Line& made : lines) log(made);
+  ASSERT_EQ(received.size(), std::size(lines));
+  for (std::size_t i = 0; i < std::size(lines); ++i) {
+    EXPECT_EQ(received[i].level, direct[i].level) << lines[i].text;
+    EXPECT_EQ(received[i].level, static_cast<std::int32_t>(level_of(lines[i])));
+    EXPECT_EQ(received[i].bytes, direct[i].bytes);
+  }
+  EXPECT_EQ(received[1].level, 3);
+  EXPECT_EQ(received[1].bytes, "[ravelhatch] unknown ini key '{}'") << "a value's {} stays";
+  EXPECT_EQ(received[2].bytes, "[ravelhatch] scan took " + odd + " ms ( slow so far)");
 }
 
-TEST(Messages, TheReasonOfAnInactiveLineIsItsTextBeforeTheEnding) {
-  EXPECT_EQ(reason_text<MessageId::function_not_matching>("f", "0x10"),
+TEST(Lines, CarryTheirMessageAndItsTextWithTheValues) {
+  const Line made = line<MessageId::unknown_ini_key>("radious");
+  EXPECT_EQ(made.id, MessageId::unknown_ini_key);
+  EXPECT_EQ(made.text, "unknown ini key 'radious'");
+  EXPECT_EQ(made, (Line{MessageId::unknown_ini_key, "unknown ini key 'radious'"}));
+  EXPECT_NE(made, line<MessageId::unknown_ini_key>("radius"));
+  // Two messages never share a text, but a line's value can make it read like another's.
+  EXPECT_NE(line<MessageId::config_file>("x"), (Line{MessageId::bad_model_hash, "config: x"}));
+}
+
+TEST(Lines, TheReasonOfAnInactiveLineIsItsTextBeforeTheEnding) {
+  EXPECT_EQ(reason_of(line<MessageId::function_not_matching>("f", "0x10")),
             "f at rva 0x10 does not match the expected bytes");
-  EXPECT_EQ(reason_text<MessageId::game_image_not_found>(), "game image not found");
+  EXPECT_EQ(reason_of(line<MessageId::game_image_not_found>()), "game image not found");
+  // Only the message decides: a value that ends like an inactive line is not cut.
+  EXPECT_EQ(reason_of(line<MessageId::config_file>("x; plugin stays inactive")),
+            "config: x; plugin stays inactive");
 }
 
 TEST_F(Logging, LinesWithoutAUsableLogSlotAreDropped) {

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Runs ravelhatch-sim in a way that ctest's own capture cannot, and checks how it ends:
-#   sim_check.sh MODE STATUS [--expect RE]... [--reject RE]... [--started RE] -- COMMAND...
+#   sim_check.sh MODE STATUS [--expect RE]... [--expect-file FILE]... [--reject RE]...
+#                [--started RE | --started-file FILE] -- COMMAND...
 # MODE:
 #   plain          the output goes to a file
 #   slow-reader    the output goes to a pipe that nobody reads for 6 s, then is read
 #   closed-output  the output goes to a pipe whose reader leaves after the first line
 #   interrupt      SIGTERM once a line of the output matches --started (native only)
-# STATUS is the exit status expected, or "any". Every --expect must match the output, no --reject
-# may match it, and the temporary folder the simulator names in its header must be gone.
+# STATUS is the exit status expected, or "any". Every --expect must match the output, and every
+# line of each --expect-file, no --reject may match it, and the temporary folder the simulator
+# names in its header must be gone. A --started-file gives the --started expression as its first
+# line.
 set -uo pipefail
 mode=$1 expected_status=$2
 shift 2
@@ -16,7 +19,19 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case $1 in
     --expect) expects+=("$2"); shift 2 ;;
     --reject) rejects+=("$2"); shift 2 ;;
+    --expect-file)
+      [ -r "$2" ] || { echo "sim_check.sh: cannot read the expressions' file $2" >&2; exit 2; }
+      while IFS= read -r re || [ -n "$re" ]; do
+        re=${re%$'\r'}
+        [ -n "$re" ] && expects+=("$re")
+      done <"$2"
+      shift 2 ;;
     --started) started=$2; shift 2 ;;
+    --started-file)
+      [ -r "$2" ] || { echo "sim_check.sh: cannot read the expressions' file $2" >&2; exit 2; }
+      IFS= read -r started <"$2"
+      started=${started%$'\r'}
+      shift 2 ;;
     *) echo "sim_check.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done

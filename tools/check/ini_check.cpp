@@ -10,7 +10,9 @@
 
 #include "byte_source.hpp"
 #include "check_paths.hpp"
+#include "host/line.hpp"
 #include "host/log_format.hpp"
+#include "host/messages.hpp"
 #include "platform/platform.hpp"
 #include "text_table.hpp"
 #include "value_reasons.hpp"
@@ -233,14 +235,14 @@ std::string ini_report(const IniCheck& check) {
     text += candidate_line(outcome) + "\n";
   }
   if (!check.file_read) {
-    text +=
-        "no settings file qualifies: the plug-in runs on its defaults and warns "
-        "\"ravelhatch.ini not found beside the plugin; using defaults\"\n";
+    text += cat("no settings file qualifies: the plug-in runs on its defaults and warns \"",
+                host::line<host::MessageId::ini_not_found>().text, "\"\n");
   } else {
     text += lines_report(check);
     if (!check.warnings.empty()) {
       text += "\nthe plug-in warns in its log:\n";
-      for (const std::string& warning : check.warnings) text += cat("  ", visible(warning), "\n");
+      for (const host::Line& warning : check.warnings)
+        text += cat("  ", visible(warning.text), "\n");
     }
   }
   TextTable settings({"setting", "value", "from"});

@@ -9,6 +9,7 @@
 #include "config/ini_settings.hpp"
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
+#include "host/line.hpp"
 
 namespace ravelhatch::check {
 
@@ -17,7 +18,7 @@ struct IniCheck {
   // Present when a candidate qualified: what became of each of its lines and the warnings the
   // plug-in logs.
   std::vector<config::LineReport> lines;
-  std::vector<std::string> warnings;
+  std::vector<host::Line> warnings;
   config::Settings settings;
   bool file_read = false;
 };
