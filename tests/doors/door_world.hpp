@@ -129,8 +129,8 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
   void handle(std::uint32_t slot, float distance = 1.0f, std::uint64_t hash = door_model) {
     const std::uint64_t entity = game.entity_address(slot);
     const std::uint32_t component_id =
-        game::guarded_read<std::uint32_t>(entity + standin::game_layout::entity::door_component_id,
-                                          game::process_reader())
+        game::guarded_read<std::uint32_t>(
+            entity + standin::game_layout::objects.entity.door_component_id, game::process_reader())
             .value();
     doors::handle_door(door_context(), doors::DoorSighting{entity, component_id, distance, hash});
   }

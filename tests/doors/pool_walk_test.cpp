@@ -24,7 +24,7 @@ constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 std::uint64_t flags_address(const standin::StandInGame& game) {
   return *game::guarded_read<std::uint64_t>(
-      game.pool_descriptor_address() + standin::game_layout::object_pool::flags,
+      game.pool_descriptor_address() + standin::game_layout::objects.object_pool.flags,
       game::process_reader());
 }
 
@@ -115,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  }},
                       NoScanCase{"focus_position_unreadable",
                                  [](DoorWorld& w) {
-                                   w.memory.refuse(w.game.focus_object_address() +
-                                                   standin::game_layout::focus_object::position +
-                                                   15);
+                                   w.memory.refuse(
+                                       w.game.focus_object_address() +
+                                       standin::game_layout::objects.focus_object.position + 15);
                                  }},
                       NoScanCase{"focus_position_nan",
                                  [](DoorWorld& w) {
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PoolWalk, AnUnreadableDescriptorFieldCountsAsZero) {
   DoorWorld world;
   world.memory.refuse(
-      world.game.pool_descriptor_address() + standin::game_layout::object_pool::count, 4);
+      world.game.pool_descriptor_address() + standin::game_layout::objects.object_pool.count, 4);
   world.scan();
   EXPECT_EQ(world.messages(),
             (std::vector<std::string>{
@@ -357,9 +357,9 @@ TEST(PoolWalkProbe, ADirectHashThatCannotBeReadShowsAsZero) {
   world.settings.probe = true;
   const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
   const std::uint64_t record = *game::guarded_read<std::uint64_t>(
-      world.game.entity_address(slot) + standin::game_layout::entity::model_record,
+      world.game.entity_address(slot) + standin::game_layout::objects.entity.model_record,
       game::process_reader());
-  world.memory.refuse(record + standin::game_layout::model_record::direct_hash, 8);
+  world.memory.refuse(record + standin::game_layout::objects.model_record.direct_hash, 8);
   world.scan();
   ASSERT_EQ(world.messages().size(), 4u);
   EXPECT_EQ(world.messages()[1],

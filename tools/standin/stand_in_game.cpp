@@ -14,7 +14,6 @@
 namespace ravelhatch::standin {
 
 using game::GameFunctions;
-namespace layout = game_layout;
 
 namespace {
 
@@ -265,10 +264,11 @@ StandInGame::StandInGame(GameOptions options) {
   }
   try {
     build_ = options.build;
+    objects_ = options.objects;
     gate_ = options.gate;
-    focus_object_ = Block::on_heap(layout::focus_object::size);
-    put(focus_object_.bytes(), layout::focus_object::position, options.focus);
-    pool_descriptor_ = Block::on_heap(layout::object_pool::size);
+    focus_object_ = Block::on_heap(objects_.focus_object.size);
+    put(focus_object_.bytes(), objects_.focus_object.position, options.focus);
+    pool_descriptor_ = Block::on_heap(objects_.object_pool.size);
     rebuild_pool(options.pool);
     if (options.with_image) add_image();
   } catch (...) {
@@ -329,7 +329,7 @@ void StandInGame::set_gate_values(const GateValues& values) {
 
 void StandInGame::place_focus(const CellPosition& position) {
   std::lock_guard guard(mutex_);
-  put(focus_object_.bytes(), layout::focus_object::position, position);
+  put(focus_object_.bytes(), objects_.focus_object.position, position);
 }
 
 std::uint64_t StandInGame::focus_object_address() const {
@@ -352,17 +352,17 @@ void StandInGame::reset_focus_pointer() {
 void StandInGame::write_pool_descriptor() {
   std::byte* descriptor = pool_descriptor_.bytes();
   const PoolDescriptorOverride& raw = descriptor_override_;
-  put(descriptor, layout::object_pool::data, raw.data.value_or(address_value(pool_data_.data())));
-  put(descriptor, layout::object_pool::elem, raw.elem.value_or(shape_.elem));
-  put(descriptor, layout::object_pool::count, raw.count.value_or(shape_.count));
-  put(descriptor, layout::object_pool::flags,
+  put(descriptor, objects_.object_pool.data, raw.data.value_or(address_value(pool_data_.data())));
+  put(descriptor, objects_.object_pool.elem, raw.elem.value_or(shape_.elem));
+  put(descriptor, objects_.object_pool.count, raw.count.value_or(shape_.count));
+  put(descriptor, objects_.object_pool.flags,
       raw.flags.value_or(address_value(pool_flags_.data())));
-  put(descriptor, layout::object_pool::mask, raw.mask.value_or(shape_.mask));
+  put(descriptor, objects_.object_pool.mask, raw.mask.value_or(shape_.mask));
 }
 
 void StandInGame::rebuild_pool(const PoolShape& shape) {
-  if (shape.count == 0 || shape.elem < layout::entity::size) {
-    throw std::logic_error("stand-in game: a pool shape needs slots of at least 0xA0 bytes");
+  if (shape.count == 0 || shape.elem < objects_.entity.size) {
+    throw std::logic_error("stand-in game: a pool shape needs slots that hold an entity");
   }
   std::vector<std::uint32_t> flags(shape.count, 0);
   std::copy_n(pool_flags_.begin(), std::min<std::size_t>(pool_flags_.size(), shape.count),
@@ -414,11 +414,11 @@ void StandInGame::write_entity(std::uint32_t slot) {
   const auto found = entities_.find(slot);
   if (found == entities_.end()) return;
   const Entity& entity = *found->second;
-  put(element, layout::entity::first_word,
+  put(element, objects_.entity.first_word,
       entity.spec.first_word.value_or(address_value(&live_object_header)));
-  put(element, layout::entity::model_record, entity.model_record.address());
-  put(element, layout::entity::position, entity.spec.position);
-  put(element, layout::entity::door_component_id,
+  put(element, objects_.entity.model_record, entity.model_record.address());
+  put(element, objects_.entity.position, entity.spec.position);
+  put(element, objects_.entity.door_component_id,
       entity.door ? entity.door->component_id : entity.spec.door_component_id);
 }
 
@@ -439,13 +439,13 @@ void StandInGame::place_entity(std::uint32_t slot, const EntitySpec& spec) {
   auto entity = std::make_unique<Entity>();
   entity->spec = spec;
   if (spec.has_model_record) {
-    entity->model_record = Block::on_heap(layout::model_record::size);
-    put(entity->model_record.bytes(), layout::model_record::model_id, spec.model_id);
-    put(entity->model_record.bytes(), layout::model_record::direct_hash, spec.direct_hash);
+    entity->model_record = Block::on_heap(objects_.model_record.size);
+    put(entity->model_record.bytes(), objects_.model_record.model_id, spec.model_id);
+    put(entity->model_record.bytes(), objects_.model_record.direct_hash, spec.direct_hash);
   }
   if (spec.model_hash.has_value()) {
-    Block info = Block::on_heap(layout::model_info::size);
-    put(info.bytes(), layout::model_info::model_hash, *spec.model_hash);
+    Block info = Block::on_heap(objects_.model_info.size);
+    put(info.bytes(), objects_.model_info.model_hash, *spec.model_hash);
     model_infos_[spec.model_id] = std::move(info);
   }
   if (spec.door.has_value()) {
@@ -455,14 +455,14 @@ void StandInGame::place_entity(std::uint32_t slot, const EntitySpec& spec) {
         door_spec.component_id != 0 ? door_spec.component_id : next_component_id_++;
     // A tail that cannot be read begins right after the fields the plug-in reads.
     door->component = door_spec.component_tail_unreadable
-                          ? Block::before_unreadable_page(layout::door_component::type_end)
-                          : Block::on_heap(layout::door_component::size);
+                          ? Block::before_unreadable_page(objects_.door_component.type_end)
+                          : Block::on_heap(objects_.door_component.size);
     door->lock = door_spec.lock_tail_unreadable
-                     ? Block::before_unreadable_page(layout::lock_object::size - 1)
-                     : Block::on_heap(layout::lock_object::size);
-    put(door->component.bytes(), layout::door_component::lock_object,
+                     ? Block::before_unreadable_page(objects_.lock_object.size - 1)
+                     : Block::on_heap(objects_.lock_object.size);
+    put(door->component.bytes(), objects_.door_component.lock_object,
         door_spec.lock_field.value_or(door->lock.address()));
-    put(door->component.bytes(), layout::door_component::component_type, door_spec.component_type);
+    put(door->component.bytes(), objects_.door_component.component_type, door_spec.component_type);
     door->reported_component = door_spec.reported_component;
     door->behaviour = door_spec.behaviour;
     door->ratio = door_spec.open_ratio;
@@ -506,8 +506,8 @@ void StandInGame::set_model_info(std::uint32_t model_id, std::optional<std::uint
     model_infos_.erase(model_id);
     return;
   }
-  Block info = Block::on_heap(layout::model_info::size);
-  put(info.bytes(), layout::model_info::model_hash, *model_hash);
+  Block info = Block::on_heap(objects_.model_info.size);
+  put(info.bytes(), objects_.model_info.model_hash, *model_hash);
   model_infos_[model_id] = std::move(info);
 }
 
