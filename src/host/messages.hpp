@@ -20,6 +20,7 @@ enum class MessageId {
   register_tick_failed,
   tick_registered,
   shutdown,
+  tick_outlasted_shutdown,
   internal_panic,
   ini_not_found,
   config_file,
@@ -98,6 +99,15 @@ inline constexpr Message messages[] = {
      .meaning = "the host unloaded the plug-in",
      .cause = "the game or the host ended",
      .remedy = "nothing"},
+    {.id = MessageId::tick_outlasted_shutdown,
+     .level = LogLevel::warn,
+     .text = "a tick was still running {} ms after shutdown began; not waiting longer",
+     .meaning = "the host shut the plug-in down while a scan was inside one of the game's "
+                "functions for longer than the plug-in waits; shutdown went on so as not to "
+                "stall the game, and the scan calls the game no more",
+     .cause = "a game function that took very long, or a very busy machine",
+     .remedy = "nothing; if the game crashes right after this line, report it with the lines "
+               "before it"},
     {.id = MessageId::internal_panic,
      .level = LogLevel::error,
      .text = "internal panic; plugin disabled for this session",
@@ -193,15 +203,16 @@ inline constexpr Message messages[] = {
      .level = LogLevel::info,
      .text = "waiting for the world to finish loading (gate values {})",
      .meaning = "the game is still at its menu or on a loading screen; the plug-in waits, and "
-                "says so again at most every 30 seconds (the gate values are what it reads to "
-                "tell)",
+                "says so 30 seconds after it started and then at most every 30 seconds (the gate "
+                "values are what it reads to tell), so a load shorter than that shows no such line",
      .cause = "the main menu or a loading screen",
      .remedy = "nothing; load a save. If these lines go on while you play in the world, report "
                "them with the gate values"},
     {.id = MessageId::world_ready,
      .level = LogLevel::info,
      .text = "world ready (gate values {}); tick thread id {}",
-     .meaning = "the world has loaded; the first scan follows after `start_delay_s`",
+     .meaning = "the world has loaded and `start_delay_s` has passed since; the first scan "
+                "follows at once",
      .cause = "normal",
      .remedy = "nothing"},
     {.id = MessageId::slow_scan,

@@ -2,7 +2,7 @@
 
 namespace ravelhatch::plugin {
 
-std::atomic<bool> disabled{false};
+std::atomic<bool> stopped{false};
 StateCell<tick::PluginState> state_cell;
 TickRegistration tick_registration;
 

@@ -10,9 +10,11 @@
 
 namespace ravelhatch::plugin {
 
-// Set by shutdown, by a contained tick fault and by the slow-scan limit; cleared by init.
-// While it is set, every tick returns at once.
-extern std::atomic<bool> disabled;
+// Set by shutdown, and by an init that cannot tell whether the host runs its tick; cleared by
+// init once it has installed a new state. A tick tests it with the StateCell's lock held and
+// returns at once while it is set. What a state itself decides to end (the slow-scan limit) it
+// keeps in the state; a contained fault marks the lock.
+extern std::atomic<bool> stopped;
 
 extern StateCell<tick::PluginState> state_cell;
 

@@ -1,5 +1,6 @@
 #include "plugin/plugin.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "host/log.hpp"
 #include "host/log_format.hpp"
 #include "host/version.hpp"
+#include "platform/platform.hpp"
 #include "plugin/globals.hpp"
 #include "plugin/runtime.hpp"
 #include "tick/plugin_state.hpp"
@@ -43,18 +45,24 @@ void describe_plugin(host::PluginInfo& info, std::uint16_t host_abi_minor) {
 
 enum class Setup { go_on, stay_idle };
 
-// Init's steps from the loading line to installing the state: the region in which a fault ends
-// init with `internal_fault`.
-Setup load_and_install(std::uint16_t host_abi_minor) {
-  log<MessageId::loading>(host::plugin_version, decimal(host_abi_minor));
+// Init's steps from remembering the host record to installing the state: the region in which a
+// fault ends init with `internal_fault`. All of it holds the cell: a tick of an earlier state
+// still running on another thread leaves before anything of the new session is published, and
+// none runs again until the new state is in place, so no earlier state logs through the new
+// record or calls the game in the new session. From inside a tick (the host's log service calling
+// init) the cell cannot be had: init then fails before it touches anything.
+Setup remember_host_and_install(const host::HostApi& host) {
+  auto cell = state_cell.hold();
+  host::host_api.store(&host);
+  log<MessageId::loading>(host::plugin_version, decimal(host.abi_minor));
   config::Settings settings = config::load_settings();
   if (!settings.enabled) {
     log<MessageId::disabled_in_ini>();
     return Setup::stay_idle;
   }
   host::log(config::settings_summary(settings));
-  state_cell.install(
-      std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
+  cell.install(std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
+  stopped.store(false);
   return Setup::go_on;
 }
 
@@ -65,21 +73,36 @@ void run_tick_body(tick::PluginState& state, double step_seconds) {
   static const tick::PoolScan door_scan;
   const tick::TickEnvironment environment{runtime().clock, ask_host, door_scan,
                                           game::process_memory()};
-  if (tick::run_tick(state, step_seconds, environment) == tick::TickResult::disable_plugin) {
-    disabled.store(true);
-  }
+  tick::run_tick(state, step_seconds, environment);
 }
 
 // Stops ticking and hands the registration back to the host, when there is one. The host is
 // called after the registration lock is released again, so that a host which calls back into the
 // plug-in from unregister_tick cannot deadlock on it.
 void withdraw_registration(const host::HostApi& host) {
-  disabled.store(true);
+  stopped.store(true);
   const std::optional<host::TickHandle> handle = tick_registration.take();
   if (!handle.has_value()) return;
   if (const host::UnregisterTickService unregister_tick = host::unregister_tick_service(host)) {
     unregister_tick(host.ctx, *handle);
   }
+}
+
+// How long shutdown waits for a tick in progress on another thread, on the plug-in's clock. A
+// tick stops at the next test of its slice, so the wait is normally a few milliseconds.
+constexpr std::uint64_t shutdown_wait_ms = 250;
+
+// Waits, after `stopped` was set, until no tick runs on another thread, or until the bound has
+// passed; a tick on the calling thread (shutdown from inside it) is not waited for. True when no
+// tick runs elsewhere any more. The clock is read only while a tick runs.
+bool wait_for_tick_elsewhere() {
+  const platform::MonotonicClock& clock = runtime().clock;
+  std::optional<platform::Instant> began;
+  return state_cell.wait_while_held_elsewhere([&clock, &began] {
+    const platform::Instant now = clock.now();
+    if (!began) began = now;
+    return platform::elapsed_between(*began, now).whole_milliseconds() >= shutdown_wait_ms;
+  });
 }
 
 }  // namespace
@@ -88,11 +111,9 @@ host::HostStatus plugin_init(const host::HostApi* host, host::PluginInfo* info) 
   if (host == nullptr || info == nullptr) return host::null_pointer;
   if (host->size < host::min_host_api_size || host->abi_major != 1) return host::abi_mismatch;
   describe_plugin(*info, host->abi_minor);
-  host::host_api.store(host);
-  disabled.store(false);
 
   try {
-    if (load_and_install(host->abi_minor) == Setup::stay_idle) return host::ok;
+    if (remember_host_and_install(*host) == Setup::stay_idle) return host::ok;
   } catch (...) {
     return host::internal_fault;
   }
@@ -105,7 +126,7 @@ host::HostStatus plugin_init(const host::HostApi* host, host::PluginInfo* info) 
     status = register_tick(host->ctx, &plugin_tick, nullptr, &handle);
   } catch (...) {
     // Whether the host registered the tick is unknown: it must not run.
-    disabled.store(true);
+    stopped.store(true);
     return host::internal_fault;
   }
   if (status != 0) {
@@ -117,7 +138,7 @@ host::HostStatus plugin_init(const host::HostApi* host, host::PluginInfo* info) 
     log<MessageId::tick_registered>();
   } catch (...) {
     // An init that fails must leave nothing running: the tick goes before init returns, and
-    // stays disabled even when the host throws again on the way.
+    // stays stopped even when the host throws again on the way.
     try {
       withdraw_registration(*host);
     } catch (...) {
@@ -127,8 +148,13 @@ host::HostStatus plugin_init(const host::HostApi* host, host::PluginInfo* info) 
   return host::ok;
 }
 
+// After it returns, nothing of the plug-in calls the game or the host again, unless a tick on
+// another thread outlasted the wait; that tick then calls the game no more either.
 void plugin_shutdown(const host::HostApi* host) {
-  disabled.store(true);
+  stopped.store(true);
+  if (!wait_for_tick_elsewhere()) {
+    log<MessageId::tick_outlasted_shutdown>(decimal(shutdown_wait_ms));
+  }
   if (host == nullptr) return;
   withdraw_registration(*host);
   log<MessageId::shutdown>();
@@ -137,16 +163,18 @@ void plugin_shutdown(const host::HostApi* host) {
 
 extern "C" void plugin_tick(void* /*user*/, double step_seconds) noexcept {
   try {
-    if (disabled.load()) return;
-    const auto entry = state_cell.run(
-        [step_seconds](tick::PluginState& state) { run_tick_body(state, step_seconds); });
-    if (entry == StateCell<tick::PluginState>::Entry::fault_contained) {
-      disabled.store(true);
-      log<MessageId::internal_panic>();
-    }
+    // `stopped` is tested with the lock held: a shutdown that has set it either sees this tick
+    // hold the lock and waits for it, or this tick sees it set. The panic line goes out with the
+    // lock held too, so that a shutdown or an init that waits for the tick comes after it.
+    (void)state_cell.run(
+        [step_seconds](tick::PluginState& state) {
+          if (stopped.load()) return;
+          run_tick_body(state, step_seconds);
+        },
+        [] { log<MessageId::internal_panic>(); });
   } catch (...) {
-    // Only the panic line itself could get here (memory exhausted while building it); the
-    // plug-in is already disabled.
+    // Nothing above throws out of the StateCell's containment; kept so that nothing can leave
+    // the callback.
   }
 }
 

@@ -9,8 +9,8 @@
 namespace ravelhatch::plugin {
 
 // The one place where the plug-in's mutable state lives between ticks, behind the StateLock.
-// Init exchanges the state, waiting for the lock; a tick only tries the lock and skips when it
-// is busy, faulted or when there is no state yet.
+// Init holds the cell, waiting for the lock, while it starts a session and exchanges the state;
+// a tick only tries the lock and skips when it is busy, faulted or when there is no state yet.
 template <typename State>
 class StateCell {
  public:
@@ -22,21 +22,43 @@ class StateCell {
     fault_contained,  // the body raised a fault; the lock is now marked faulted
   };
 
-  // Puts `next` in the cell, waiting while a tick holds the lock, and releases the state it
-  // replaces. Throws, leaving the cell as it was, once a fault has marked the lock.
-  void install(std::unique_ptr<State> next) {
+  // The cell held by one thread: no tick runs until it goes. Made by hold().
+  class Hold {
+   public:
+    ~Hold() { cell_.lock_.release(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    // Puts `next` in the cell and releases the state it replaces. Throws, leaving the cell as it
+    // was, once a fault has marked the lock.
+    void install(std::unique_ptr<State> next) {
+      if (cell_.lock_.faulted()) throw std::runtime_error("state lock marked faulted by a tick");
+      cell_.state_.swap(next);
+      // `next` now holds the replaced state and is released on return, before the lock.
+    }
+
+   private:
+    friend class StateCell;
+    explicit Hold(StateCell& cell) : cell_(cell) {}
+    StateCell& cell_;
+  };
+
+  // Takes the lock, waiting while a tick holds it. Throws std::logic_error instead of
+  // deadlocking when the calling thread holds it already (from inside a tick).
+  [[nodiscard]] Hold hold() {
     lock_.acquire();
-    StateLockHold hold(lock_);
-    if (lock_.faulted()) throw std::runtime_error("state lock marked faulted by a tick");
-    state_.swap(next);
-    // `next` now holds the replaced state and is released on return, after the lock.
+    return Hold(*this);
   }
 
+  // Holds the cell for the exchange alone.
+  void install(std::unique_ptr<State> next) { hold().install(std::move(next)); }
+
   // Runs body(State&) with the lock held, unless the lock is busy or faulted or no state is
-  // installed. A fault leaving the body is contained here: the lock is marked faulted and
-  // released, and the result says so; the state keeps what the body changed before the fault.
-  template <typename Body>
-  [[nodiscard]] Entry run(Body&& body) {
+  // installed. A fault leaving the body is contained here: the lock is marked faulted, then
+  // report() runs, the lock still held, and the lock is released; the result says so. The state
+  // keeps what the body changed before the fault. A fault that leaves report() is dropped.
+  template <typename Body, typename Report>
+  [[nodiscard]] Entry run(Body&& body, Report&& report) {
     if (!lock_.try_acquire()) return Entry::busy;
     StateLockHold hold(lock_);
     if (lock_.faulted()) return Entry::faulted;
@@ -45,9 +67,24 @@ class StateCell {
       std::forward<Body>(body)(*state_);
     } catch (...) {
       lock_.mark_faulted();
+      try {
+        std::forward<Report>(report)();
+      } catch (...) {
+      }
       return Entry::fault_contained;
     }
     return Entry::ran;
+  }
+  template <typename Body>
+  [[nodiscard]] Entry run(Body&& body) {
+    return run(std::forward<Body>(body), [] {});
+  }
+
+  // Waits while another thread holds the cell (a tick in progress there), until give_up() says
+  // so; never for the calling thread's own hold. StateLock::wait_while_held_elsewhere.
+  template <typename GiveUp>
+  [[nodiscard]] bool wait_while_held_elsewhere(GiveUp&& give_up) const {
+    return lock_.wait_while_held_elsewhere(std::forward<GiveUp>(give_up));
   }
 
  private:

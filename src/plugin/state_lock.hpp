@@ -7,8 +7,8 @@ namespace ravelhatch::plugin {
 
 // The lock of the StateCell. Unlike std::mutex, its non-waiting try fails cleanly when the
 // calling thread already holds the lock (a host whose log service calls back into the plug-in
-// during a tick), and it carries the `faulted` mark that a contained fault leaves behind for
-// every later holder to see.
+// during a tick), it tells a thread whether another thread holds it, and it carries the
+// `faulted` mark that a contained fault leaves behind for every later holder to see.
 class StateLock {
  public:
   // Takes the lock if it is free and no other thread waits for it; never waits.
@@ -18,10 +18,28 @@ class StateLock {
   void acquire();
   void release();
 
+  // Waits while a thread other than the calling one holds the lock, asking `give_up()` after
+  // each look at it; returns at once when the lock is free or the calling thread's own. True
+  // when the other holder has left, false when `give_up()` ended the wait first. The look at
+  // the lock comes after the caller's earlier stores in one order with every try_acquire, so a
+  // holder that took the lock after such a store sees it.
+  template <typename GiveUp>
+  [[nodiscard]] bool wait_while_held_elsewhere(GiveUp give_up) const {
+    for (int tries = 0; held_elsewhere(); ++tries) {
+      if (give_up()) return false;
+      pause_before_retry(tries);
+    }
+    return true;
+  }
+
   void mark_faulted() { faulted_.store(true); }
   [[nodiscard]] bool faulted() const { return faulted_.load(); }
 
  private:
+  [[nodiscard]] bool held_elsewhere() const;
+  // Yields for the first tries of a wait, then sleeps a little between them.
+  static void pause_before_retry(int tries);
+
   std::atomic<bool> held_{false};
   // Threads waiting in acquire(); while there are any, try_acquire() fails, so that a thread
   // that ticks flat out cannot keep init waiting for ever.

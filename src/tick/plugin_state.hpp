@@ -35,6 +35,9 @@ struct PluginState {
   bool world_ready_logged = false;
   // Scans over budget; never lowered within a state.
   std::uint32_t slow_scan_count = 0;
+  // Set by the slow-scan limit: this state does nothing more. It belongs to the state alone, so
+  // that a state's last scan cannot end the session of a state installed after it.
+  bool switched_off = false;
 
   // The door scan's memory of the object pool, and of each door it met.
   doors::PoolWalkState walk;

@@ -42,26 +42,26 @@ void report_world_ready_once(PluginState& state, const std::optional<game::GateV
                                     decimal(platform::current_thread_id()));
 }
 
-TickResult timed_scan(PluginState& state, const game::GameBinding& binding,
-                      const TickEnvironment& environment, const game::MemoryReader& memory) {
+void timed_scan(PluginState& state, const game::GameBinding& binding,
+                const TickEnvironment& environment, const game::MemoryReader& memory) {
   const game::GameMemory call_memory{memory, environment.memory.regions};
   const platform::Instant started = environment.clock.now();
   environment.scan.scan_doors(state, binding, environment.clock, call_memory);
   const std::uint64_t took_ms =
       platform::elapsed_between(started, environment.clock.now()).whole_milliseconds();
-  if (took_ms <= scan_budget_ms) return TickResult::keep_running;
+  if (took_ms <= scan_budget_ms) return;
 
   ++state.slow_scan_count;
   host::log<MessageId::slow_scan>(decimal(took_ms), decimal(state.slow_scan_count));
-  if (state.slow_scan_count < slow_scans_allowed) return TickResult::keep_running;
+  if (state.slow_scan_count < slow_scans_allowed) return;
+  state.switched_off = true;
   host::log<MessageId::scan_too_slow>();
-  return TickResult::disable_plugin;
 }
 
 // An interval tick in the Bound phase: the world gate, the start delay, then the scan, which
 // starts a pass. The gate and the scan read through one block reader.
-TickResult run_bound(PluginState& state, const game::GameBinding& binding,
-                     const TickEnvironment& environment) {
+void run_bound(PluginState& state, const game::GameBinding& binding,
+               const TickEnvironment& environment) {
   const game::BlockReader memory(state.read_blocks, environment.memory.reader,
                                  environment.memory.regions);
   const platform::Instant now = environment.clock.now();
@@ -70,14 +70,14 @@ TickResult run_bound(PluginState& state, const game::GameBinding& binding,
   if (!game::world_is_ready(gate, binding.build())) {
     state.world_ready_since.reset();
     report_waiting(state, gate, now);
-    return TickResult::keep_running;
+    return;
   }
   if (!state.world_ready_since) state.world_ready_since = now;
   const double ready_for = platform::elapsed_between(*state.world_ready_since, now).in_seconds();
-  if (state.settings.start_delay_s > ready_for) return TickResult::keep_running;
+  if (state.settings.start_delay_s > ready_for) return;
 
   report_world_ready_once(state, gate);
-  return timed_scan(state, binding, environment, memory);
+  timed_scan(state, binding, environment, memory);
 }
 
 }  // namespace
@@ -89,40 +89,42 @@ double sanitize_step(double step_seconds) {
   return std::min(step_seconds, 1.0);
 }
 
-TickResult run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment) {
+void run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment) {
+  if (state.switched_off) return;
   const double step = sanitize_step(step_seconds);
   state.plugin_clock += step;
   state.interval_accumulator += step;
   const bool interval_tick = !(state.settings.interval_s > state.interval_accumulator);
   // The excess over the interval is dropped.
   if (interval_tick) state.interval_accumulator = 0.0;
-  if (step > long_frame_seconds) return TickResult::keep_running;
+  if (step > long_frame_seconds) return;
 
   // An unfinished pass goes on at once, on any tick: the world was judged when the pass began.
   if (Bound* bound = std::get_if<Bound>(&state.phase); bound && state.walk.pass_unfinished()) {
     const game::BlockReader memory(state.read_blocks, environment.memory.reader,
                                    environment.memory.regions);
-    return timed_scan(state, bound->binding, environment, memory);
+    timed_scan(state, bound->binding, environment, memory);
+    return;
   }
-  if (!interval_tick) return TickResult::keep_running;
+  if (!interval_tick) return;
 
-  if (std::holds_alternative<Inactive>(state.phase)) return TickResult::keep_running;
+  if (std::holds_alternative<Inactive>(state.phase)) return;
   if (Locating* locating = std::get_if<Locating>(&state.phase)) {
     game::BindingStep binding =
         game::continue_binding(locating->search, environment.target_image, environment.clock,
                                environment.memory, environment.builds);
     switch (binding.outcome) {
       case game::BindingStep::Outcome::searching:
-        return TickResult::keep_running;
+        return;
       case game::BindingStep::Outcome::inactive:
         state.phase = Inactive{};
-        return TickResult::keep_running;
+        return;
       case game::BindingStep::Outcome::bound:
         state.phase = Bound{std::move(*binding.binding)};
         break;
     }
   }
-  return run_bound(state, std::get<Bound>(state.phase).binding, environment);
+  run_bound(state, std::get<Bound>(state.phase).binding, environment);
 }
 
 }  // namespace ravelhatch::tick

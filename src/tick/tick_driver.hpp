@@ -34,17 +34,11 @@ struct TickEnvironment {
   game::KnownBuilds builds = game::known_builds;
 };
 
-enum class TickResult {
-  keep_running,
-  // Too many slow scans: the caller must disable the plug-in.
-  disable_plugin,
-};
-
 // A host step of NaN, infinity or below zero (negative zero too) counts as 0; a finite step is
 // capped at 1 second.
 [[nodiscard]] double sanitize_step(double step_seconds);
 
-[[nodiscard]] TickResult run_tick(PluginState& state, double step_seconds,
-                                  const TickEnvironment& environment);
+// Does nothing once the slow-scan limit has switched `state` off.
+void run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment);
 
 }  // namespace ravelhatch::tick

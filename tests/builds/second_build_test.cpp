@@ -69,7 +69,8 @@ class SecondBuild : public ::testing::Test {
       // In four steps of 0.25 s: a longer step counts as a long frame, on which nothing runs.
       for (int quarter = 0; quarter < 4; ++quarter) {
         clock_.advance_seconds(0.25);
-        ASSERT_EQ(tick::run_tick(*state_, 0.25, environment), tick::TickResult::keep_running);
+        tick::run_tick(*state_, 0.25, environment);
+        ASSERT_FALSE(state_->switched_off);
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "builds/made_up_build.hpp"
 #include "check/pe_writer.hpp"
 #include "check_command.hpp"
 #include "game/builds/known_builds.hpp"
@@ -39,18 +41,21 @@ struct CheckRun {
 
 class GameFileCheck : public ::testing::Test {
  protected:
-  CheckRun check(const PeDescription& description, std::vector<std::string> options = {}) {
-    return check_bytes(pe_file_bytes(description), std::move(options));
+  CheckRun check(const PeDescription& description, std::vector<std::string> options = {},
+                 game::KnownBuilds builds = game::known_builds) {
+    return check_bytes(pe_file_bytes(description), std::move(options), builds);
   }
-  CheckRun check_bytes(const std::string& bytes, std::vector<std::string> options = {}) {
+  CheckRun check_bytes(const std::string& bytes, std::vector<std::string> options = {},
+                       game::KnownBuilds builds = game::known_builds) {
     const fs::path file = temp_.path() / "game.exe";
     write_bytes(file, bytes);
-    return check_path(utf8_of(file), std::move(options));
+    return check_path(utf8_of(file), std::move(options), builds);
   }
-  static CheckRun check_path(const std::string& path, std::vector<std::string> options = {}) {
+  static CheckRun check_path(const std::string& path, std::vector<std::string> options = {},
+                             game::KnownBuilds builds = game::known_builds) {
     options.push_back(path);
     std::ostringstream out;
-    const int status = run_check(options, out);
+    const int status = run_check(options, out, builds);
     return {status, out.str()};
   }
 
@@ -76,7 +81,46 @@ TEST_F(GameFileCheck, TheSupportedBuildBinds) {
     EXPECT_TRUE(row_line(run.output, function.name).ends_with("  ok")) << function.name << "\n"
                                                                        << run.output;
   }
-  EXPECT_THAT(run.output, HasSubstr("verdict: supported: the plug-in would bind this build\n"));
+  EXPECT_THAT(run.output, HasSubstr("verdict: supported: the plug-in would bind this build as its "
+                                    "known build 0x6af783d4\n"));
+}
+
+// A build added to the plug-in's list, as a port adds one, is judged as the plug-in's header
+// check and function verification judge it: the file is compared with the build it matches.
+TEST_F(GameFileCheck, JudgesAgainstEveryKnownBuildAndNamesTheOneThatMatches) {
+  static constexpr std::array<const game::GameBuild*, 2> builds{&game::supported_build,
+                                                                &testing::made_up_build};
+  const CheckRun added = check(testing::build_file(testing::made_up_build), {}, builds);
+  EXPECT_EQ(added.status, status_ok) << added.output;
+  EXPECT_THAT(added.output, HasSubstr("TimeDateStamp  0x5eed0b1d  0x5eed0b1d       ok"));
+  EXPECT_THAT(row_line(added.output, "get_door_comp"), HasSubstr("0x2000010"));
+  EXPECT_THAT(added.output, HasSubstr("verdict: supported: the plug-in would bind this build as "
+                                      "its known build 0x5eed0b1d\n"));
+  // The same file against the shipped list, which does not know the build.
+  EXPECT_EQ(check(testing::build_file(testing::made_up_build)).status, status_not_supported);
+
+  EXPECT_EQ(check(supported_build_file(), {}, builds).status, status_ok);
+
+  PeDescription neither = supported_build_file();
+  neither.time_date_stamp = 0x12345678;
+  EXPECT_THAT(check(neither, {}, builds).output,
+              HasSubstr("verdict: not supported: TimeDateStamp is 0x12345678, not one of "
+                        "0x6af783d4, 0x5eed0b1d; the plug-in would stay inactive"));
+
+  // The made-up build's TimeDateStamp with another size is compared with that build.
+  PeDescription resized = testing::build_file(testing::made_up_build);
+  resized.size_of_image += 0x1000;
+  EXPECT_THAT(check(resized, {}, builds).output,
+              HasSubstr("SizeOfImage is 201330688, not 201326592 (that of the known build "
+                        "0x5eed0b1d)"));
+
+  // The made-up build's header with a function of its own changed: its rows are the ones shown.
+  PeDescription changed = testing::build_file(testing::made_up_build);
+  section_of_function(changed, 3)
+      .data[testing::made_up_build.functions.door_set_open_ratio.rva % 0x1000 + 7] ^= 1;
+  const CheckRun differs = check(changed, {}, builds);
+  EXPECT_EQ(differs.status, status_not_supported) << differs.output;
+  EXPECT_THAT(row_line(differs.output, "door_set_open_ratio"), HasSubstr("differs at byte 7"));
 }
 
 struct Variant {

@@ -26,22 +26,24 @@ std::uint32_t raw_size_of(const PeSection& section) {
 
 }  // namespace
 
-PeDescription supported_build_file() {
+PeDescription build_file(const game::GameBuild& build) {
   PeDescription description;
-  description.time_date_stamp = game::supported_build.identity.time_date_stamp;
-  description.size_of_image = game::supported_build.identity.size_of_image;
+  description.time_date_stamp = build.identity.time_date_stamp;
+  description.size_of_image = build.identity.size_of_image;
   for (std::size_t row = 0; row < game::game_functions.size(); ++row) {
-    const game::GameFunctionRow function = game::supported_build.rows()[row];
+    const game::GameFunctionRow function = build.rows()[row];
     PeSection section;
     section.name = std::string(".text").append(std::to_string(row));
     section.virtual_address = static_cast<std::uint32_t>(function.rva / page * page);
     section.data.assign(page, 0xCC);
     std::ranges::copy(function.expected_bytes,
-                      section.data.begin() + static_cast<std::ptrdiff_t>(offset_in_section(row)));
+                      section.data.begin() + static_cast<std::ptrdiff_t>(function.rva % page));
     description.sections.push_back(std::move(section));
   }
   return description;
 }
+
+PeDescription supported_build_file() { return build_file(game::supported_build); }
 
 PeSection& section_of_function(PeDescription& description, std::size_t row) {
   return description.sections[row];

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/builds/known_builds.hpp"
+
 namespace ravelhatch::testing {
 
 struct PeSection {
@@ -37,7 +39,9 @@ struct PeDescription {
   std::vector<std::string> string_table;
 };
 
-// The supported build: its header values, and each function's expected bytes at its RVA.
+// A file of `build`: its header values, and each function's expected bytes at its RVA.
+[[nodiscard]] PeDescription build_file(const game::GameBuild& build);
+// The supported build's file.
 [[nodiscard]] PeDescription supported_build_file();
 
 // The section that holds the function of table row `row`, at the start of its data page.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,15 +136,56 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"single_quotes", "max_doors = '4'",
                    "quotes around the value: write max_doors = 4"},
         ReasonCase{"quotes_around_no_number", "radius = 'far'",
-                   "quotes around the value; radius takes a number with '.' for decimals, such "
-                   "as 10"},
+                   "quotes around the value; radius takes a number from 0.5 to 200 with '.' "
+                   "for decimals, such as 10"},
         ReasonCase{"a_unit", "radius = 10m",
                    "text after the number: write only the number, radius = 10"},
         ReasonCase{"a_unit_after_a_space", "retry_secs = 2.5 s",
                    "text after the number: write only the number, retry_secs = 2.5"},
+        ReasonCase{"a_unit_of_time_other_than_the_settings", "interval_ms = 2 s",
+                   "a unit after the number: 2 s is 2000 ms: write interval_ms = 2000"},
+        ReasonCase{"a_unit_and_a_number_out_of_range", "interval_ms = 10 ms",
+                   "text after the number; interval_ms takes a number from 50 to 10000 with "
+                   "'.' for decimals, such as 1000"},
         ReasonCase{"a_decimal_comma", "radius = 1,5", "a decimal comma: write radius = 1.5"},
         ReasonCase{"a_comma_in_a_whole_number", "max_doors = 1,5",
-                   "a comma in the number; max_doors takes a whole number, such as 8"},
+                   "a comma in the number; max_doors takes a whole number from 1 to 32, such "
+                   "as 8"},
+        ReasonCase{"hexadecimal_whole", "max_doors = 0x10",
+                   "a hexadecimal number, which the plug-in reads only in model hashes: write "
+                   "max_doors = 16"},
+        ReasonCase{"hexadecimal_real", "radius = 0x10",
+                   "a hexadecimal number, which the plug-in reads only in model hashes: write "
+                   "radius = 16"},
+        ReasonCase{"hexadecimal_seconds", "retry_secs = 0x3",
+                   "a hexadecimal number, which the plug-in reads only in model hashes: write "
+                   "retry_secs = 3"},
+        ReasonCase{"hexadecimal_out_of_range", "max_doors = 0x100",
+                   "a hexadecimal number, which the plug-in reads only in model hashes; "
+                   "max_doors takes a whole number from 1 to 32, such as 8"},
+        ReasonCase{"digit_groups_with_a_space", "interval_ms = 1 000",
+                   "spaces between groups of digits: write interval_ms = 1000"},
+        ReasonCase{"digit_groups_with_non_breaking_spaces",
+                   "interval_ms = 1\xC2\xA0"
+                   "500",
+                   "non-breaking spaces between groups of digits: write interval_ms = 1500"},
+        ReasonCase{"digit_groups_with_points_and_a_decimal_comma", "start_delay_s = 1.000,5",
+                   "points between groups of digits: write start_delay_s = 1000.5"},
+        ReasonCase{"thousands_comma_and_decimal_point", "start_delay_s = 1,000.5",
+                   "commas between groups of digits: write start_delay_s = 1000.5"},
+        ReasonCase{"a_comma_that_can_only_separate_thousands", "interval_ms = 1,000",
+                   "commas between groups of digits: write interval_ms = 1000"},
+        ReasonCase{"a_comma_that_can_only_be_decimal", "radius = 1,500",
+                   "a decimal comma: write radius = 1.5"},
+        ReasonCase{"a_comma_of_either_kind", "start_delay_s = 1,500",
+                   "a comma in the number: write start_delay_s = 1500 if it separates "
+                   "thousands, or start_delay_s = 1.5 if it is a decimal comma"},
+        ReasonCase{"a_comma_of_neither_kind", "max_doors = 1,000",
+                   "a comma in the number; max_doors takes a whole number from 1 to 32, such "
+                   "as 8"},
+        ReasonCase{"digit_groups_out_of_range", "radius = 1 000",
+                   "spaces between groups of digits; radius takes a number from 0.5 to 200 with "
+                   "'.' for decimals, such as 10"},
         ReasonCase{"a_percent_sign_of_a_fraction", "full_open = 97%",
                    "a percent sign: write full_open = 0.97"},
         ReasonCase{"a_percent_sign_of_no_fraction", "interval_ms = 500%",
@@ -152,19 +194,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "not a word for on or off; probe takes 1, on, yes or true (on), or 0, no, off "
                    "or false (off)"},
         ReasonCase{"an_empty_value", "open_threshold =",
-                   "no value after '='; open_threshold takes a number with '.' for decimals, "
-                   "such as 0.7"},
+                   "no value after '='; open_threshold takes a number from 0.05 to 0.95 with '.' "
+                   "for decimals, such as 0.7"},
         ReasonCase{"a_hash_after_the_value", "start_delay_s = 2 # two seconds",
                    "a '#' after a value is part of the value, not a comment (a ';' starts one): "
                    "write start_delay_s = 2"},
         ReasonCase{"not_a_whole_number", "max_doors = 2.5",
-                   "not a whole number; max_doors takes a whole number, such as 8"},
+                   "not a whole number; max_doors takes a whole number from 1 to 32, such as 8"},
         ReasonCase{"a_negative_whole_number", "max_doors = -3",
-                   "a negative number; max_doors takes a whole number, such as 8"},
+                   "a negative number; max_doors takes a whole number from 1 to 32, such as 8"},
         ReasonCase{"no_number_at_all", "radius = far",
-                   "not a number the plug-in reads; radius takes a number with '.' for "
-                   "decimals, such as 10"}),
+                   "not a number the plug-in reads; radius takes a number from 0.5 to 200 with "
+                   "'.' for decimals, such as 10"}),
     [](const auto& test) { return test.param.name; });
+
+// Every fix the checker offers, written into a file, is taken by the plug-in as written.
+TEST_P(UnreadableValue, OffersOnlyAFixThePluginTakesAsWritten) {
+  const std::string reason = check_ini_text(GetParam().line + "\n").output;
+  static const std::regex offered(R"(write (only the number, )?([a-z_]+ = [^ \n]+))");
+  std::smatch fix;
+  if (!std::regex_search(reason, fix, offered)) return;
+  const IniRun run = check_ini_text(fix[2].str() + "\n");
+  EXPECT_THAT(fate_of(run.output, 1), HasSubstr(" applied: ")) << fix[2] << "\n" << run.output;
+}
+
+TEST(PulledValue, WrittenWithAPointBetweenGroupsOfDigitsIsExplained) {
+  const IniRun run = check_ini_text("interval_ms = 1.000\nradius = 1.000\n");
+  EXPECT_THAT(fate_of(run.output, 1),
+              HasSubstr("out of range: pulled to the limit, 50 (why: below)"));
+  EXPECT_THAT(run.output, HasSubstr("these values may not be what was meant:\nline why\n1 '.' is "
+                                    "the decimal point, so 1.000 is 1; for 1000 write "
+                                    "interval_ms = 1000\n"))
+      << run.output;
+  // One thousand is out of range for radius too: no fix to offer, and 1 is in range.
+  EXPECT_THAT(fate_of(run.output, 2), HasSubstr("applied: 1"));
+  EXPECT_THAT(check_ini_text("interval_ms = 20\n").output, Not(HasSubstr("why: below")));
+}
 
 TEST(SettingsTable, ShowsAllTwelveWithTheirSource) {
   const IniRun run = check_ini_text(
@@ -336,6 +401,83 @@ INSTANTIATE_TEST_SUITE_P(
         PassOverCase{"a_folder_where_the_file_should_be",
                      [](const fs::path& f) { fs::create_directory(f); }, "a folder, not a file"}),
     [](const auto& test) { return test.param.name; });
+
+// A settings file given by a name the plug-in never opens: its lines are shown, as the plug-in
+// would read them once renamed, and the exit status says the plug-in does not read it.
+struct NameCase {
+  std::string name;
+  std::string file_name;
+  std::string reason;  // empty: the plug-in reads it
+};
+
+void PrintTo(const NameCase& name, std::ostream* out) { *out << name.name; }
+
+std::vector<NameCase> name_cases() {
+  std::vector<NameCase> cases = {
+      {"a_hidden_txt_extension", "ravelhatch.ini.txt",
+       "its name ends in .txt; Windows hides known extensions such as .txt, so Explorer shows "
+       "it as \"ravelhatch.ini\""},
+      {"ini_twice", "ravelhatch.ini.ini",
+       "its name ends in .ini; Windows hides known extensions such as .ini, so Explorer shows it "
+       "as \"ravelhatch.ini\""},
+      {"another_extension", "ravelhatch.txt", "its extension is .txt, not .ini"},
+      {"no_extension", "ravelhatch", "it has no .ini extension"},
+      {"another_name", "settings.ini", "it is named settings.ini"},
+      {"another_letter_case", "Ravelhatch.INI", ""},
+  };
+  // Windows drops a space at the end of a name it is given, so no such file can be made there.
+  if (platform::native_path_style() == platform::PathStyle::posix) {
+    cases.push_back({"a_space_at_the_end", "Ravelhatch.INI ",
+                     "its name \"Ravelhatch.INI \" ends in a space or a dot, which Explorer "
+                     "does not show"});
+  }
+  return cases;
+}
+
+class FileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNames, OtherThanRavelhatchIniAreNeverReadByThePlugin) {
+  TempFolder temp;
+  const fs::path file = temp.path() / standin::path_of_utf8(GetParam().file_name);
+  write_bytes(file, "radius = 7\n");
+  const IniRun run = check_ini_at(file);
+  EXPECT_THAT(run.output, HasSubstr("radius = 7 applied: 7")) << run.output;
+  if (GetParam().reason.empty()) {
+    EXPECT_EQ(run.status, status_ok) << run.output;
+    EXPECT_THAT(run.output, Not(HasSubstr("rename it")));
+    return;
+  }
+  EXPECT_EQ(run.status, status_not_supported) << run.output;
+  EXPECT_THAT(run.output,
+              HasSubstr(squeezed("passed over " + utf8_of(file) +
+                                 " (11 bytes): the plug-in reads only a file named "
+                                 "ravelhatch.ini, and " +
+                                 GetParam().reason + ": rename it to ravelhatch.ini\n")))
+      << run.output;
+  EXPECT_THAT(run.output, HasSubstr("what the plug-in would make of it once renamed:"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Given, FileNames, ::testing::ValuesIn(name_cases()),
+                         [](const auto& test) { return test.param.name; });
+
+TEST(SettingsLookup, NamesAFileBesideWhoseNameLooksMeantForTheSettingsFile) {
+  TempFolder temp;
+  const fs::path plugins = temp.make_folder("game/plugins");
+  for (const char* name : {"ravelhatch.ini.txt", "ravelhatch.dll", "ravelhatch-check.exe",
+                           "README.txt", "other.ini"}) {
+    write_bytes(plugins / name, "radius = 7\n");
+  }
+  const IniRun run = check_ini_at(plugins);
+  EXPECT_EQ(run.status, status_not_supported) << run.output;
+  EXPECT_THAT(run.output,
+              HasSubstr("passed over " + utf8_of(plugins / "ravelhatch.ini") +
+                        ": not found\n beside it, ravelhatch.ini.txt: the plug-in reads only a "
+                        "file named ravelhatch.ini, and its name ends in .txt; Windows hides "
+                        "known extensions such as .txt, so Explorer shows it as "
+                        "\"ravelhatch.ini\": rename it to ravelhatch.ini\n passed over " +
+                        utf8_of(temp.path() / "game" / "ravelhatch.ini") + ": not found\nno "))
+      << run.output;
+}
 
 TEST(SettingsLookup, AFileOfExactly65536BytesIsRead) {
   std::string text = "radius = 9\n";

@@ -176,5 +176,30 @@ TEST(PlayersDocument, UsesNoWordsOfTheCode) {
   }
 }
 
+// What the players' guide once said that the plug-in does not do; each stays out of it.
+TEST(PlayersDocument, SaysNothingThePluginDoesNot) {
+  const struct {
+    const char* words;
+    const char* instead;
+  } wrong[] = {
+      {"out of `radius`, beyond",
+       "doors beyond max_doors get their turn in the same pass's next scans"},
+      {"first scan follows after",
+       "the world-ready line comes after the start delay, right before the first scan"},
+      {"stops after a few milliseconds", "a scan stops after a slice of 1 ms"},
+      {"a few seconds after you", "a pass ends within a fraction of a second"},
+  };
+  // README.txt is made from the document, with its lines as they are.
+  const std::string players = source_file(players_md);
+  for (const auto& statement : wrong) {
+    EXPECT_EQ(players.find(statement.words), std::string::npos)
+        << "'" << statement.words << "': " << statement.instead;
+  }
+  // A player who sees nothing for a while on a long load learns why where the first lines are.
+  EXPECT_NE(section(source_file(players_md), "## The first lines to look for")
+                .find("nothing more comes for the first 30 seconds"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace ravelhatch::docs

@@ -1,14 +1,16 @@
 // The plug-in under threads, for ThreadSanitizer (the tsan preset) and the other builds alike:
 // ticks flat out on one thread while another cycles init and shutdown, two threads ticking at
-// once, and a host whose log service ticks again, shuts down or inits from inside a tick. Each
-// run must end without a fault, a hang or (under ThreadSanitizer) a race, with the plug-in still
-// able to start again.
+// once, a host whose log service ticks again, shuts down or inits from inside a tick, shutdowns
+// at random points of a running tick and reloads while a tick is inside the game. Each run must
+// end without a fault, a hang or (under ThreadSanitizer) a race, with the plug-in still able to
+// start again.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "standin/host_os.hpp"
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
+#include "support/eventually.hpp"
+#include "support/scanning_plugin.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -144,6 +148,176 @@ INSTANTIATE_TEST_SUITE_P(Cases, StressReentry,
                            }
                            return std::string("unknown");
                          });
+
+// A script thread of the host that ticks flat out, with steps that are interval ticks of the
+// scanning plug-in's settings, counting the ticks it has finished.
+class ScriptThread {
+ public:
+  explicit ScriptThread(standin::StandInHost& host)
+      : thread_([this, &host] {
+          while (!done_.load()) {
+            host.tick(ScanningPlugin::step);
+            ticks_.fetch_add(1);
+            std::this_thread::yield();
+          }
+        }) {}
+  ~ScriptThread() {
+    done_.store(true);
+    thread_.join();
+  }
+  ScriptThread(const ScriptThread&) = delete;
+  ScriptThread& operator=(const ScriptThread&) = delete;
+
+  // Returns once every tick that was running has ended: two more have finished.
+  [[nodiscard]] bool ticks_in_progress_ended() const {
+    const long ticked = ticks_.load();
+    return eventually([&] { return ticks_.load() >= ticked + 2; });
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::atomic<long> ticks_{0};
+  std::thread thread_;
+};
+
+// Shutdowns at random points of a tick that runs on a script thread of its own, each at a random
+// game call of the running scan, half of them with the tick kept inside that call until shutdown
+// has begun. After each shutdown has returned neither the game nor the host is called. The
+// plug-in's clock stands still, so that shutdown always waits for the tick.
+TEST(Stress, ShutdownsAtRandomPointsOfARunningTickLeaveNothingCallingAfterThem) {
+  ScanningPlugin rig(4);
+  rig.plugin.set_clock(100);
+  standin::StandInHost& host = rig.plugin.host;
+  std::atomic<long> game_calls{0};
+  std::atomic<long> meet_at{-1};
+  std::atomic<bool> met{false};
+  std::atomic<bool> hold_the_tick{false};
+  std::atomic<bool> shutdown_began{false};
+  rig.game.on_call([&](game::GameFunction) {
+    const long call = game_calls.fetch_add(1) + 1;
+    const long at = meet_at.load();
+    if (at < 0 || call < at || met.exchange(true)) return;
+    while (hold_the_tick.load() && !shutdown_began.load()) std::this_thread::yield();
+  });
+  const ScriptThread script(host);
+  std::mt19937 random(20261221);
+  // Under Wine every guarded read of a scan is a round trip to the server: fewer there.
+  const int shutdowns = standin::running_under_wine() ? 300 : 1000;
+  for (int shutdown = 0; shutdown < shutdowns; ++shutdown) {
+    ASSERT_EQ(host.init(), 0) << "shutdown " << shutdown;
+    met.store(false);
+    shutdown_began.store(false);
+    hold_the_tick.store(random() % 2 == 0);
+    // A scan of the four doors makes 12 game calls, and 56 when it tries them again.
+    meet_at.store(game_calls.load() + 1 + static_cast<long>(random() % 60));
+    ASSERT_TRUE(eventually([&] { return met.load(); })) << "shutdown " << shutdown;
+    shutdown_began.store(true);
+    host.shutdown();
+    const long calls = game_calls.load();
+    const long services = host.service_calls();
+    ASSERT_TRUE(script.ticks_in_progress_ended());
+    ASSERT_EQ(game_calls.load(), calls) << "the game was called after shutdown " << shutdown;
+    ASSERT_EQ(host.service_calls(), services) << "the host was called after shutdown " << shutdown;
+    meet_at.store(-1);
+    if (shutdown % 100 == 0) host.clear_lines();
+  }
+}
+
+// The lines of one session, from its loading line to its shutdown line, as a session of one
+// state logs them: no line before the loading line or after the shutdown line, slow scans
+// counted from 1, and the switch-off only after the third.
+void expect_one_session(const std::vector<std::string>& texts, int reload) {
+  ASSERT_FALSE(texts.empty()) << "reload " << reload;
+  EXPECT_TRUE(texts.front().starts_with("[ravelhatch] loading")) << "reload " << reload;
+  EXPECT_EQ(texts.back(), "[ravelhatch] shutdown") << "reload " << reload;
+  int slow = 0;
+  for (const std::string& text : texts) {
+    if (text.starts_with("[ravelhatch] scan took ")) {
+      ++slow;
+      EXPECT_TRUE(text.ends_with("(" + std::to_string(slow) + " slow so far)"))
+          << "reload " << reload << ": " << text;
+    }
+    if (text == "[ravelhatch] scan is too slow; plugin disabled for this session") {
+      EXPECT_EQ(slow, 3) << "reload " << reload;
+    }
+    if (text.starts_with("[ravelhatch] loading")) {
+      EXPECT_EQ(&text, &texts.front()) << "reload " << reload << ": a second session's start";
+    }
+  }
+}
+
+// Reloads (shutdown, then init) from another thread while the tick is inside the game, each
+// state at its third slow scan then: every scan of a session that meets the door takes 20 ms of
+// the plug-in's clock until three have, and the third is kept inside a random call of its door's
+// until the reload has begun. Half of the time the tick stays there past shutdown's bound and
+// into the next init. Each session shows only its own lines, and nothing calls the host between
+// one shutdown and the next init.
+TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
+  ScanningPlugin rig(1);
+  standin::StandInHost& host = rig.plugin.host;
+  std::atomic<std::uint64_t> clock_ns{100'000'000'000};
+  const auto move_clock = [&](std::uint64_t by_ns) {
+    const std::uint64_t at = clock_ns.fetch_add(by_ns) + by_ns;
+    rig.plugin.set_clock(static_cast<std::int64_t>(at / 1'000'000'000),
+                         static_cast<std::uint32_t>(at % 1'000'000'000));
+  };
+  move_clock(0);
+  std::atomic<int> slow_scans{0};
+  std::atomic<int> meet_after{0};
+  std::atomic<int> calls_of_third{0};
+  std::atomic<bool> past_the_bound{false};
+  std::atomic<bool> reload_began{false};
+  std::atomic<std::uint64_t> readings_at_reload{0};
+  std::atomic<bool> init_began{false};
+  rig.game.on_call([&](game::GameFunction called) {
+    if (called == &game::GameFunctions::get_door_comp && slow_scans.load() < 3) {
+      move_clock(20'000'000);
+      slow_scans.fetch_add(1);
+    }
+    if (slow_scans.load() < 3 || calls_of_third.fetch_add(1) != meet_after.load()) return;
+    while (!reload_began.load()) std::this_thread::yield();
+    if (!past_the_bound.load()) return;
+    // Once shutdown is seen waiting, its bound passes; the tick goes on once init has begun.
+    while (rig.plugin.clock_readings() < readings_at_reload.load() + 2) std::this_thread::yield();
+    move_clock(250'000'000);
+    while (!init_began.load()) std::this_thread::yield();
+  });
+  const ScriptThread script(host);
+  std::mt19937 random(20261222);
+  // What the next session's third slow scan does: where it waits, and whether past the bound.
+  const auto plan_next_session = [&] {
+    slow_scans.store(0);
+    calls_of_third.store(0);
+    // The third slow scan tries the door again: get_door_comp and the 15 calls after it.
+    meet_after.store(static_cast<int>(random() % 16));
+    past_the_bound.store(random() % 2 == 0);
+    reload_began.store(false);
+  };
+  const auto start_session = [&] {
+    init_began.store(true);
+    ASSERT_EQ(host.init(), 0);
+    init_began.store(false);
+  };
+  plan_next_session();
+  start_session();
+  const int reloads = standin::running_under_wine() ? 100 : 200;
+  for (int reload = 0; reload < reloads; ++reload) {
+    ASSERT_TRUE(eventually([&] { return calls_of_third.load() > meet_after.load(); }))
+        << "reload " << reload;
+    readings_at_reload.store(rig.plugin.clock_readings());
+    reload_began.store(true);
+    host.shutdown();
+    const long services = host.service_calls();
+    expect_one_session(host.texts(), reload);
+    host.clear_lines();
+    plan_next_session();
+    ASSERT_EQ(host.service_calls(), services) << "the host was called after shutdown";
+    start_session();
+  }
+  past_the_bound.store(false);
+  reload_began.store(true);
+  host.shutdown();
+}
 
 }  // namespace
 }  // namespace ravelhatch::testing

@@ -66,6 +66,37 @@ TEST(StateLock, WaitingAcquireWaitsForAnotherHolder) {
   EXPECT_TRUE(acquired.load());
 }
 
+// The wait of shutdown: not for a free lock nor for the calling thread's own hold, and for
+// another thread's hold until it leaves or the caller gives up, asked after every look.
+TEST(StateLock, WaitsWhileAnotherThreadHoldsItOnly) {
+  StateLock lock;
+  int asked = 0;
+  const auto ask = [&asked] {
+    ++asked;
+    return false;
+  };
+  EXPECT_TRUE(lock.wait_while_held_elsewhere(ask));
+  ASSERT_TRUE(lock.try_acquire());
+  EXPECT_TRUE(lock.wait_while_held_elsewhere(ask));
+  EXPECT_EQ(asked, 0);
+  lock.release();
+
+  std::atomic<bool> leave{false};
+  HeldOnAnotherThread holder([&](const HeldOnAnotherThread::Hold& hold) {
+    ASSERT_TRUE(lock.try_acquire());
+    hold();
+    while (!leave.load()) std::this_thread::yield();
+    lock.release();
+  });
+  EXPECT_FALSE(lock.wait_while_held_elsewhere([&asked] { return ++asked == 3; }));
+  EXPECT_EQ(asked, 3);
+  holder.release();
+  EXPECT_TRUE(lock.wait_while_held_elsewhere([&asked, &leave] {
+    leave.store(true);
+    return ++asked > 1'000'000;
+  }));
+}
+
 TEST(StateCell, ATickWithoutStateDoesNothing) {
   Cell cell;
   bool ran = false;
@@ -139,6 +170,19 @@ TEST(StateCell, AFaultIsContainedAndMarksTheLockForGood) {
   EXPECT_THROW(cell.install(std::make_unique<CountedState>(alive, 2)), std::runtime_error);
   EXPECT_EQ(alive, 1);
   EXPECT_EQ(cell.run([](CountedState&) {}), Entry::faulted);
+}
+
+// A fault's report runs with the lock still held: nothing else enters the cell meanwhile, so
+// the line it logs comes before anything that waits for the tick.
+TEST(StateCell, AFaultIsReportedWithTheLockStillHeld) {
+  int alive = 0;
+  Cell cell;
+  cell.install(std::make_unique<CountedState>(alive, 1));
+  Entry inside_report = Entry::ran;
+  EXPECT_EQ(cell.run([](CountedState&) { throw std::out_of_range("index"); },
+                     [&] { inside_report = cell.run([](CountedState&) {}); }),
+            Entry::fault_contained);
+  EXPECT_EQ(inside_report, Entry::busy);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "standin/stand_in_host.hpp"
 #include "support/seams/test_seams.h"
@@ -14,10 +15,15 @@ namespace ravelhatch::testing {
 
 class SeamedPlugin {
  public:
-  SeamedPlugin() : host(standin::plugin_beside_program("ravelhatch-testseams")) {
+  // The test build beside the test program, or a copy of it at `library`.
+  explicit SeamedPlugin(
+      const std::string& library = standin::plugin_beside_program("ravelhatch-testseams"))
+      : host(library) {
     on_tick_body_ = host.export_as<ravelhatch_test_on_tick_body_fn>("ravelhatch_test_on_tick_body");
     set_clock_ = host.export_as<ravelhatch_test_set_clock_fn>("ravelhatch_test_set_clock");
-    if (on_tick_body_ == nullptr || set_clock_ == nullptr) {
+    clock_readings_ =
+        host.export_as<ravelhatch_test_clock_readings_fn>("ravelhatch_test_clock_readings");
+    if (on_tick_body_ == nullptr || set_clock_ == nullptr || clock_readings_ == nullptr) {
       throw std::runtime_error("ravelhatch-testseams lacks its test exports");
     }
     on_tick_body_(&run_hook, this);
@@ -34,6 +40,8 @@ class SeamedPlugin {
   void set_clock(std::int64_t seconds, std::uint32_t nanoseconds = 0) {
     set_clock_(seconds, nanoseconds);
   }
+  // How many times the plug-in has read the clock that set_clock set.
+  [[nodiscard]] std::uint64_t clock_readings() const { return clock_readings_(); }
 
   standin::StandInHost host;
 
@@ -46,6 +54,7 @@ class SeamedPlugin {
 
   ravelhatch_test_on_tick_body_fn on_tick_body_ = nullptr;
   ravelhatch_test_set_clock_fn set_clock_ = nullptr;
+  ravelhatch_test_clock_readings_fn clock_readings_ = nullptr;
   std::function<bool()> hook_;
   std::atomic<int> tick_bodies_{0};
 };

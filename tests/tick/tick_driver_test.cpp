@@ -102,18 +102,16 @@ class TickDriver : public ::testing::Test {
   void use_settings(const config::Settings& settings) {
     state_ = std::make_unique<PluginState>(settings, clock_.now());
   }
-  TickResult tick(double step) {
-    return run_tick(*state_, step, {clock_, ask_host_, scan_, {gate_reader_, *regions_}});
+  void tick(double step) {
+    run_tick(*state_, step, {clock_, ask_host_, scan_, {gate_reader_, *regions_}});
   }
   // One interval tick of the default 1 s interval, in four steps of 0.25 s, each a quarter of a
   // second of monotonic time.
-  TickResult interval_tick() {
-    TickResult result = TickResult::keep_running;
+  void interval_tick() {
     for (int quarter = 0; quarter < 4; ++quarter) {
       clock_.advance_seconds(0.25);
-      result = tick(0.25);
+      tick(0.25);
     }
-    return result;
   }
   PluginState& state() { return *state_; }
   std::vector<std::string> messages() const { return log_.messages(); }
@@ -376,16 +374,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, TickDriverScanTime,
                                            SlowScanCase{"s_2", 2'000'000'000, true}),
                          [](const auto& test) { return std::string(test.param.what); });
 
-TEST_F(TickDriver, TheThirdSlowScanDisablesThePlugin) {
+// The third slow scan switches the state off: it scans no more and logs nothing more, whatever
+// the ticks after it bring.
+TEST_F(TickDriver, TheThirdSlowScanSwitchesTheStateOff) {
   config::Settings now = config::default_settings();
   now.start_delay_s = 0.0;
   use_settings(now);
   scan_.durations_ns = {16'000'000, 1'000'000, 20'500'000, 2'000'000, 15'000'000, 31'000'000};
-  std::vector<TickResult> results;
-  results.reserve(6);
-  for (int n = 0; n < 6; ++n) results.push_back(interval_tick());
-  EXPECT_EQ(results.back(), TickResult::disable_plugin);
-  for (std::size_t n = 0; n < 5; ++n) EXPECT_EQ(results[n], TickResult::keep_running) << n;
+  for (int n = 0; n < 6; ++n) {
+    EXPECT_FALSE(state().switched_off) << "before scan " << n;
+    interval_tick();
+  }
+  EXPECT_TRUE(state().switched_off);
+  EXPECT_EQ(scan_.scans, 6);
+  interval_tick();
+  interval_tick();
+  EXPECT_EQ(scan_.scans, 6);
   std::vector<std::string> lines = messages();
   lines.erase(lines.begin(), lines.begin() + 2);  // verified, world ready
   EXPECT_EQ(lines, (std::vector<std::string>{
@@ -413,7 +417,7 @@ TEST_F(TickDriver, AnUnfinishedPassGoesOnAtEveryTickUntilItCompletes) {
   // 1.25 s and 1.5 s go on with the pass, 1.75 s has none, 2.0 s is the next interval tick.
   for (const Step step : {Step{0.25, 2, 4}, Step{0.25, 3, 4}, Step{0.25, 3, 4}, Step{0.25, 4, 8}}) {
     clock_.advance_seconds(step.seconds);
-    EXPECT_EQ(tick(step.seconds), TickResult::keep_running);
+    tick(step.seconds);
     EXPECT_EQ(scan_.scans, step.scans);
     EXPECT_EQ(gate_reader_.requests, step.gate_reads);
   }
@@ -458,8 +462,10 @@ TEST_F(TickDriver, EveryScanOfAPassCountsForTheSlowScanRule) {
   scan_.durations_ns = {16'000'000, 17'000'000, 18'000'000};
   scan_.cursors = {300, 600, 900};
   interval_tick();
-  EXPECT_EQ(tick(0.016), TickResult::keep_running);
-  EXPECT_EQ(tick(0.016), TickResult::disable_plugin);
+  tick(0.016);
+  EXPECT_FALSE(state().switched_off);
+  tick(0.016);
+  EXPECT_TRUE(state().switched_off);
   std::vector<std::string> lines = messages();
   lines.erase(lines.begin(), lines.begin() + 2);  // verified, world ready
   EXPECT_EQ(lines, (std::vector<std::string>{
@@ -492,8 +498,8 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
   for (int quarter = 0; quarter < 20; ++quarter) {
     const std::size_t logged = messages().size();
     clock_.advance_seconds(0.25);
-    ASSERT_EQ(run_tick(state(), 0.25, {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}}),
-              TickResult::keep_running);
+    run_tick(state(), 0.25, {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
+    ASSERT_FALSE(state().switched_off);
     const std::vector<std::string> lines = messages();
     for (std::size_t n = logged; n < lines.size(); ++n) {
       if (lines[n].find("-> opening") != std::string::npos) {

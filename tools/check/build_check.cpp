@@ -22,7 +22,16 @@ std::string two_digits(std::uint8_t byte) {
   return {digits[byte >> 4], digits[byte & 0xF]};
 }
 
-std::string header_reason(HeaderTest test, const PeFile& file) {
+// "0x6af783d4", or "one of 0x6af783d4, 0x5eed0b1d" when the plug-in knows several builds.
+std::string known_stamps(game::KnownBuilds builds) {
+  std::string text = builds.size() > 1 ? "one of " : "";
+  for (std::size_t i = 0; i < builds.size(); ++i) {
+    text += cat(i == 0 ? "" : ", ", hex(builds[i]->identity.time_date_stamp));
+  }
+  return text;
+}
+
+std::string header_reason(HeaderTest test, const PeFile& file, const BuildCheck& check) {
   switch (test) {
     case HeaderTest::header_page_readable:
       return "the header page cannot be read";
@@ -36,16 +45,18 @@ std::string header_reason(HeaderTest test, const PeFile& file) {
       return "no PE signature at e_lfanew";
     case HeaderTest::time_date_stamp:
       return cat("TimeDateStamp is ", hex(file.time_date_stamp), ", not ",
-                 hex(game::supported_build.identity.time_date_stamp));
+                 known_stamps(check.known));
     case HeaderTest::size_of_image:
       return cat("SizeOfImage is ", decimal(file.size_of_image), ", not ",
-                 decimal(game::supported_build.identity.size_of_image));
+                 decimal(check.build->identity.size_of_image), " (that of the known build ",
+                 hex(check.build->identity.time_date_stamp), ")");
   }
   return "the header does not pass";
 }
 
-RowCheck check_row(game::GameFunction function, const PeFile& file, const ByteSource& source) {
-  const game::GameFunctionRow& row = game::supported_build.row(function);
+RowCheck check_row(const game::GameBuild& build, game::GameFunction function, const PeFile& file,
+                   const ByteSource& source) {
+  const game::GameFunctionRow& row = build.row(function);
   RowCheck check{function, &row};
   const std::size_t count = row.expected_bytes.size();
   const std::optional<std::uint64_t> offset = file_offset_of(file, row.rva, count);
@@ -86,14 +97,28 @@ std::string row_result(const RowCheck& check) {
 
 std::string_view same(bool equal) { return equal ? "ok" : "differs"; }
 
+// The known build to judge the file against, as BuildCheck::build says.
+const game::GameBuild* build_to_compare(const PeFile& file, game::KnownBuilds builds) {
+  for (const game::GameBuild* build : builds) {
+    if (!game::first_failed_header_test_in(file.header_page, build->identity)) return build;
+  }
+  for (const game::GameBuild* build : builds) {
+    if (build->identity.time_date_stamp == file.time_date_stamp) return build;
+  }
+  return builds.front();
+}
+
 }  // namespace
 
-BuildCheck check_build(const PeFile& file, const ByteSource& source) {
+BuildCheck check_build(const PeFile& file, const ByteSource& source, game::KnownBuilds builds) {
   BuildCheck check;
+  check.known = builds;
+  check.build = build_to_compare(file, builds);
   check.machine_supported = file.machine == x86_64_machine;
-  check.header_failure = game::first_failed_header_test_in(file.header_page);
+  check.header_failure = game::first_failed_header_test_in(file.header_page, check.build->identity);
+  check.header_matches = !check.header_failure;
   for (std::size_t i = 0; i < check.rows.size(); ++i) {
-    check.rows[i] = check_row(game::game_functions[i].function, file, source);
+    check.rows[i] = check_row(*check.build, game::game_functions[i].function, file, source);
   }
   if (!check.machine_supported) {
     check.reason =
@@ -101,7 +126,7 @@ BuildCheck check_build(const PeFile& file, const ByteSource& source) {
     return check;
   }
   if (check.header_failure) {
-    check.reason = header_reason(*check.header_failure, file);
+    check.reason = header_reason(*check.header_failure, file, check);
     return check;
   }
   for (const RowCheck& row : check.rows) {
@@ -115,7 +140,7 @@ BuildCheck check_build(const PeFile& file, const ByteSource& source) {
 }
 
 std::string build_report(const PeFile& file, const BuildCheck& check) {
-  const game::BuildIdentity& supported = game::supported_build.identity;
+  const game::BuildIdentity& supported = check.build->identity;
   TextTable header({"", "this file", "supported build", ""});
   header.add({"Machine", machine_name(file.machine), machine_name(x86_64_machine),
               std::string(same(check.machine_supported))});
@@ -129,9 +154,11 @@ std::string build_report(const PeFile& file, const BuildCheck& check) {
     rows.add({std::string(game::name_of(row.function)), hex(row.row->rva),
               decimal(row.row->expected_bytes.size()), row_result(row)});
   }
-  const std::string verdict = check.binds ? "verdict: supported: the plug-in would bind this build"
-                                          : cat("verdict: not supported: ", check.reason,
-                                                "; the plug-in would stay inactive");
+  const std::string verdict =
+      check.binds
+          ? cat("verdict: supported: the plug-in would bind this build as its known build ",
+                hex(supported.time_date_stamp))
+          : cat("verdict: not supported: ", check.reason, "; the plug-in would stay inactive");
   return cat(header.text(), "\n", rows.text(), "\n", verdict, "\n");
 }
 

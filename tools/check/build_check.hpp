@@ -1,7 +1,8 @@
 #pragma once
 
 // Whether the plug-in would bind the build in a game's executable file: the header tests and the
-// seven function rows, judged by the plug-in's own code on the bytes that the file holds.
+// seven function rows, judged by the plug-in's own code on the bytes that the file holds, against
+// every build the plug-in knows, as its header check chooses among them.
 
 #include <array>
 #include <cstddef>
@@ -29,6 +30,13 @@ struct RowCheck {
 };
 
 struct BuildCheck {
+  // The known build the file is judged against: the one whose header it has, else the first
+  // with its TimeDateStamp, else the first known build (whose values the plug-in's line names).
+  const game::GameBuild* build = nullptr;
+  // The file has the header of `build`, which the plug-in binds when its rows pass.
+  bool header_matches = false;
+  // The TimeDateStamps of every known build, for a header that matches none.
+  game::KnownBuilds known;
   // The image is for the processor of the supported build; the plug-in loads into no other.
   bool machine_supported = false;
   // The first header test that fails, as the plug-in makes them; none when all pass.
@@ -41,7 +49,8 @@ struct BuildCheck {
   std::string reason;
 };
 
-[[nodiscard]] BuildCheck check_build(const PeFile& file, const ByteSource& source);
+[[nodiscard]] BuildCheck check_build(const PeFile& file, const ByteSource& source,
+                                     game::KnownBuilds builds = game::known_builds);
 
 // The check as lines a player can paste into a bug report.
 [[nodiscard]] std::string build_report(const PeFile& file, const BuildCheck& check);

@@ -28,7 +28,8 @@ int usage_error(std::ostream& out, std::string_view problem) {
   return status_unreadable;
 }
 
-int check_game_file(const std::string& path, bool find, std::ostream& out) {
+int check_game_file(const std::string& path, bool find, std::ostream& out,
+                    game::KnownBuilds builds) {
   out << "game file: " << path << "\n";
   const host::Result<FileSource> opened = open_file_source(path);
   if (!opened) {
@@ -43,7 +44,7 @@ int check_game_file(const std::string& path, bool find, std::ostream& out) {
   }
   const PeFile& file = read.value();
   out << "size: " << file.file_size << " bytes\n\n";
-  const BuildCheck check = check_build(file, source);
+  const BuildCheck check = check_build(file, source, builds);
   if (find) {
     out << search_report(file, find_functions(file, source)) << "\n";
   }
@@ -54,12 +55,13 @@ int check_game_file(const std::string& path, bool find, std::ostream& out) {
 int check_settings(const std::string& path, std::ostream& out) {
   const IniCheck check = check_ini(path);
   out << ini_report(check);
-  return check.file_read ? status_ok : status_not_supported;
+  return check.plugin_reads() ? status_ok : status_not_supported;
 }
 
 }  // namespace
 
-int run_check(const std::vector<std::string>& arguments, std::ostream& out) {
+int run_check(const std::vector<std::string>& arguments, std::ostream& out,
+              game::KnownBuilds builds) {
   if (arguments.empty()) return usage_error(out, "no file named");
   const std::string& first = arguments[0];
   if (first == "--help" || first == "-h") {
@@ -84,7 +86,7 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out) {
                                 arguments[file_at], " (one file at a time, options first)"));
   }
   const std::string& path = arguments[file_at];
-  return ini ? check_settings(path, out) : check_game_file(path, find, out);
+  return ini ? check_settings(path, out) : check_game_file(path, find, out, builds);
 }
 
 }  // namespace ravelhatch::check

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/builds/known_builds.hpp"
+
 namespace ravelhatch::check {
 
 // Exit statuses: the plug-in would bind the build (or the settings file was read); it would not
@@ -16,6 +18,8 @@ inline constexpr int status_not_supported = 1;
 inline constexpr int status_unreadable = 2;
 
 // Runs the command with `arguments` (after the program's name), writing what it finds to `out`.
-[[nodiscard]] int run_check(const std::vector<std::string>& arguments, std::ostream& out);
+// A game file is judged against `builds`, the builds the plug-in knows.
+[[nodiscard]] int run_check(const std::vector<std::string>& arguments, std::ostream& out,
+                            game::KnownBuilds builds = game::known_builds);
 
 }  // namespace ravelhatch::check

@@ -8,6 +8,7 @@
 namespace ravelhatch::check {
 
 [[nodiscard]] std::filesystem::path path_of_utf8(const std::string& utf8);
+[[nodiscard]] std::string utf8_of(const std::filesystem::path& path);
 
 // A plug-in folder in any form a player types (`plugins`, `.`, `..`, `.\plugins`, with or
 // without a separator at the end) as the plug-in's library there would name its own folder:

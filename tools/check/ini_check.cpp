@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -20,6 +21,8 @@
 
 namespace ravelhatch::check {
 namespace {
+
+namespace fs = std::filesystem;
 
 using config::LineFate;
 using config::LineKind;
@@ -68,7 +71,18 @@ std::string_view pass_over_reason(config::PassOver reason) {
   return "";
 }
 
-std::string candidate_line(const config::CandidateOutcome& outcome) {
+std::string rename_advice(std::string_view reason) {
+  return cat("the plug-in reads only a file named ", config::settings_file_name, ", and ", reason,
+             ": rename it to ", config::settings_file_name);
+}
+
+std::string candidate_line(const config::CandidateOutcome& outcome,
+                           const std::optional<std::string>& wrong_name) {
+  if (outcome.file && wrong_name) {
+    return cat("  passed over ", outcome.path, " (",
+               counted(outcome.file->text.size(), "byte", "bytes"),
+               "): ", rename_advice(*wrong_name));
+  }
   if (outcome.file) {
     return cat("  read ", outcome.path, " (", counted(outcome.file->text.size(), "byte", "bytes"),
                ")");
@@ -82,6 +96,9 @@ std::string candidate_line(const config::CandidateOutcome& outcome) {
                          denied ? std::string_view(*denied) : pass_over_reason(outcome.reason));
   if (outcome.reason == config::PassOver::too_large && outcome.size) {
     line += cat(" (", decimal(*outcome.size), " bytes)");
+  }
+  if (wrong_name && outcome.reason != config::PassOver::not_found) {
+    line += cat("; ", rename_advice(*wrong_name));
   }
   return line;
 }
@@ -105,6 +122,7 @@ std::string fate_text(const LineReport& line, const std::vector<LineReport>& lin
       break;
     case LineFate::pulled_to_limit:
       text = cat("out of range: pulled to the limit, ", value);
+      if (pulled_value_reason(line.key, line.value)) text += " (why: below)";
       break;
     case LineFate::unreadable:
       text = cat("ignored: cannot be read (why: below); ", line.key, " stays ", value);
@@ -163,12 +181,20 @@ std::string source_of(const IniCheck& check, std::string_view key) {
 std::string lines_report(const IniCheck& check) {
   TextTable lines({"line", "text", "fate"});
   TextTable reasons({"line", "why"});
+  TextTable misread({"line", "why"});
   std::size_t shown = 0;
   std::size_t unreadable = 0;
+  std::size_t pulled = 0;
   for (const LineReport& line : check.lines) {
     if (line.kind == LineKind::blank || line.kind == LineKind::comment) continue;
     lines.add({decimal(line.number), line_text(line), fate_text(line, check.lines)});
     ++shown;
+    if (line.fate == LineFate::pulled_to_limit) {
+      if (const std::optional<std::string> why = pulled_value_reason(line.key, line.value)) {
+        misread.add({decimal(line.number), visible(*why)});
+        ++pulled;
+      }
+    }
     if (line.fate != LineFate::unreadable) continue;
     reasons.add({decimal(line.number), visible(unreadable_reason(line.key, line.value))});
     ++unreadable;
@@ -180,6 +206,9 @@ std::string lines_report(const IniCheck& check) {
   std::string text = cat("\n", lines.text());
   if (unreadable != 0) {
     text += cat("\nthe plug-in ignores these values without a word in its log:\n", reasons.text());
+  }
+  if (pulled != 0) {
+    text += cat("\nthese values may not be what was meant:\n", misread.text());
   }
   if (check.candidates.back().file->text.find('\0') != std::string::npos) {
     text +=
@@ -222,6 +251,15 @@ IniCheck check_ini(const std::string& utf8_path) {
                                     platform::native_path_style())
           : std::vector<std::string>{utf8_path};
   check.candidates = config::examine_candidates(candidates);
+  for (const config::CandidateOutcome& outcome : check.candidates) {
+    const fs::path path = path_of_utf8(outcome.path);
+    check.near_names.push_back(outcome.reason == config::PassOver::not_found && !outcome.file
+                                   ? near_names_in(utf8_of(path.parent_path()))
+                                   : std::vector<NearName>{});
+  }
+  if (candidates.size() == 1 && candidates.front() == utf8_path) {
+    check.wrong_name = wrong_name_reason(utf8_of(path_of_utf8(utf8_path).filename()));
+  }
   if (check.candidates.empty() || !check.candidates.back().file) return check;
   check.file_read = true;
   check.warnings =
@@ -231,13 +269,17 @@ IniCheck check_ini(const std::string& utf8_path) {
 
 std::string ini_report(const IniCheck& check) {
   std::string text = "settings file, looked up as the plug-in does:\n";
-  for (const config::CandidateOutcome& outcome : check.candidates) {
-    text += candidate_line(outcome) + "\n";
+  for (std::size_t i = 0; i < check.candidates.size(); ++i) {
+    text += candidate_line(check.candidates[i], check.wrong_name) + "\n";
+    for (const NearName& near : check.near_names[i]) {
+      text += cat("    beside it, ", near.name, ": ", rename_advice(near.reason), "\n");
+    }
   }
   if (!check.file_read) {
     text += cat("no settings file qualifies: the plug-in runs on its defaults and warns \"",
                 host::line<host::MessageId::ini_not_found>().text, "\"\n");
   } else {
+    if (check.wrong_name) text += "\nwhat the plug-in would make of it once renamed:\n";
     text += lines_report(check);
     if (!check.warnings.empty()) {
       text += "\nthe plug-in warns in its log:\n";

@@ -3,12 +3,14 @@
 // What the plug-in makes of ravelhatch.ini: which file it reads and why it passes others over,
 // what became of each line, and the twelve settings in force with where each came from.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/ini_settings.hpp"
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
+#include "file_names.hpp"
 #include "host/line.hpp"
 
 namespace ravelhatch::check {
@@ -21,6 +23,14 @@ struct IniCheck {
   std::vector<host::Line> warnings;
   config::Settings settings;
   bool file_read = false;
+  // For a file given by a name other than ravelhatch.ini: why the plug-in never opens it. Its
+  // lines are still shown, as the plug-in would read them once the file is renamed.
+  std::optional<std::string> wrong_name;
+  // For each candidate not found, the files beside it whose names look meant for it.
+  std::vector<std::vector<NearName>> near_names;
+
+  // The plug-in would read the file.
+  [[nodiscard]] bool plugin_reads() const { return file_read && !wrong_name; }
 };
 
 // `utf8_path` is a settings file, or a plug-in folder whose file is looked up as the plug-in

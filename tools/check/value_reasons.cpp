@@ -1,6 +1,8 @@
 #include "value_reasons.hpp"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -26,16 +28,22 @@ Kind kind_of(std::string_view key) {
 }
 
 // What the plug-in makes of `key = text`, read as it reads a line of the file.
-LineFate fate_of(std::string_view key, std::string_view text) {
+config::LineReport read_as_the_plugin_does(std::string_view key, std::string_view text) {
   config::Settings settings = config::default_settings();
   std::vector<config::LineReport> report;
   (void)config::apply_ini_text(settings, cat(key, " = ", text), &report);
-  return report.size() == 1 ? report.front().fate : LineFate::unreadable;
+  if (report.size() != 1) {
+    config::LineReport unread;
+    unread.fate = LineFate::unreadable;
+    return unread;
+  }
+  return report.front();
 }
 
-bool readable(std::string_view key, std::string_view text) {
-  const LineFate fate = fate_of(key, text);
-  return fate == LineFate::applied || fate == LineFate::pulled_to_limit;
+// Whether the plug-in takes `text` for `key` as it stands: read, and within the limits. A value
+// that the plug-in would pull to a limit is no fix, since it is not what was meant.
+bool taken_as_written(std::string_view key, std::string_view text) {
+  return read_as_the_plugin_does(key, text).fate == LineFate::applied;
 }
 
 std::string words(std::span<const std::string_view> list) {
@@ -46,6 +54,15 @@ std::string words(std::span<const std::string_view> list) {
   return text;
 }
 
+// "from 0.5 to 200": the limits of a number setting, as the plug-in pulls values to them.
+std::string range_of(std::string_view key, Kind kind) {
+  const bool whole = kind == Kind::whole;
+  const config::LineReport lowest = read_as_the_plugin_does(key, whole ? "0" : "-1e30");
+  const config::LineReport highest =
+      read_as_the_plugin_does(key, whole ? "18446744073709551615" : "1e30");
+  return cat("from ", setting_text(lowest.in_force), " to ", setting_text(highest.in_force));
+}
+
 // What the setting of `key` takes, for a sentence "radius takes ...".
 std::string what_is_read(std::string_view key) {
   const config::SettingValue fallback = config::setting_value(config::default_settings(), key);
@@ -53,18 +70,20 @@ std::string what_is_read(std::string_view key) {
     case Kind::boolean:
       return cat(words(config::true_words), " (on), or ", words(config::false_words), " (off)");
     case Kind::whole:
-      return cat("a whole number, such as ", setting_text(fallback));
+      return cat("a whole number ", range_of(key, Kind::whole), ", such as ",
+                 setting_text(fallback));
     case Kind::real:
       break;
   }
-  return cat("a number with '.' for decimals, such as ", setting_text(fallback));
+  return cat("a number ", range_of(key, Kind::real), " with '.' for decimals, such as ",
+             setting_text(fallback));
 }
 
 std::string takes(std::string_view key) { return cat(key, " takes ", what_is_read(key)); }
 
-// The fix when the plug-in reads it, else what the setting takes.
+// The fix when the plug-in takes it as written, else what is wrong and what the setting takes.
 std::string instead(std::string_view key, std::string_view fixed, std::string_view problem) {
-  if (readable(key, fixed)) return cat(problem, ": write ", key, " = ", fixed);
+  if (taken_as_written(key, fixed)) return cat(problem, ": write ", key, " = ", fixed);
   return cat(problem, "; ", takes(key));
 }
 
@@ -74,8 +93,10 @@ std::string shortest(double value) {
   return std::string(buffer, result.ptr);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 bool is_number_character(char c) {
-  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+  return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
 std::optional<std::string> percent_reason(std::string_view key, std::string_view value) {
@@ -84,25 +105,168 @@ std::optional<std::string> percent_reason(std::string_view key, std::string_view
   if (const std::optional<double> parsed = config::parse_real64(number)) {
     // A share of a whole is a fraction; offered only when the setting holds it as it is.
     const std::string fraction = shortest(*parsed / 100);
-    if (fate_of(key, fraction) == LineFate::applied) {
-      return cat("a percent sign: write ", key, " = ", fraction);
-    }
+    if (taken_as_written(key, fraction)) return cat("a percent sign: write ", key, " = ", fraction);
   }
   return instead(key, number, "a percent sign");
 }
 
-// A number followed by a unit or other text: "10m", "10 m".
+// "0x10": the plug-in reads hexadecimal only in model hashes.
+std::optional<std::string> hexadecimal_reason(std::string_view key, std::string_view value) {
+  if (!value.starts_with("0x") && !value.starts_with("0X")) return std::nullopt;
+  const std::string_view digits = value.substr(2);
+  std::uint64_t number = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), number, 16);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  return instead(key, host::decimal(number),
+                 "a hexadecimal number, which the plug-in reads only in model hashes");
+}
+
+// A number written in groups of three digits: "1 000", "1,000.5", "1.000.000", "1'000".
+struct DigitGroups {
+  std::string_view separator;
+  std::size_t groups = 0;
+  bool fraction = false;
+  // The number without separators, with '.' for decimals.
+  std::string number;
+};
+
+constexpr std::array<std::string_view, 8> group_separators{
+    " ", ",", ".", "'", "_", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"};
+
+std::size_t digits_at(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && is_digit(text[end])) ++end;
+  return end - at;
+}
+
+std::optional<DigitGroups> digit_groups(std::string_view value) {
+  DigitGroups found;
+  std::size_t at = 0;
+  if (!value.empty() && (value[0] == '+' || value[0] == '-')) {
+    found.number += value[0];
+    ++at;
+  }
+  const std::size_t lead = digits_at(value, at);
+  if (lead == 0 || lead > 3) return std::nullopt;
+  found.number += value.substr(at, lead);
+  at += lead;
+  for (std::string_view separator : group_separators) {
+    if (value.substr(at).starts_with(separator)) found.separator = separator;
+  }
+  if (found.separator.empty()) return std::nullopt;
+  while (value.substr(at).starts_with(found.separator) &&
+         digits_at(value, at + found.separator.size()) == 3) {
+    at += found.separator.size();
+    found.number += value.substr(at, 3);
+    at += 3;
+    ++found.groups;
+  }
+  if (found.groups == 0) return std::nullopt;
+  // A decimal mark other than the separator, then the decimals.
+  if (at < value.size() && (value[at] == '.' || value[at] == ',') &&
+      found.separator != value.substr(at, 1)) {
+    const std::size_t decimals = digits_at(value, at + 1);
+    if (decimals == 0) return std::nullopt;
+    found.number += cat(".", value.substr(at + 1, decimals));
+    found.fraction = true;
+    at += 1 + decimals;
+  }
+  if (at != value.size()) return std::nullopt;
+  return found;
+}
+
+std::string_view separator_name(std::string_view separator) {
+  if (separator == " ") return "spaces";
+  if (separator == ",") return "commas";
+  if (separator == ".") return "points";
+  if (separator == "'") return "apostrophes";
+  if (separator == "_") return "underscores";
+  return "non-breaking spaces";
+}
+
+std::optional<std::string> digit_groups_reason(std::string_view key, std::string_view value) {
+  const std::optional<DigitGroups> grouped = digit_groups(value);
+  if (!grouped) return std::nullopt;
+  const bool as_groups = taken_as_written(key, grouped->number);
+  const std::string problem = cat(separator_name(grouped->separator), " between groups of digits");
+  // "1,500" is one thousand five hundred, or one and a half written with a decimal comma.
+  if (grouped->separator == "," && grouped->groups == 1 && !grouped->fraction) {
+    std::string dotted(value);
+    dotted[dotted.find(',')] = '.';
+    const std::string decimal = shortest(*config::parse_real64(dotted));
+    const bool as_decimal = kind_of(key) == Kind::real && taken_as_written(key, decimal);
+    if (as_groups && as_decimal) {
+      return cat("a comma in the number: write ", key, " = ", grouped->number,
+                 " if it separates thousands, or ", key, " = ", decimal,
+                 " if it is a decimal comma");
+    }
+    if (as_decimal) return cat("a decimal comma: write ", key, " = ", decimal);
+    if (!as_groups) return cat("a comma in the number; ", takes(key));
+  }
+  return instead(key, grouped->number, problem);
+}
+
+// The factor from a unit of time to seconds; none for a word that is no unit of time.
+std::optional<double> seconds_per(std::string_view unit) {
+  struct Unit {
+    std::string_view word;
+    double seconds;
+  };
+  constexpr std::array<Unit, 15> units{{{"ms", 0.001},
+                                        {"msec", 0.001},
+                                        {"msecs", 0.001},
+                                        {"millisecond", 0.001},
+                                        {"milliseconds", 0.001},
+                                        {"s", 1},
+                                        {"sec", 1},
+                                        {"secs", 1},
+                                        {"second", 1},
+                                        {"seconds", 1},
+                                        {"min", 60},
+                                        {"mins", 60},
+                                        {"minute", 60},
+                                        {"minutes", 60},
+                                        {"h", 3600}}};
+  const std::string word = config::ascii_lower(unit);
+  for (const Unit& known : units) {
+    if (known.word == word) return known.seconds;
+  }
+  return std::nullopt;
+}
+
+// The unit of time a key's name ends with: interval_ms, start_delay_s, retry_secs.
+std::optional<double> seconds_per_unit_of(std::string_view key) {
+  const std::size_t underscore = key.rfind('_');
+  if (underscore == std::string_view::npos) return std::nullopt;
+  return seconds_per(key.substr(underscore + 1));
+}
+
+// A number followed by a unit or other text: "10m", "10 m", "2 s" for a setting in milliseconds.
 std::optional<std::string> text_after_number_reason(std::string_view key, std::string_view value) {
   std::size_t end = 0;
   while (end < value.size() && is_number_character(value[end])) ++end;
   if (end == 0 || end == value.size()) return std::nullopt;
   std::string_view number = value.substr(0, end);
   // "2e" of "2em" is no number, but "2" is.
-  while (!number.empty() && !(number.back() >= '0' && number.back() <= '9')) {
-    number.remove_suffix(1);
+  while (!number.empty() && !is_digit(number.back())) number.remove_suffix(1);
+  const std::optional<double> parsed = config::parse_real64(number);
+  if (!parsed) return std::nullopt;
+  const std::string_view after = config::trim_white_space(value.substr(number.size()));
+  const std::optional<double> unit = seconds_per(after);
+  const std::optional<double> key_unit = seconds_per_unit_of(key);
+  if (unit && key_unit && *unit != *key_unit) {
+    const std::string converted = shortest(*parsed * *unit / *key_unit);
+    const std::string problem = cat("a unit after the number: ", number, " ", after, " is ",
+                                    converted, " ", key.substr(key.rfind('_') + 1));
+    return instead(key, converted, problem);
   }
-  if (number.empty() || !readable(key, number)) return std::nullopt;
-  return cat("text after the number: write only the number, ", key, " = ", number);
+  if (taken_as_written(key, number)) {
+    return cat("text after the number: write only the number, ", key, " = ", number);
+  }
+  return cat("text after the number; ", takes(key));
 }
 
 }  // namespace
@@ -121,6 +285,8 @@ std::string unreadable_reason(std::string_view key, std::string_view value) {
   const Kind kind = kind_of(key);
   if (kind == Kind::boolean) return cat("not a word for on or off; ", takes(key));
   if (std::optional<std::string> reason = percent_reason(key, value)) return *reason;
+  if (std::optional<std::string> reason = hexadecimal_reason(key, value)) return *reason;
+  if (std::optional<std::string> reason = digit_groups_reason(key, value)) return *reason;
   if (value.find(',') != std::string_view::npos) {
     std::string dotted(value);
     for (char& c : dotted) {
@@ -135,6 +301,16 @@ std::string unreadable_reason(std::string_view key, std::string_view value) {
     }
   }
   return cat("not a number the plug-in reads; ", takes(key));
+}
+
+std::optional<std::string> pulled_value_reason(std::string_view key, std::string_view value) {
+  const std::optional<DigitGroups> grouped = digit_groups(value);
+  if (!grouped || grouped->separator != "." || grouped->groups != 1 || grouped->fraction) {
+    return std::nullopt;
+  }
+  if (!taken_as_written(key, grouped->number)) return std::nullopt;
+  return cat("'.' is the decimal point, so ", value, " is ", shortest(*config::parse_real64(value)),
+             "; for ", grouped->number, " write ", key, " = ", grouped->number);
 }
 
 }  // namespace ravelhatch::check

@@ -3,8 +3,11 @@
 // Why the plug-in cannot read a value of ravelhatch.ini, in words, with what it would read
 // instead. The plug-in ignores such a value without a word; the checker is where a player
 // learns why. What is readable is decided by the plug-in's own reading of a line, never by a
-// second set of rules: each fix offered here is one the plug-in reads.
+// second set of rules: each fix offered here is one the plug-in reads and takes within its
+// limits, and it keeps what was meant (0x10 is 16, 1 000 is 1000, 2 s is 2000 ms); where no fix
+// keeps it, the reason says what is wrong and what the setting takes.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +16,10 @@ namespace ravelhatch::check {
 // For a value of the setting of `key` (one of config::setting_keys() but models) that the
 // plug-in cannot read: "quotes around the value: write radius = 20".
 [[nodiscard]] std::string unreadable_reason(std::string_view key, std::string_view value);
+
+// For a value the plug-in read but pulled to a limit, why it may not be what was meant, with the
+// fix: "1.000" read as 1 where one thousand was written with a point between groups of digits.
+[[nodiscard]] std::optional<std::string> pulled_value_reason(std::string_view key,
+                                                             std::string_view value);
 
 }  // namespace ravelhatch::check

@@ -13,6 +13,7 @@
 
 namespace ravelhatch::standin {
 
+using game::GameFunction;
 using game::GameFunctions;
 
 namespace {
@@ -103,17 +104,25 @@ struct StandInGame::Entity {
 
 // The stand-in's implementations of the seven game functions, with the game's signatures.
 struct StandInGame::GameSide {
+  // Does `work` on the live stand-in with its world locked, then runs the call hook unlocked.
   template <typename Work>
-  static auto with_game(Work work) {
+  static auto with_game(GameFunction function, Work work) {
     StandInGame* game = live_game.load();
     using Result = decltype(work(*game));
     if (game == nullptr) return Result{};
-    std::lock_guard guard(game->mutex_);
-    return work(*game);
+    std::shared_ptr<const std::function<void(GameFunction)>> hook;
+    Result result{};
+    {
+      std::lock_guard guard(game->mutex_);
+      result = work(*game);
+      hook = game->call_hook_;
+    }
+    if (hook) (*hook)(function);
+    return result;
   }
 
   static std::uint64_t get_door_comp(std::uint32_t door_component_id) noexcept {
-    return with_game([&](StandInGame& game) {
+    return with_game(&GameFunctions::get_door_comp, [&](StandInGame& game) {
       const Door* door = game.door_with_id(door_component_id);
       const std::uint64_t component =
           door == nullptr ? 0 : door->reported_component.value_or(door->component.address());
@@ -126,7 +135,7 @@ struct StandInGame::GameSide {
   static void door_set_flag_layer(std::uint64_t lock_object, std::uint32_t layer,
                                   const std::uint64_t* flag_value,
                                   std::uint32_t flag_layer_argument) noexcept {
-    with_game([&](StandInGame& game) {
+    with_game(&GameFunctions::door_set_flag_layer, [&](StandInGame& game) {
       std::uint64_t value = 0;
       if (flag_value != nullptr) std::memcpy(&value, flag_value, sizeof value);
       if (Door* door = game.door_with_lock(lock_object);
@@ -144,7 +153,7 @@ struct StandInGame::GameSide {
 
   static void door_comp_swing_away(std::uint64_t door_component, float amount, std::uint32_t one,
                                    std::uint32_t seven) noexcept {
-    with_game([&](StandInGame& game) {
+    with_game(&GameFunctions::door_comp_swing_away, [&](StandInGame& game) {
       if (game.recording_calls_)
         game.calls_.push_back({&GameFunctions::door_comp_swing_away,
                                {door_component, amount, one, seven},
@@ -156,7 +165,7 @@ struct StandInGame::GameSide {
 
   static void door_set_open_ratio(std::uint64_t lock_object, float target_ratio,
                                   std::uint32_t force_flag, std::uint32_t seven) noexcept {
-    with_game([&](StandInGame& game) {
+    with_game(&GameFunctions::door_set_open_ratio, [&](StandInGame& game) {
       if (game.recording_calls_)
         game.calls_.push_back({&GameFunctions::door_set_open_ratio,
                                {lock_object, target_ratio, force_flag, seven},
@@ -179,7 +188,7 @@ struct StandInGame::GameSide {
   }
 
   static float door_comp_get_open_ratio(std::uint64_t door_component) noexcept {
-    return with_game([&](StandInGame& game) {
+    return with_game(&GameFunctions::door_comp_get_open_ratio, [&](StandInGame& game) {
       const Door* door = game.door_with_component(door_component);
       const float ratio = door == nullptr ? 0.0f : door->ratio;
       if (game.recording_calls_)
@@ -190,7 +199,7 @@ struct StandInGame::GameSide {
   }
 
   static std::uint64_t get_model_info_by_id(std::uint32_t model_id) noexcept {
-    return with_game([&](StandInGame& game) {
+    return with_game(&GameFunctions::get_model_info_by_id, [&](StandInGame& game) {
       const auto found = game.model_infos_.find(model_id);
       const std::uint64_t info = found == game.model_infos_.end() ? 0 : found->second.address();
       if (game.recording_calls_)
@@ -201,7 +210,7 @@ struct StandInGame::GameSide {
 
   // The game's own lookup of a live pool slot; the plug-in verifies it but never calls it.
   static std::uint64_t object_pool_entity_lookup(std::uint32_t slot) noexcept {
-    return with_game([&](StandInGame& game) {
+    return with_game(&GameFunctions::object_pool_entity_lookup, [&](StandInGame& game) {
       std::uint64_t entity = 0;
       if (slot < game.shape_.count &&
           (game.pool_flags_[slot] & game.shape_.mask) == game.shape_.mask) {
@@ -626,6 +635,13 @@ void StandInGame::clear_calls() {
 void StandInGame::record_calls(bool on) {
   std::lock_guard guard(mutex_);
   recording_calls_ = on;
+}
+
+void StandInGame::on_call(std::function<void(GameFunction)> hook) {
+  auto shared =
+      hook ? std::make_shared<const std::function<void(GameFunction)>>(std::move(hook)) : nullptr;
+  std::lock_guard guard(mutex_);
+  call_hook_ = std::move(shared);
 }
 
 }  // namespace ravelhatch::standin

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -226,6 +227,10 @@ class StandInGame {
   // Calls are recorded to begin with. Recording allocates memory, so a test that counts the
   // plug-in's allocations switches it off.
   void record_calls(bool on);
+  // Runs `hook` at the end of every game function, on the thread that called it, after the call
+  // is recorded and with the world unlocked: a hook that waits keeps the caller inside the game
+  // function, as a game function that takes long would. An empty hook removes it.
+  void on_call(std::function<void(game::GameFunction)> hook);
 
  private:
   struct GameSide;
@@ -283,6 +288,8 @@ class StandInGame {
   double game_time_ = 0;
   std::vector<GameCall> calls_;
   bool recording_calls_ = true;
+  // Shared, so that a call takes its copy under the lock without allocating.
+  std::shared_ptr<const std::function<void(game::GameFunction)>> call_hook_;
 };
 
 }  // namespace ravelhatch::standin

@@ -227,6 +227,11 @@ int StandInHost::target_image_calls() const {
   return target_image_calls_;
 }
 
+long StandInHost::service_calls() const {
+  std::lock_guard guard(mutex_);
+  return service_calls_;
+}
+
 void* StandInHost::find_export(const char* name) const {
   return standin::find_export(library_, name);
 }
@@ -239,6 +244,7 @@ void StandInHost::log_service(void* ctx, std::int32_t level, const host::TextVie
   std::function<void(const LoggedLine&)> hook;
   {
     std::lock_guard guard(self->mutex_);
+    ++self->service_calls_;
     self->lines_.push_back(logged);
     hook = self->line_hook_;
   }
@@ -249,6 +255,7 @@ HostStatus StandInHost::register_tick_service(void* ctx, host::TickCallback call
                                               TickHandle* handle) {
   auto* self = static_cast<StandInHost*>(ctx);
   std::lock_guard guard(self->mutex_);
+  ++self->service_calls_;
   ++self->register_calls_;
   if (self->options.register_status != 0) return self->options.register_status;
   // Each registration gets a handle of its own: the first one is `handle_to_write`.
@@ -261,6 +268,7 @@ HostStatus StandInHost::register_tick_service(void* ctx, host::TickCallback call
 void StandInHost::unregister_tick_service(void* ctx, TickHandle handle) {
   auto* self = static_cast<StandInHost*>(ctx);
   std::lock_guard guard(self->mutex_);
+  ++self->service_calls_;
   self->unregistered_.push_back(handle);
   auto& live = self->registrations_;
   live.erase(std::remove_if(live.begin(), live.end(),
@@ -271,6 +279,7 @@ void StandInHost::unregister_tick_service(void* ctx, TickHandle handle) {
 HostStatus StandInHost::target_image_service(void* ctx, host::TargetImageInfo* info) {
   auto* self = static_cast<StandInHost*>(ctx);
   std::lock_guard guard(self->mutex_);
+  ++self->service_calls_;
   ++self->target_image_calls_;
   if (info->size >= sizeof(host::TargetImageInfo))
     info->image_base = self->options.target_image_base;

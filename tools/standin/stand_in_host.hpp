@@ -127,6 +127,9 @@ class StandInHost {
   [[nodiscard]] std::size_t live_registrations() const;
   [[nodiscard]] std::vector<host::TickHandle> unregistered_handles() const;
   [[nodiscard]] int target_image_calls() const;
+  // Calls of any of the host's services (log, register_tick, unregister_tick, target_image) so
+  // far, counted as each call arrives.
+  [[nodiscard]] long service_calls() const;
 
   // An export of the loaded library by name, or null.
   [[nodiscard]] void* find_export(const char* name) const;
@@ -169,6 +172,7 @@ class StandInHost {
   std::vector<host::TickHandle> unregistered_;
   int register_calls_ = 0;
   int target_image_calls_ = 0;
+  long service_calls_ = 0;
 
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::thread script_thread_;

@@ -15,6 +15,7 @@ namespace {
 std::atomic<bool> manual_clock{false};
 std::atomic<std::int64_t> manual_seconds{0};
 std::atomic<std::uint32_t> manual_nanoseconds{0};
+std::atomic<std::uint64_t> manual_readings{0};
 std::atomic<ravelhatch_tick_body_hook> tick_body_hook{nullptr};
 std::atomic<void*> tick_body_hook_context{nullptr};
 
@@ -22,7 +23,9 @@ class SettableClock final : public platform::MonotonicClock {
  public:
   platform::Instant now() const override {
     if (!manual_clock.load()) return platform::system_clock().now();
-    return {manual_seconds.load(), manual_nanoseconds.load()};
+    const platform::Instant reading{manual_seconds.load(), manual_nanoseconds.load()};
+    manual_readings.fetch_add(1);
+    return reading;
   }
 };
 
@@ -54,4 +57,8 @@ extern "C" void ravelhatch_test_set_clock(std::int64_t seconds,
   ravelhatch::plugin::manual_seconds.store(seconds);
   ravelhatch::plugin::manual_nanoseconds.store(nanoseconds);
   ravelhatch::plugin::manual_clock.store(true);
+}
+
+extern "C" std::uint64_t ravelhatch_test_clock_readings() noexcept {
+  return ravelhatch::plugin::manual_readings.load();
 }

@@ -14,4 +14,6 @@ using ravelhatch_tick_body_hook = int (*)(void* context);
 using ravelhatch_test_on_tick_body_fn = void (*)(ravelhatch_tick_body_hook hook, void* context);
 // From now on the plug-in's monotonic clock reads this instant.
 using ravelhatch_test_set_clock_fn = void (*)(std::int64_t seconds, std::uint32_t nanoseconds);
+// How many times the plug-in has read its monotonic clock since the test first set it.
+using ravelhatch_test_clock_readings_fn = std::uint64_t (*)();
 }
