@@ -1,8 +1,11 @@
 # cmake -DROOT=<folder of the rooms> -DARROWS="room=used,used|room=..." -P check_room_includes.cmake
 # Reads every #include "..." of the C++ files in ROOT's room folders and fails on one that the
 # arrows do not allow: a room includes its own headers and those of the rooms it uses, always as
-# "room/file.hpp"; nothing else (no other room, no tests/ or tools/ folder, no bare file name).
-# A folder of ROOT that is no declared room fails too, and so does a check of no file.
+# "room/file.hpp"; nothing else (no other room, no tests/ or tools/ folder, no bare file name,
+# no relative path). A folder of ROOT that is no declared room fails too, and so does a check of
+# no file. The compiler holds each room to the same arrows, since a room's include root holds
+# only the rooms it declares (rooms.cmake); this check adds the files no source compiles and the
+# includes the compiler would resolve anyway.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" arrows "${ARROWS}")
 set(rooms)

@@ -2,33 +2,36 @@
 #
 # ravelhatch_room(name SOURCES files... [USES rooms...]): the room src/<name>/ as the static
 # library ravelhatch_<name>, linked to the libraries of the rooms it uses, which must be declared
-# before it. Its sources include headers as "room/file.hpp". Its include root is a folder of the
-# build with a forwarding header for each header of the rooms it can reach (itself, the rooms it
-# uses and what those reach, since their headers include their own arrows), so that a header of
-# any other room is not found; the forwarding headers name the real file, so that diagnostics
-# point into src/. Which of them a file includes directly is the test rooms.arrows's to check
-# (see check_room_includes.cmake).
+# before it. Its sources include headers as "room/file.hpp". A room declares every room its files
+# use, the ones it sees only through another room's headers too, so it declares everything that
+# each room it uses declares (checked here, in words). Its include root is a folder of the build
+# with a forwarding header for each header of itself and of the rooms it declares, and nothing
+# else: the roots of the rooms it uses hold no more than that, so that the compiler finds no
+# header of a room it does not declare. The forwarding headers name the real file, so that
+# diagnostics point into src/. The test rooms.arrows (check_room_includes.cmake) checks the same
+# arrows on each file's own includes, headers that no source compiles among them, and what the
+# compiler does not see: an include by a relative path, of tests/ or tools/, or of a bare name.
 function(ravelhatch_room name)
   cmake_parse_arguments(arg "" "" "SOURCES;USES" ${ARGN})
-  get_property(declared GLOBAL PROPERTY RAVELHATCH_ROOMS)
-  set(reach ${name})
-  foreach(used IN LISTS arg_USES)
-    if(NOT used IN_LIST declared)
-      message(FATAL_ERROR "room ${name} uses ${used}, which is not declared before it")
-    endif()
-    get_property(used_reach GLOBAL PROPERTY RAVELHATCH_ROOM_REACH_${used})
-    list(APPEND reach ${used_reach})
-  endforeach()
-  list(REMOVE_DUPLICATES reach)
+  ravelhatch_declare_room_uses(${name} ${arg_USES})
 
   set(root ${PROJECT_BINARY_DIR}/rooms/${name})
-  foreach(room IN LISTS reach)
+  set(forwarded)
+  foreach(room IN ITEMS ${name} ${arg_USES})
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src
          ${PROJECT_SOURCE_DIR}/src/${room}/*.hpp ${PROJECT_SOURCE_DIR}/src/${room}/*.h)
     foreach(header IN LISTS headers)
       file(GENERATE OUTPUT ${root}/${header}
-           CONTENT "// Room ${name} reaches room ${room}.\n#include \"${PROJECT_SOURCE_DIR}/src/${header}\"\n")
+           CONTENT "// Room ${name} uses room ${room}.\n#include \"${PROJECT_SOURCE_DIR}/src/${header}\"\n")
     endforeach()
+    list(APPEND forwarded ${headers})
+  endforeach()
+  # A forwarding header left from an earlier declaration would still be found: remove it.
+  file(GLOB_RECURSE left RELATIVE ${root} ${root}/*)
+  foreach(header IN LISTS left)
+    if(NOT header IN_LIST forwarded)
+      file(REMOVE ${root}/${header})
+    endif()
   endforeach()
 
   add_library(ravelhatch_${name} STATIC ${arg_SOURCES})
@@ -37,10 +40,28 @@ function(ravelhatch_room name)
     target_link_libraries(ravelhatch_${name} PUBLIC ravelhatch_${used})
   endforeach()
   ravelhatch_warnings(ravelhatch_${name})
+endfunction()
 
+# ravelhatch_declare_room_uses(name used...): records the arrows of room `name`, after checking
+# that each room it uses is declared before it and that it declares what those rooms declare.
+# Plain CMake, so that a script can try it (tests/lint).
+function(ravelhatch_declare_room_uses name)
+  get_property(declared GLOBAL PROPERTY RAVELHATCH_ROOMS)
+  foreach(used IN LISTS ARGN)
+    if(NOT used IN_LIST declared)
+      message(FATAL_ERROR "room ${name} uses ${used}, which is not declared before it")
+    endif()
+    get_property(used_uses GLOBAL PROPERTY RAVELHATCH_ROOM_USES_${used})
+    foreach(below IN LISTS used_uses)
+      if(NOT below IN_LIST ARGN)
+        message(FATAL_ERROR "room ${name} uses ${used}, which uses ${below}: declare ${below} "
+                            "among the rooms ${name} uses, since the headers of ${used} may "
+                            "include those of ${below}")
+      endif()
+    endforeach()
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY RAVELHATCH_ROOMS ${name})
-  set_property(GLOBAL PROPERTY RAVELHATCH_ROOM_USES_${name} ${arg_USES})
-  set_property(GLOBAL PROPERTY RAVELHATCH_ROOM_REACH_${name} ${reach})
+  set_property(GLOBAL PROPERTY RAVELHATCH_ROOM_USES_${name} ${ARGN})
 endfunction()
 
 # The declared rooms, in the order of their declaration.

@@ -37,7 +37,7 @@ bool holds_bytes(const ByteSource& source, std::uint64_t offset,
 void check_file(std::span<const std::uint8_t> bytes) {
   const MemorySource memory(bytes);
   const CountingSource source(memory);
-  const host::Result<PeFile> read = read_pe_file(source);
+  const vocab::Result<PeFile> read = read_pe_file(source);
   if (!read) return;
   const PeFile& file = read.value();
 

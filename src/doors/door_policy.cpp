@@ -21,10 +21,10 @@ using host::model_hash;
 constexpr float nearly_shut = 0.05f;
 constexpr float open_towards_positive = 1.0f;
 constexpr float open_towards_negative = -1.0f;
-constexpr double fully_open_line_spacing_seconds = 120.0;
+constexpr vocab::Seconds fully_open_line_spacing{120.0};
 // Once a door has this many attempts recorded, the next ones wait the longer spacing.
 constexpr std::uint32_t attempts_before_long_spacing = 6;
-constexpr double long_attempt_spacing_seconds = 30.0;
+constexpr vocab::Seconds long_attempt_spacing{30.0};
 
 struct Door {
   std::uint64_t component;
@@ -77,8 +77,8 @@ void report_found_once(const DoorContext& context, std::uint64_t entity, std::ui
 
 void leave_fully_open_door(const DoorContext& context, std::uint64_t entity, float ratio) {
   context.door_records.remove(entity);
-  if (!context.door_events.gate_every(entity, DoorEvent::already_open,
-                                      fully_open_line_spacing_seconds, context.now)) {
+  if (!context.door_events.gate_every(entity, DoorEvent::already_open, fully_open_line_spacing,
+                                      context.now)) {
     return;
   }
   host::log<MessageId::door_fully_open>(hex(entity), fixed(ratio, 3));
@@ -89,8 +89,9 @@ void leave_fully_open_door(const DoorContext& context, std::uint64_t entity, flo
 std::optional<std::uint32_t> count_attempt_if_due(const DoorContext& context,
                                                   std::uint64_t entity) {
   const std::uint32_t made = context.door_records.attempts(entity);
-  const double wait = made >= attempts_before_long_spacing ? long_attempt_spacing_seconds
-                                                           : context.settings.retry_secs;
+  const vocab::Seconds wait = made >= attempts_before_long_spacing
+                                  ? long_attempt_spacing
+                                  : vocab::Seconds(context.settings.retry_secs);
   if (!context.door_events.gate_every(entity, DoorEvent::open_attempt, wait, context.now)) {
     return std::nullopt;
   }

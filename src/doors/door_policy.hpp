@@ -15,6 +15,7 @@
 #include "game/bound_functions.hpp"
 #include "game/game_build.hpp"
 #include "game/game_memory.hpp"
+#include "vocab/time.hpp"
 
 namespace ravelhatch::doors {
 
@@ -24,8 +25,8 @@ struct DoorContext {
   const game::BoundFunctions& functions;
   DoorRecords& door_records;
   DoorEvents& door_events;
-  // The plug-in's clock in seconds: the time against which door events are gated.
-  double now;
+  // The plug-in's clock: the time against which door events are gated.
+  vocab::Seconds now;
   // Where the scan reads; its regions say what the pages of a door's objects allow, since the
   // game's door functions write to them.
   game::GameMemory memory;

@@ -24,12 +24,13 @@ void DoorEvents::forget_all_when_over_limit() {
   if (passed_at_.size() > most_entries_kept) passed_at_.clear();
 }
 
-bool DoorEvents::gate_once(std::uint64_t entity, DoorEvent event, double now) {
+bool DoorEvents::gate_once(std::uint64_t entity, DoorEvent event, vocab::Seconds now) {
   forget_all_when_over_limit();
   return passed_at_.try_emplace(Key{entity, event}, now).second;
 }
 
-bool DoorEvents::gate_every(std::uint64_t entity, DoorEvent event, double interval, double now) {
+bool DoorEvents::gate_every(std::uint64_t entity, DoorEvent event, vocab::Seconds interval,
+                            vocab::Seconds now) {
   forget_all_when_over_limit();
   const auto [entry, inserted] = passed_at_.try_emplace(Key{entity, event}, now);
   if (inserted) return true;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "vocab/time.hpp"
+
 namespace ravelhatch::doors {
 
 enum class DoorEvent : std::uint8_t {
@@ -37,18 +39,18 @@ class DoorRecords {
   std::unordered_map<std::uint64_t, DoorRecord> records_;
 };
 
-// `door_events`: when each (door, event) last passed its gate, in seconds of the plug-in's
-// clock. The table is emptied whenever a gate finds it holding more than 512 entries, so it
-// never holds more than 513.
+// `door_events`: when each (door, event) last passed its gate, on the plug-in's clock. The table is
+// emptied whenever a gate finds it holding more than 512 entries, so it never holds more than 513.
 class DoorEvents {
  public:
   static constexpr std::size_t most_entries_kept = 512;
 
   // True the first time for the pair, false afterwards.
-  [[nodiscard]] bool gate_once(std::uint64_t entity, DoorEvent event, double now);
-  // True when the pair never passed or at least `interval` seconds went by since it last did.
-  // A pass records `now`; a refusal records nothing.
-  [[nodiscard]] bool gate_every(std::uint64_t entity, DoorEvent event, double interval, double now);
+  [[nodiscard]] bool gate_once(std::uint64_t entity, DoorEvent event, vocab::Seconds now);
+  // True when the pair never passed or at least `interval` went by since it last did. A pass
+  // records `now`; a refusal records nothing.
+  [[nodiscard]] bool gate_every(std::uint64_t entity, DoorEvent event, vocab::Seconds interval,
+                                vocab::Seconds now);
   [[nodiscard]] std::size_t size() const { return passed_at_.size(); }
 
  private:
@@ -63,7 +65,7 @@ class DoorEvents {
 
   void forget_all_when_over_limit();
 
-  std::unordered_map<Key, double, KeyHash> passed_at_;
+  std::unordered_map<Key, vocab::Seconds, KeyHash> passed_at_;
 };
 
 }  // namespace ravelhatch::doors

@@ -41,10 +41,10 @@ FunctionVerification verify_game_functions(std::uint64_t image_base, GameMemory 
     const GameFunctionRow& row = build.row(named.function);
     if (const std::optional<FunctionFailure::Kind> failure =
             check_row(row, image_base + row.rva, memory.reader, memory.regions)) {
-      return FunctionVerification::failure({*failure, named.function, row.rva});
+      return vocab::Unexpected(FunctionFailure{*failure, named.function, row.rva});
     }
   }
-  return FunctionVerification::success(BoundFunctions(build, image_base));
+  return BoundFunctions(build, image_base);
 }
 
 }  // namespace ravelhatch::game

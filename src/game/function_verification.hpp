@@ -11,12 +11,12 @@
 #include "game/builds/known_builds.hpp"
 #include "game/function_failure.hpp"
 #include "game/game_memory.hpp"
-#include "host/result.hpp"
+#include "vocab/result.hpp"
 
 namespace ravelhatch::game {
 
 // The bound functions when all seven rows passed; otherwise the first failing row and why.
-using FunctionVerification = host::Result<BoundFunctions, FunctionFailure>;
+using FunctionVerification = vocab::Result<BoundFunctions, FunctionFailure>;
 
 // Where `found`, the bytes at the row's RVA, first differs from the row's expected bytes,
 // counted from 0 at the function's first byte; none when they match. `found` holds as many bytes

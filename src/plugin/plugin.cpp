@@ -8,6 +8,8 @@
 
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
+#include "game/binding.hpp"
+#include "game/game_memory.hpp"
 #include "host/host_record.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"

@@ -240,7 +240,8 @@ TEST(DoorPolicy, EmptiedDoorEventsLetOnceOnlyLinesAndAttemptsComeAgainAtOnce) {
   const std::uint64_t entity = world.game.entity_address(slot);
   world.handle(slot);  // door found and attempt 1: two entries
   for (std::uint64_t n = 0; n < 511; ++n) {
-    ASSERT_TRUE(world.door_events.gate_once(0x20000 + n * 0x10, doors::DoorEvent::door_found, 0));
+    ASSERT_TRUE(world.door_events.gate_once(0x20000 + n * 0x10, doors::DoorEvent::door_found,
+                                            vocab::Seconds{0}));
   }
   ASSERT_EQ(world.door_events.size(), 513u);
 

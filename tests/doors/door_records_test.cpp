@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace ravelhatch::doors {
 namespace {
+
+using namespace std::chrono_literals;
+using vocab::Seconds;
 
 constexpr std::uint64_t door_a = 0x7ff6'1000'0040;
 constexpr std::uint64_t door_b = 0x7ff6'1000'0140;
@@ -29,17 +34,17 @@ TEST(DoorRecords, EachDoorKeepsItsOwnCountUntilRemoved) {
 
 TEST(DoorEvents, GateOncePassesOncePerDoorAndEvent) {
   DoorEvents events;
-  EXPECT_TRUE(events.gate_once(door_a, DoorEvent::door_found, 0.0));
-  EXPECT_FALSE(events.gate_once(door_a, DoorEvent::door_found, 500.0));
-  EXPECT_TRUE(events.gate_once(door_a, DoorEvent::missing_lock, 0.0));
-  EXPECT_TRUE(events.gate_once(door_b, DoorEvent::door_found, 0.0));
+  EXPECT_TRUE(events.gate_once(door_a, DoorEvent::door_found, 0.0s));
+  EXPECT_FALSE(events.gate_once(door_a, DoorEvent::door_found, 500.0s));
+  EXPECT_TRUE(events.gate_once(door_a, DoorEvent::missing_lock, 0.0s));
+  EXPECT_TRUE(events.gate_once(door_b, DoorEvent::door_found, 0.0s));
 }
 
 struct GateEveryCase {
   const char* what;
-  double interval;
-  double first_pass_at;
-  double asked_at;
+  Seconds interval;
+  Seconds first_pass_at;
+  Seconds asked_at;
   bool passes;
 };
 
@@ -54,35 +59,35 @@ TEST_P(DoorEventsEvery, PassesOnceTheIntervalHasGoneBy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DoorEventsEvery,
-    ::testing::Values(GateEveryCase{"zero_interval_same_tick", 0.0, 2.0, 2.0, true},
-                      GateEveryCase{"same_tick", 3.0, 2.0, 2.0, false},
-                      GateEveryCase{"just_short", 3.0, 2.0, 4.999, false},
-                      GateEveryCase{"exactly_the_interval", 3.0, 2.0, 5.0, true},
-                      GateEveryCase{"long_after", 30.0, 2.0, 100.0, true}),
+    ::testing::Values(GateEveryCase{"zero_interval_same_tick", 0.0s, 2.0s, 2.0s, true},
+                      GateEveryCase{"same_tick", 3.0s, 2.0s, 2.0s, false},
+                      GateEveryCase{"just_short", 3.0s, 2.0s, 4.999s, false},
+                      GateEveryCase{"exactly_the_interval", 3.0s, 2.0s, 5.0s, true},
+                      GateEveryCase{"long_after", 30.0s, 2.0s, 100.0s, true}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST(DoorEvents, ARefusalRecordsNothingAndAPassRecordsItsTime) {
   DoorEvents events;
-  ASSERT_TRUE(events.gate_every(door_a, DoorEvent::open_attempt, 3.0, 0.0));
-  EXPECT_FALSE(events.gate_every(door_a, DoorEvent::open_attempt, 3.0, 2.0));
-  EXPECT_TRUE(events.gate_every(door_a, DoorEvent::open_attempt, 3.0, 3.0));
-  EXPECT_FALSE(events.gate_every(door_a, DoorEvent::open_attempt, 3.0, 5.5));
-  EXPECT_TRUE(events.gate_every(door_a, DoorEvent::open_attempt, 3.0, 6.0));
+  ASSERT_TRUE(events.gate_every(door_a, DoorEvent::open_attempt, 3.0s, 0.0s));
+  EXPECT_FALSE(events.gate_every(door_a, DoorEvent::open_attempt, 3.0s, 2.0s));
+  EXPECT_TRUE(events.gate_every(door_a, DoorEvent::open_attempt, 3.0s, 3.0s));
+  EXPECT_FALSE(events.gate_every(door_a, DoorEvent::open_attempt, 3.0s, 5.5s));
+  EXPECT_TRUE(events.gate_every(door_a, DoorEvent::open_attempt, 3.0s, 6.0s));
 }
 
 TEST(DoorEvents, TheTableIsEmptiedWhenAGateFindsItOverFiveHundredTwelve) {
   DoorEvents events;
   for (std::uint64_t n = 0; n < 512; ++n) {
-    ASSERT_TRUE(events.gate_once(0x10000 + n * 0x100, DoorEvent::door_found, 0.0));
+    ASSERT_TRUE(events.gate_once(0x10000 + n * 0x100, DoorEvent::door_found, 0.0s));
   }
   ASSERT_EQ(events.size(), 512u);
   // The 513th entry is still taken in.
-  EXPECT_TRUE(events.gate_every(door_a, DoorEvent::open_attempt, 30.0, 1.0));
+  EXPECT_TRUE(events.gate_every(door_a, DoorEvent::open_attempt, 30.0s, 1.0s));
   EXPECT_EQ(events.size(), 513u);
   // The next call empties the table first: a pair that had passed passes again.
-  EXPECT_TRUE(events.gate_once(0x10000, DoorEvent::door_found, 2.0));
+  EXPECT_TRUE(events.gate_once(0x10000, DoorEvent::door_found, 2.0s));
   EXPECT_EQ(events.size(), 1u);
-  EXPECT_TRUE(events.gate_every(door_a, DoorEvent::open_attempt, 30.0, 2.0));
+  EXPECT_TRUE(events.gate_every(door_a, DoorEvent::open_attempt, 30.0s, 2.0s));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -37,7 +38,7 @@ bool ready(const std::future<Result>& future) {
   return future.wait_for(0s) == std::future_status::ready;
 }
 
-long count_of(const std::vector<std::string>& texts, const std::string& line) {
+std::ptrdiff_t count_of(const std::vector<std::string>& texts, const std::string& line) {
   return std::count(texts.begin(), texts.end(), line);
 }
 

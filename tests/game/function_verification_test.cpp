@@ -80,7 +80,7 @@ void change_last_byte(FakeMemory& memory, GameFunction function) {
 TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
   const FakeMemory memory = supported_functions();
   const FunctionVerification verified = verify_game_functions(base, {memory, executable_rows()});
-  ASSERT_TRUE(verified.has_value()) << describe(verified.reason());
+  ASSERT_TRUE(verified.has_value()) << describe(verified.error());
   EXPECT_EQ(verified->addresses(),
             (BoundFunctions::Addresses{base + 0x4FBBE70, base + 0x1360120, base + 0x3AE8940,
                                        base + 0x5E8200, base + 0x3AE9520, base + 0x4E929D0}));
@@ -141,8 +141,8 @@ TEST(FunctionVerification, NamesTheFirstFailingRowAndItsReason) {
     FakeMemory memory = supported_functions();
     c.arrange(memory);
     const FunctionVerification verified = verify_game_functions(base, {memory, executable_rows()});
-    EXPECT_FALSE(verified.has_value()) << c.what;
-    EXPECT_EQ(verified.reason(), c.failure.of_supported_build()) << c.what;
+    ASSERT_FALSE(verified.has_value()) << c.what;
+    EXPECT_EQ(verified.error(), c.failure.of_supported_build()) << c.what;
   }
 }
 
@@ -185,8 +185,8 @@ TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
     FakeRegions regions = executable_rows();
     c.arrange(memory, regions);
     const FunctionVerification verified = verify_game_functions(base, {memory, regions});
-    EXPECT_FALSE(verified.has_value()) << c.what;
-    EXPECT_EQ(verified.reason(), c.failure.of_supported_build()) << c.what;
+    ASSERT_FALSE(verified.has_value()) << c.what;
+    EXPECT_EQ(verified.error(), c.failure.of_supported_build()) << c.what;
   }
 }
 

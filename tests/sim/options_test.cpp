@@ -12,7 +12,7 @@ namespace {
 
 TEST(Options, NoArgumentsRunTheDefaultWorldWithTheExampleIni) {
   const ParsedOptions parsed = parse_options({});
-  ASSERT_TRUE(parsed.has_value()) << parsed.reason();
+  ASSERT_TRUE(parsed.has_value()) << parsed.error();
   const Options& options = parsed.value();
   EXPECT_EQ(options.world, "default");
   EXPECT_FALSE(options.plugin_path.has_value());
@@ -28,7 +28,7 @@ TEST(Options, ValuesComeAsTheNextArgumentOrAfterAnEqualsSign) {
   const ParsedOptions parsed = parse_options(
       {"--world", "wrong-build", "--seconds=12.5", "--map-every", "5", "--svg", "run.svg",
        "--ini=my=odd.ini", "--plugin", "C:\\q\\ravelhatch.dll", "--quiet"});
-  ASSERT_TRUE(parsed.has_value()) << parsed.reason();
+  ASSERT_TRUE(parsed.has_value()) << parsed.error();
   const Options& options = parsed.value();
   EXPECT_EQ(options.world, "wrong-build");
   EXPECT_EQ(options.seconds, 12.5);
@@ -48,8 +48,8 @@ class OptionsRefuse : public ::testing::TestWithParam<BadArguments> {};
 
 TEST_P(OptionsRefuse, ArgumentsThatMakeNoRun) {
   const ParsedOptions parsed = parse_options(GetParam().arguments);
-  EXPECT_FALSE(parsed.has_value());
-  EXPECT_EQ(parsed.reason(), GetParam().error);
+  ASSERT_FALSE(parsed.has_value());
+  EXPECT_EQ(parsed.error(), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,8 +22,8 @@ using standin::is_access_denied;
 }  // namespace
 
 std::optional<std::string> access_problem(const std::string& utf8_path) {
-  const host::Result<FileSource> opened = open_file_source(utf8_path);
-  if (!opened && opened.reason() == access_denied_words) return opened.reason();
+  const vocab::Result<FileSource> opened = open_file_source(utf8_path);
+  if (!opened && opened.error() == access_denied_words) return opened.error();
   return std::nullopt;
 }
 
@@ -47,25 +47,24 @@ bool FileSource::read_at(std::uint64_t offset, std::span<std::uint8_t> destinati
   return stream_.good() && static_cast<std::size_t>(stream_.gcount()) == destination.size();
 }
 
-host::Result<FileSource> open_file_source(const std::string& utf8_path) {
-  using Opened = host::Result<FileSource>;
+vocab::Result<FileSource> open_file_source(const std::string& utf8_path) {
   const fs::path path = path_of_utf8(utf8_path);
   if (std::optional<std::string> problem = standin::file_problem(path)) {
-    return Opened::failure(std::move(*problem));
+    return vocab::Unexpected(std::move(*problem));
   }
   std::error_code error;
   const std::uintmax_t size = fs::file_size(path, error);
-  if (error) return Opened::failure(host::cat("its size cannot be read (", error.message(), ")"));
+  if (error) return vocab::Unexpected(host::cat("its size cannot be read (", error.message(), ")"));
   errno = 0;
   std::ifstream stream(path, std::ios::binary);
   if (!stream) {
     const std::error_code open_error(errno, std::generic_category());
-    if (is_access_denied(open_error)) return Opened::failure(access_denied_words);
-    return Opened::failure(
+    if (is_access_denied(open_error)) return vocab::Unexpected(access_denied_words);
+    return vocab::Unexpected(
         errno != 0 ? host::cat("it cannot be opened for reading (", open_error.message(), ")")
                    : std::string("it cannot be opened for reading"));
   }
-  return Opened::success(FileSource(std::move(stream), static_cast<std::uint64_t>(size)));
+  return FileSource(std::move(stream), static_cast<std::uint64_t>(size));
 }
 
 }  // namespace ravelhatch::check

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "host/result.hpp"
+#include "vocab/result.hpp"
 
 namespace ravelhatch::check {
 
@@ -72,6 +72,6 @@ class FileSource final : public ByteSource {
 [[nodiscard]] std::optional<std::string> access_problem(const std::string& utf8_path);
 
 // The file at `utf8_path` opened for reading, or why it cannot be: in words for a player.
-[[nodiscard]] host::Result<FileSource> open_file_source(const std::string& utf8_path);
+[[nodiscard]] vocab::Result<FileSource> open_file_source(const std::string& utf8_path);
 
 }  // namespace ravelhatch::check

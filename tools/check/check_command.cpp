@@ -31,15 +31,15 @@ int usage_error(std::ostream& out, std::string_view problem) {
 int check_game_file(const std::string& path, bool find, std::ostream& out,
                     game::KnownBuilds builds) {
   out << "game file: " << path << "\n";
-  const host::Result<FileSource> opened = open_file_source(path);
+  const vocab::Result<FileSource> opened = open_file_source(path);
   if (!opened) {
-    out << "cannot read the file: " << opened.reason() << "\n";
+    out << "cannot read the file: " << opened.error() << "\n";
     return status_unreadable;
   }
   const FileSource& source = opened.value();
-  const host::Result<PeFile> read = read_pe_file(source);
+  const vocab::Result<PeFile> read = read_pe_file(source);
   if (!read) {
-    out << "not a 64-bit PE image: " << read.reason() << "\n";  // the reason carries no prefix
+    out << "not a 64-bit PE image: " << read.error() << "\n";  // the error carries no prefix
     return status_unreadable;
   }
   const PeFile& file = read.value();

@@ -210,12 +210,12 @@ std::optional<std::string> read_into(PeFile& file, const ByteSource& source) {
 
 }  // namespace
 
-host::Result<PeFile> read_pe_file(const ByteSource& source) {
+vocab::Result<PeFile> read_pe_file(const ByteSource& source) {
   PeFile file;
   if (std::optional<std::string> problem = read_into(file, source)) {
-    return host::Result<PeFile>::failure(std::move(*problem));
+    return vocab::Unexpected(std::move(*problem));
   }
-  return host::Result<PeFile>::success(std::move(file));
+  return file;
 }
 
 FileRange file_data_of(const PeFile& file, const Section& section) {

@@ -12,7 +12,7 @@
 #include "byte_source.hpp"
 #include "game/builds/known_builds.hpp"
 #include "game/pe_header.hpp"
-#include "host/result.hpp"
+#include "vocab/result.hpp"
 
 namespace ravelhatch::check {
 
@@ -56,7 +56,7 @@ struct PeFile {
 
 // The headers and sections of the file (long section names looked up in the string table), or
 // why it is not a 64-bit PE file, in words that follow "not a 64-bit PE image: ".
-[[nodiscard]] host::Result<PeFile> read_pe_file(const ByteSource& source);
+[[nodiscard]] vocab::Result<PeFile> read_pe_file(const ByteSource& source);
 
 // The file offset of the `count` bytes that lie at `rva` in the loaded image; none when any of
 // them has no data in the file (outside every section and the headers, in the part of a section

@@ -1,5 +1,6 @@
 // ravelhatch-sim: the ravelhatch plug-in in a stand-in QUOR host, against a living stand-in world.
 
+#include <exception>
 #include <string>
 
 #include "console.hpp"
@@ -9,14 +10,16 @@
 #include "standin/host_os.hpp"
 #include "worlds.hpp"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   using namespace ravelhatch;
   // Before the first line: Ctrl+C and a closed output (piped into `head`) then end the run in
   // order, with the plug-in shut down and the temporary folder removed.
   standin::catch_interrupts();
   const sim::ParsedOptions parsed = sim::parse_options(standin::program_arguments(argc, argv));
   if (!parsed.has_value()) {
-    sim::Console(false).error("ravelhatch-sim: " + parsed.reason() + "\n\n" + sim::usage_text());
+    sim::Console(false).error("ravelhatch-sim: " + parsed.error() + "\n\n" + sim::usage_text());
     return 2;
   }
   const sim::Options& options = parsed.value();
@@ -41,4 +44,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   return sim::run_simulation(*world, options, console);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    ravelhatch::sim::Console(false).error(
+        ravelhatch::host::cat("ravelhatch-sim: ", error.what(), "\n"));
+  } catch (...) {
+    ravelhatch::sim::Console(false).error("ravelhatch-sim: unexpected failure\n");
+  }
+  return 2;
 }

@@ -16,7 +16,9 @@ std::optional<double> parse_seconds(const std::string& text) {
   return value;
 }
 
-ParsedOptions failure(std::string error) { return ParsedOptions::failure(std::move(error)); }
+vocab::Unexpected<std::string> failure(std::string error) {
+  return vocab::Unexpected(std::move(error));
+}
 
 }  // namespace
 
@@ -80,7 +82,7 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
   if (options.no_ini && options.ini_path.has_value()) {
     return failure("--ini and --no-ini exclude each other");
   }
-  return ParsedOptions::success(std::move(options));
+  return options;
 }
 
 std::string usage_text() {

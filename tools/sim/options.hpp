@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/result.hpp"
+#include "vocab/result.hpp"
 
 namespace ravelhatch::sim {
 
@@ -29,7 +29,7 @@ struct Options {
 };
 
 // The options, or the reason the arguments make none.
-using ParsedOptions = host::Result<Options>;
+using ParsedOptions = vocab::Result<Options>;
 
 // `arguments` without the program's name. Each option that takes a value accepts it as the next
 // argument or after "=" ("--seconds 12", "--seconds=12").

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "host/result.hpp"
+#include "vocab/result.hpp"
 
 namespace ravelhatch::standin {
 
 // A loaded library's handle, or the reason loading failed: in words, without the library's path.
-using LoadedLibrary = host::Result<void*>;
+using LoadedLibrary = vocab::Result<void*>;
 
 // Loads the library at `utf8_path` (LoadLibraryW, dlopen).
 [[nodiscard]] LoadedLibrary load_library(const std::string& utf8_path);

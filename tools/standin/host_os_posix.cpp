@@ -25,9 +25,9 @@ LoadedLibrary load_library(const std::string& utf8_path) {
     if (const std::string prefix = utf8_path + ": "; error.rfind(prefix, 0) == 0) {
       error.erase(0, prefix.size());
     }
-    return LoadedLibrary::failure(std::move(error));
+    return vocab::Unexpected(std::move(error));
   }
-  return LoadedLibrary::success(handle);
+  return handle;
 }
 
 void unload_library(void* handle) { dlclose(handle); }

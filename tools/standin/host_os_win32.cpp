@@ -97,10 +97,10 @@ LoadedLibrary load_library(const std::string& utf8_path) {
   HMODULE module = LoadLibraryW(widen(utf8_path).c_str());
   if (module == nullptr) {
     const DWORD error = GetLastError();
-    return LoadedLibrary::failure(load_failure(error) + " (LoadLibraryW error " +
-                                  std::to_string(error) + ")");
+    return vocab::Unexpected(load_failure(error) + " (LoadLibraryW error " + std::to_string(error) +
+                             ")");
   }
-  return LoadedLibrary::success(reinterpret_cast<void*>(module));
+  return reinterpret_cast<void*>(module);
 }
 
 void unload_library(void* handle) { FreeLibrary(reinterpret_cast<HMODULE>(handle)); }

@@ -20,9 +20,8 @@ ScanRig::ScanRig(const game::MemoryReader& memory, GameOptions options)
 }
 
 doors::DoorContext ScanRig::door_context(const game::MemoryReader& reader) {
-  return {settings,     binding_->functions,
-          door_records, door_events,
-          now,          game::GameMemory{reader, game::process_regions()}};
+  return {settings,    binding_->functions, door_records,
+          door_events, vocab::Seconds(now), game::GameMemory{reader, game::process_regions()}};
 }
 
 void ScanRig::scan() {

@@ -58,7 +58,7 @@ std::string missing_entry_points(void* init, void* shutdown) {
 
 StandInHost::StandInHost(std::string plugin_path) {
   LoadedLibrary loaded = load_library(plugin_path);
-  if (!loaded) throw PluginLoadError(plugin_path, loaded.reason());
+  if (!loaded) throw PluginLoadError(plugin_path, loaded.error());
   void* const library = loaded.value();
   // Unloaded again on every way out below, so that its file can be removed.
   const auto refuse = [&](std::string reason) {
