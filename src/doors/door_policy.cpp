@@ -116,8 +116,8 @@ void open_door(const DoorContext& context, const Door& door, float ratio, float 
   }
   game.door_set_open_ratio(door.lock, target, context.settings.force_flag);
   // The calls change the door's objects: copies of their bytes are read again when next needed.
-  context.memory.reader.forget(door.component, game.build().door_component.readable_bytes);
-  context.memory.reader.forget(door.lock, game.build().lock_object.readable_bytes);
+  context.memory.reads.forget(door.component, game.build().door_component.readable_bytes);
+  context.memory.reads.forget(door.lock, game.build().lock_object.readable_bytes);
 }
 
 }  // namespace
@@ -126,20 +126,20 @@ void open_door(const DoorContext& context, const Door& door, float ratio, float 
 // pages that may be written, which the region query tells without writing.
 std::optional<DoorComponentBytes> usable_door_component(std::uint64_t component,
                                                         const game::GameBuild& build,
-                                                        game::GameMemory memory) {
+                                                        game::CallMemory memory) {
   if (!game::at_least_lowest_game_address(component)) return std::nullopt;
   const std::size_t size = build.door_component.readable_bytes;
   DoorComponentBytes bytes{};
-  if (!game::guarded_read_bytes(component, bytes.data(), size, memory.reader)) return std::nullopt;
+  if (!memory.reads.read(component, bytes.data(), size)) return std::nullopt;
   if (!game::range_writable(component, size, memory.regions)) return std::nullopt;
   return bytes;
 }
 
-bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build, game::GameMemory memory) {
+bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build, game::CallMemory memory) {
   if (!build.door_component.lock_object.admits(lock)) return false;
   const std::size_t size = build.lock_object.readable_bytes;
   LockObjectBytes bytes;
-  return game::guarded_read_bytes(lock, bytes.data(), size, memory.reader) &&
+  return memory.reads.read(lock, bytes.data(), size) &&
          game::range_writable(lock, size, memory.regions);
 }
 

@@ -19,7 +19,7 @@
 
 namespace ravelhatch::doors {
 
-// What the policy works with for one scan.
+// What the policy works with for one call of the scan.
 struct DoorContext {
   const config::Settings& settings;
   const game::BoundFunctions& functions;
@@ -27,9 +27,9 @@ struct DoorContext {
   DoorEvents& door_events;
   // The plug-in's clock: the time against which door events are gated.
   vocab::Seconds now;
-  // Where the scan reads; its regions say what the pages of a door's objects allow, since the
-  // game's door functions write to them.
-  game::GameMemory memory;
+  // Where the scan reads: the call's own reads, and the regions, which say what the pages of a
+  // door's objects allow, since the game's door functions write to them.
+  game::CallMemory memory;
 };
 
 // One entity that the walk selected: its address in game memory, the door component id it
@@ -56,9 +56,9 @@ using LockObjectBytes = std::array<std::byte, game::lock_object_capacity>;
 // The size of a component is the build's.
 [[nodiscard]] std::optional<DoorComponentBytes> usable_door_component(std::uint64_t component,
                                                                       const game::GameBuild& build,
-                                                                      game::GameMemory memory);
+                                                                      game::CallMemory memory);
 // The same for a lock object; its bytes are not needed beyond the check.
 [[nodiscard]] bool usable_lock_object(std::uint64_t lock, const game::GameBuild& build,
-                                      game::GameMemory memory);
+                                      game::CallMemory memory);
 
 }  // namespace ravelhatch::doors

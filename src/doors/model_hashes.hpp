@@ -1,14 +1,15 @@
 #pragma once
 
-// Model hashes by model info address, kept for one pass over the pool: entities of one model
-// share its model info, and a crowd holds few models, so most entities need no read for it.
+// Model hashes by model info address, kept for one call of the scan: entities of one model share
+// its model info, and a crowd holds few models, so most entities need no read for it. The game
+// may change a model's hash at any time, so no hash outlives the call that read it.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
-#include "game/guarded_read.hpp"
+#include "game/block_reader.hpp"
 
 namespace ravelhatch::doors {
 
@@ -17,8 +18,7 @@ class ModelHashes {
   // The hash at `info + hash_offset`, read once per model info; none when it cannot be read. A
   // full table forgets its oldest entry.
   [[nodiscard]] std::optional<std::uint64_t> hash_of(std::uint64_t info, std::uint64_t hash_offset,
-                                                     const game::MemoryReader& memory);
-  void clear();
+                                                     game::BlockReader& reads);
 
  private:
   struct Entry {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "doors/cell_position.hpp"
+#include "doors/model_hashes.hpp"
 #include "game/field_of.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
@@ -14,20 +15,11 @@ namespace ravelhatch::doors {
 namespace {
 
 using game::field_of;
-using game::guarded_read;
 using host::decimal;
 using host::fixed;
 using host::hex;
 using host::MessageId;
 using host::model_hash;
-
-struct PoolDescriptor {
-  std::uint64_t data = 0;
-  std::uint32_t elem = 0;
-  std::uint32_t count = 0;
-  std::uint64_t flags = 0;
-  std::uint32_t mask = 0;
-};
 
 struct EntityModel {
   // From the model info: what is matched against the configured models.
@@ -40,13 +32,15 @@ const game::GameBuild& build_of(const ScanContext& context) {
   return context.doors.functions.build();
 }
 
+game::BlockReader& reads_of(const ScanContext& context) { return context.doors.memory.reads; }
+
 std::optional<WorldPosition> read_focus_position(const ScanContext& context) {
-  const game::MemoryReader& memory = context.doors.memory.reader;
+  game::BlockReader& reads = reads_of(context);
   const game::GameBuild& build = build_of(context);
   const auto focus =
-      guarded_read<std::uint64_t>(context.image_base + build.world.focus_object.offset, memory);
+      reads.value<std::uint64_t>(context.image_base + build.world.focus_object.offset);
   if (!focus || !build.world.focus_object.admits(*focus)) return std::nullopt;
-  const auto position = guarded_read<CellPosition>(*focus + build.focus_object.position, memory);
+  const auto position = reads.value<CellPosition>(*focus + build.focus_object.position);
   if (!position) return std::nullopt;
   return usable_world_position(*position, build);
 }
@@ -54,14 +48,13 @@ std::optional<WorldPosition> read_focus_position(const ScanContext& context) {
 // The descriptor's fields, each 0 when it cannot be read; none without a descriptor. All of
 // them come from one read of the descriptor; only when that fails is each field read alone.
 std::optional<PoolDescriptor> read_pool_descriptor(const ScanContext& context) {
-  const game::MemoryReader& memory = context.doors.memory.reader;
+  game::BlockReader& reads = reads_of(context);
   const game::GameBuild& build = build_of(context);
-  const auto pool =
-      guarded_read<std::uint64_t>(context.image_base + build.world.object_pool.offset, memory);
+  const auto pool = reads.value<std::uint64_t>(context.image_base + build.world.object_pool.offset);
   if (!pool || !build.world.object_pool.admits(*pool)) return std::nullopt;
   const game::PoolDescriptorLayout& at = build.object_pool;
   std::array<std::byte, game::pool_descriptor_capacity> whole;
-  if (game::guarded_read_bytes(*pool, whole.data(), at.read_bytes(), memory)) {
+  if (reads.read(*pool, whole.data(), at.read_bytes())) {
     return PoolDescriptor{
         field_of<std::uint64_t>(whole.data(), at.data.offset),
         field_of<std::uint32_t>(whole.data(), at.elem),
@@ -71,11 +64,11 @@ std::optional<PoolDescriptor> read_pool_descriptor(const ScanContext& context) {
     };
   }
   return PoolDescriptor{
-      guarded_read<std::uint64_t>(*pool + at.data.offset, memory).value_or(0),
-      guarded_read<std::uint32_t>(*pool + at.elem, memory).value_or(0),
-      guarded_read<std::uint32_t>(*pool + at.count, memory).value_or(0),
-      guarded_read<std::uint64_t>(*pool + at.flags.offset, memory).value_or(0),
-      guarded_read<std::uint32_t>(*pool + at.mask, memory).value_or(0),
+      reads.value<std::uint64_t>(*pool + at.data.offset).value_or(0),
+      reads.value<std::uint32_t>(*pool + at.elem).value_or(0),
+      reads.value<std::uint32_t>(*pool + at.count).value_or(0),
+      reads.value<std::uint64_t>(*pool + at.flags.offset).value_or(0),
+      reads.value<std::uint32_t>(*pool + at.mask).value_or(0),
   };
 }
 
@@ -100,31 +93,28 @@ void report_pool_once(PoolWalkState& walk, const PoolDescriptor& pool) {
                                    hex(pool.flags), hex(pool.mask));
 }
 
-// A new pass takes a fresh copy of the flag words; a resumed pass over a pool of the same count
-// keeps the copy from its start. False when the flag words cannot be read in full.
-bool snapshot_flags_for_pass(PoolWalkState& walk, const PoolDescriptor& pool,
-                             const game::MemoryReader& memory) {
-  if (walk.scan_cursor != 0 && walk.flag_snapshot.size() == pool.count) return true;
-  walk.scan_cursor = 0;
-  walk.model_hashes.clear();
-  walk.flag_snapshot.resize(pool.count);
-  // In pieces of at most one chunk's bytes, so that no read of a large pool costs more than a
-  // chunk read.
-  const std::uint64_t total = std::uint64_t{pool.count} * sizeof(std::uint32_t);
-  auto* destination = reinterpret_cast<std::byte*>(walk.flag_snapshot.data());
-  for (std::uint64_t done = 0; done < total; done += chunk_bytes) {
-    const std::uint64_t piece = std::min(total - done, chunk_bytes);
-    if (!game::guarded_read_bytes(pool.flags + done, destination + done,
-                                  static_cast<std::size_t>(piece), memory)) {
+// Flag words per piece of the snapshot: no piece costs more than a chunk read.
+constexpr std::uint64_t flag_words_per_piece = chunk_bytes / sizeof(std::uint32_t);
+
+// Takes the pass's flag words that are still to be taken, one piece per unit of work, while the
+// slice allows. True once all are taken. A piece that cannot be read in full ends the pass.
+bool take_flag_snapshot(PoolPass& pass, game::BlockReader& reads, Slice& slice) {
+  const PoolDescriptor& pool = pass.pool();
+  while (!pass.snapshot_complete()) {
+    if (!slice.may_go_on()) return false;
+    const std::uint64_t taken = pass.flags_taken();
+    const std::uint64_t words = std::min<std::uint64_t>(pool.count - taken, flag_words_per_piece);
+    const bool read =
+        reads.read(pool.flags + taken * sizeof(std::uint32_t), pass.snapshot().data() + taken,
+                   static_cast<std::size_t>(words * sizeof(std::uint32_t)));
+    slice.worked();
+    if (!read) {
+      pass.end();
       return false;
     }
+    pass.took_flags(words);
   }
   return true;
-}
-
-bool budget_spent(platform::Instant started, platform::Instant now) {
-  const platform::Elapsed walked = platform::elapsed_between(started, now);
-  return walked.seconds > 0 || walked.nanoseconds > slice_microseconds * 1000;
 }
 
 bool in_list(const std::vector<std::uint64_t>& list, std::uint64_t value) {
@@ -140,98 +130,119 @@ struct ModelIdentity {
 // that fails each alone, as without the other. None when the model id cannot be read.
 std::optional<ModelIdentity> read_model_identity(std::uint64_t record,
                                                  const game::ModelRecordLayout& at,
-                                                 const game::MemoryReader& memory) {
+                                                 game::BlockReader& reads) {
   std::array<std::byte, game::model_identity_bytes> both;
   static_assert(sizeof both == sizeof(std::uint32_t) + sizeof(std::uint64_t));
-  if (game::guarded_read_bytes(record + at.model_id, both.data(), both.size(), memory)) {
+  if (reads.read(record + at.model_id, both.data(), both.size())) {
     return ModelIdentity{field_of<std::uint32_t>(both.data(), 0),
                          field_of<std::uint64_t>(both.data(), at.direct_hash - at.model_id)};
   }
-  const auto model_id = guarded_read<std::uint32_t>(record + at.model_id, memory);
+  const auto model_id = reads.value<std::uint32_t>(record + at.model_id);
   if (!model_id) return std::nullopt;
-  return ModelIdentity{*model_id,
-                       guarded_read<std::uint64_t>(record + at.direct_hash, memory).value_or(0)};
+  return ModelIdentity{*model_id, reads.value<std::uint64_t>(record + at.direct_hash).value_or(0)};
 }
 
-// One pass, or the part of it that one scan gets through.
+// The part of a pass that one call gets through.
 class PassWalk {
  public:
-  PassWalk(const ScanContext& context, const PoolDescriptor& pool, const WorldPosition& focus)
+  PassWalk(const ScanContext& context, const WorldPosition& focus)
       : context_(context),
         build_(context.doors.functions.build()),
         walk_(context.walk),
-        pool_(pool),
+        pass_(context.walk.pass),
+        pool_(context.walk.pass.pool()),
+        reads_(context.doors.memory.reads),
         focus_(focus),
         radius_squared_(context.doors.settings.radius * context.doors.settings.radius) {}
 
-  // The budget is tested before each chunk and again before each slot within the radius, so a
-  // call runs at most the budget plus one slot's work, and a chunk may be left part-way: the
-  // next call reads it again from the slot where this one stopped. Until the call has examined
-  // one slot within the radius the budget stops nothing: however slow the reads, every call
-  // moves the cursor on.
+  // The slice is tested before each chunk read and before each slot within the radius, so a
+  // call runs at most the slice plus one chunk read and one slot's work, and a chunk may be left
+  // part-way: the next call reads it again from the slot where this one stopped. A chunk read
+  // counts as done work only once the walk is through it, so the first slot within the radius
+  // after the place a call began is always examined: every call moves the pass on.
   void run() {
-    started_ = context_.clock.now();
     const std::uint64_t slots = chunk_slots(pool_.elem);
     walk_.chunk_buffer.resize(static_cast<std::size_t>(pool_.elem * slots));
-    std::uint64_t pos = walk_.scan_cursor < pool_.count ? walk_.scan_cursor : 0;
-    walk_.scan_cursor = 0;
-
+    std::uint64_t pos = pass_.cursor();
     while (pos < pool_.count) {
-      if (out_of_time()) {
-        walk_.scan_cursor = pos;
-        return;
-      }
       const std::uint64_t next = pos + std::min<std::uint64_t>(pool_.count - pos, slots);
-      if (any_live(pos, next) && read_chunk(pos, next)) {
-        for (std::uint64_t slot = pos; slot < next; ++slot) {
-          switch (examine_slot(slot, pos)) {
-            case Outcome::go_on:
-              break;
-            case Outcome::out_of_time:
-              walk_.scan_cursor = slot;
-              return;
-            case Outcome::enough_doors:
-              // The next call goes on after this slot in the same pass; after the last slot
-              // the pass is complete.
-              walk_.scan_cursor = slot + 1 < pool_.count ? slot + 1 : 0;
-              return;
+      if (any_live(pos, next)) {
+        if (!context_.slice.may_go_on()) {
+          pass_.go_on_at(pos);
+          return;
+        }
+        if (read_chunk(pos, next)) {
+          chunk_ = {pos, next, FlagsNow::unread};
+          for (std::uint64_t slot = pos; slot < next; ++slot) {
+            switch (examine_slot(slot)) {
+              case Outcome::go_on:
+                break;
+              case Outcome::out_of_time:
+                pass_.go_on_at(slot);
+                return;
+              case Outcome::enough_doors:
+                // The next call goes on after this slot in the same pass; after the last slot
+                // the pass is complete.
+                if (slot + 1 < pool_.count) {
+                  pass_.go_on_at(slot + 1);
+                } else {
+                  pass_.end();
+                }
+                return;
+            }
           }
         }
+        // The chunk is done, walked or skipped: the pass has moved on.
+        context_.slice.worked();
       }
       pos = next;
     }
+    pass_.end();
   }
 
  private:
   enum class Outcome { go_on, out_of_time, enough_doors };
+  enum class FlagsNow { unread, read, unreadable };
 
-  // The clock is read at every test, whether or not the budget may stop the call yet.
-  bool out_of_time() const {
-    return budget_spent(started_, context_.clock.now()) && examined_in_range_;
-  }
-
-  bool live(std::uint64_t slot) const {
-    return (walk_.flag_snapshot[slot] & pool_.mask) == pool_.mask;
-  }
+  // The chunk whose elements are in the buffer, and its flag words as this call read them.
+  struct Chunk {
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    FlagsNow flags = FlagsNow::unread;
+  };
 
   bool any_live(std::uint64_t first, std::uint64_t end) const {
     for (std::uint64_t slot = first; slot < end; ++slot) {
-      if (live(slot)) return true;
+      if (pass_.was_live(slot)) return true;
     }
     return false;
   }
 
   // The chunk's elements with one guarded read; a chunk that cannot be read in full is skipped.
   bool read_chunk(std::uint64_t first, std::uint64_t end) {
-    return game::guarded_read_bytes(pool_.data + first * pool_.elem, walk_.chunk_buffer.data(),
-                                    static_cast<std::size_t>((end - first) * pool_.elem),
-                                    context_.doors.memory.reader);
+    return reads_.read(pool_.data + first * pool_.elem, walk_.chunk_buffer.data(),
+                       static_cast<std::size_t>((end - first) * pool_.elem));
+  }
+
+  // The slot is live in its flag word as this call reads it: the game may have freed it since
+  // the pass began. The chunk's flag words are read once per call, at its first slot within the
+  // radius; through the call's block reads the flag words of 4096 slots are one read. A slot
+  // whose flag word cannot be read is not live.
+  bool live_now(std::uint64_t slot) {
+    if (chunk_.flags == FlagsNow::unread) {
+      const bool read = reads_.read(
+          pool_.flags + chunk_.first * sizeof(std::uint32_t), flags_now_.data(),
+          static_cast<std::size_t>((chunk_.end - chunk_.first) * sizeof(std::uint32_t)));
+      chunk_.flags = read ? FlagsNow::read : FlagsNow::unreadable;
+    }
+    if (chunk_.flags != FlagsNow::read) return false;
+    return (flags_now_[slot - chunk_.first] & pool_.mask) == pool_.mask;
   }
 
   // Any failed test skips the slot without a word.
-  Outcome examine_slot(std::uint64_t slot, std::uint64_t chunk_start) {
-    if (!live(slot)) return Outcome::go_on;
-    const std::byte* element = walk_.chunk_buffer.data() + (slot - chunk_start) * pool_.elem;
+  Outcome examine_slot(std::uint64_t slot) {
+    if (!pass_.was_live(slot)) return Outcome::go_on;
+    const std::byte* element = walk_.chunk_buffer.data() + (slot - chunk_.first) * pool_.elem;
     const game::EntityLayout& at = build_.entity;
     if (!at.first_word.admits(field_of<std::uint64_t>(element, at.first_word.offset))) {
       return Outcome::go_on;
@@ -243,8 +254,10 @@ class PassWalk {
     // A NaN fails this test too.
     if (!(distance_squared <= radius_squared_)) return Outcome::go_on;
     // Before any read beyond the chunk.
-    if (out_of_time()) return Outcome::out_of_time;
-    examined_in_range_ = true;
+    if (!context_.slice.may_go_on()) return Outcome::out_of_time;
+    context_.slice.worked();
+    // Before any game call for the slot.
+    if (!live_now(slot)) return Outcome::go_on;
 
     const std::uint64_t entity = pool_.data + slot * pool_.elem;
     const std::optional<EntityModel> model =
@@ -263,14 +276,13 @@ class PassWalk {
   // The model of the entity whose model-record field holds `record`.
   std::optional<EntityModel> read_entity_model(std::uint64_t record) {
     if (!build_.entity.model_record.admits(record)) return std::nullopt;
-    const game::MemoryReader& memory = context_.doors.memory.reader;
     const std::optional<ModelIdentity> identity =
-        read_model_identity(record, build_.model_record, memory);
+        read_model_identity(record, build_.model_record, reads_);
     if (!identity) return std::nullopt;
     const std::uint64_t info = context_.doors.functions.get_model_info_by_id(identity->model_id);
     if (!game::at_least_lowest_game_address(info)) return std::nullopt;
     const std::optional<std::uint64_t> hash =
-        walk_.model_hashes.hash_of(info, build_.model_info.model_hash, memory);
+        model_hashes_.hash_of(info, build_.model_info.model_hash, reads_);
     if (!hash) return std::nullopt;
     return EntityModel{*hash, identity->direct_hash};
   }
@@ -282,12 +294,11 @@ class PassWalk {
       return;
     }
     walk_.probed_models.push_back(model.hash);
-    const game::MemoryReader& memory = context_.doors.memory.reader;
     const std::uint64_t component = context_.doors.functions.get_door_comp(component_id);
     int type = -1;
     if (game::above_lowest_game_address(component)) {
-      if (const auto read = guarded_read<std::uint8_t>(
-              component + build_.door_component.component_type, memory)) {
+      if (const auto read =
+              reads_.value<std::uint8_t>(component + build_.door_component.component_type)) {
         type = *read;
       }
     }
@@ -298,37 +309,58 @@ class PassWalk {
   const ScanContext& context_;
   const game::GameBuild& build_;
   PoolWalkState& walk_;
+  PoolPass& pass_;
   const PoolDescriptor pool_;
+  game::BlockReader& reads_;
   const WorldPosition focus_;
   const float radius_squared_;
-  platform::Instant started_{};
+  Chunk chunk_{};
+  std::array<std::uint32_t, most_chunk_slots> flags_now_{};
+  // The model hashes this call has read.
+  ModelHashes model_hashes_;
   std::uint64_t handled_ = 0;
-  bool examined_in_range_ = false;
 };
 
 }  // namespace
 
+void PoolPass::begin(const PoolDescriptor& pool) {
+  under_way_ = true;
+  pool_ = pool;
+  cursor_ = 0;
+  flags_taken_ = 0;
+  flag_snapshot_.resize(pool.count);
+}
+
+bool Slice::may_go_on() const {
+  if (!worked_) return true;
+  const platform::Elapsed spent = platform::elapsed_between(started_, clock_.now());
+  return spent.seconds == 0 && spent.nanoseconds <= slice_microseconds * 1000;
+}
+
 void scan_doors(const ScanContext& context) {
+  PoolPass& pass = context.walk.pass;
   // A scan that finds no world to walk ends the pass: the next one starts a new pass when a new
   // pass may start.
   const std::optional<WorldPosition> focus = read_focus_position(context);
   if (!focus) {
-    context.walk.scan_cursor = 0;
+    pass.end();
     return;
   }
   const std::optional<PoolDescriptor> pool = read_pool_descriptor(context);
   if (!pool) {
-    context.walk.scan_cursor = 0;
+    pass.end();
     return;
   }
   if (!pool_is_valid(*pool, build_of(context))) {
-    context.walk.scan_cursor = 0;
+    pass.end();
     report_invalid_pool_once(context.walk, *pool);
     return;
   }
-  if (!snapshot_flags_for_pass(context.walk, *pool, context.doors.memory.reader)) return;
+  // A pass holds the descriptor it began with: any other one is another pool.
+  if (!pass.over(*pool)) pass.begin(*pool);
+  if (!take_flag_snapshot(pass, reads_of(context), context.slice)) return;
   report_pool_once(context.walk, *pool);
-  PassWalk(context, *pool, *focus).run();
+  PassWalk(context, *focus).run();
 }
 
 }  // namespace ravelhatch::doors

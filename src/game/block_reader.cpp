@@ -4,77 +4,89 @@
 #include <cstring>
 
 namespace ravelhatch::game {
+namespace {
 
-BlockReader::BlockReader(ReadBlocks& blocks, const MemoryReader& inner, const RegionQuery& regions)
-    : blocks_(blocks), inner_(inner), regions_(regions) {
-  blocks_.blocks_.clear();
-  blocks_.next_ = 0;
+// The region's answer as a range that holds `address`; none when the answer is empty, wraps past
+// the top of the address space or lies elsewhere.
+std::optional<platform::MemoryRegion> region_holding(const RegionQuery& regions,
+                                                     std::uint64_t address) {
+  const std::optional<platform::MemoryRegion> region = regions.region_at(address);
+  if (!region || region->size == 0) return std::nullopt;
+  const std::uint64_t end = region->base + region->size;
+  if (end <= region->base) return std::nullopt;
+  if (address < region->base || address >= end) return std::nullopt;
+  return region;
 }
 
-bool BlockReader::copy(std::uint64_t address, void* destination, std::size_t count,
-                       std::size_t& copied) const {
-  const std::size_t index = block_for(address, count);
-  if (index == blocks_.blocks_.size()) return inner_.copy(address, destination, count, copied);
-  const ReadBlocks::Block& block = blocks_.blocks_[index];
+}  // namespace
+
+BlockReader::BlockReader(const MemoryReader& inner) : inner_(inner) {}
+
+BlockReader::BlockReader(ReadRoom& room, const MemoryReader& inner, const RegionQuery& regions)
+    : inner_(inner), room_(&room), regions_(&regions) {}
+
+bool BlockReader::read(std::uint64_t address, void* destination, std::size_t count) {
+  // Before any arithmetic on the address.
+  if (address < lowest_game_address || count == 0) return false;
+  const std::uint64_t end = address + count;
+  if (end < address) return false;
+  const std::size_t index = block_for(address, end);
+  if (index == none) return read_straight(address, destination, count);
+  const Block& block = blocks_[index];
   std::memcpy(destination,
-              blocks_.bytes_.data() + index * read_block_bytes + (address - block.first), count);
-  copied = count;
+              room_->bytes_.data() + index * read_block_bytes + (address - block.first), count);
   return true;
 }
 
-void BlockReader::forget(std::uint64_t address, std::size_t count) const {
-  for (ReadBlocks::Block& block : blocks_.blocks_) {
-    if (block.first < address + count && address < block.end) block = {};
-  }
-}
-
-std::size_t BlockReader::block_for(std::uint64_t address, std::size_t count) const {
-  std::vector<ReadBlocks::Block>& blocks = blocks_.blocks_;
+void BlockReader::forget(std::uint64_t address, std::size_t count) {
   const std::uint64_t end = address + count;
-  if (count >= straight_read_bytes || end < address) return blocks.size();
-  auto held = std::find_if(blocks.begin(), blocks.end(), [address](const ReadBlocks::Block& b) {
-    return b.first <= address && address < b.end;
-  });
-  std::size_t index = static_cast<std::size_t>(held - blocks.begin());
-  if (held == blocks.end()) index = read_block(address);
-  if (index == blocks.size()) return index;
-  const ReadBlocks::Block& block = blocks[index];
-  // A read that runs past the block's end goes straight through, as does one in a block that
-  // could not be read.
-  return block.read && end <= block.end ? index : blocks.size();
+  for (std::size_t n = 0; n < used_; ++n) {
+    Block& block = blocks_[n];
+    if (block.first < end && address < block.end) block = {};
+  }
 }
 
-std::size_t BlockReader::read_block(std::uint64_t address) const {
-  std::vector<ReadBlocks::Block>& blocks = blocks_.blocks_;
-  const std::optional<platform::MemoryRegion> region = regions_.region_at(address);
-  if (!region || region->base > address || address - region->base >= region->size) {
-    return blocks.size();
+bool BlockReader::read_straight(std::uint64_t address, void* destination, std::size_t count) {
+  return guarded_read_bytes(address, destination, count, inner_);
+}
+
+std::size_t BlockReader::block_for(std::uint64_t address, std::uint64_t end) {
+  if (room_ == nullptr || end - address >= straight_read_bytes) return none;
+  for (std::size_t n = 0; n < used_; ++n) {
+    const Block& block = blocks_[n];
+    if (block.first <= address && address < block.end) {
+      // A read that runs past the block's end goes straight through, as does one in a block
+      // that could not be read.
+      return block.read && end <= block.end ? n : none;
+    }
   }
+  return read_block(address, end);
+}
+
+std::size_t BlockReader::read_block(std::uint64_t address, std::uint64_t end) {
   const std::uint64_t aligned = address & ~(read_block_bytes - 1);
-  ReadBlocks::Block block{
+  // A read that would run past its aligned block costs one read alone, not a block and then one
+  // read alone.
+  if (end > aligned + read_block_bytes) return none;
+  const std::optional<platform::MemoryRegion> region = region_holding(*regions_, address);
+  if (!region) return none;
+  const Block block{
       std::max({aligned, region->base, lowest_game_address}),
       std::min(aligned + read_block_bytes, region->base + region->size),
       false,
   };
-  if (blocks_.bytes_.empty()) {
-    blocks_.bytes_.resize(most_read_blocks * read_block_bytes);
-    blocks.reserve(most_read_blocks);
-  }
-  std::size_t index = blocks_.next_;
-  blocks_.next_ = (blocks_.next_ + 1) % most_read_blocks;
-  if (index >= blocks.size()) {
-    index = blocks.size();
-    blocks.push_back(block);
-  }
+  if (end > block.end) return none;
+  if (room_->bytes_.empty()) room_->bytes_.resize(most_read_blocks * read_block_bytes);
+  const std::size_t index = next_;
+  next_ = (next_ + 1) % most_read_blocks;
+  used_ = std::max(used_, index + 1);
+  blocks_[index] = block;
   if (region->committed && region->readable) {
-    std::size_t copied = 0;
-    const auto size = static_cast<std::size_t>(block.end - block.first);
-    block.read =
-        inner_.copy(block.first, blocks_.bytes_.data() + index * read_block_bytes, size, copied) &&
-        copied == size;
+    blocks_[index].read =
+        read_straight(block.first, room_->bytes_.data() + index * read_block_bytes,
+                      static_cast<std::size_t>(block.end - block.first));
   }
-  blocks[index] = block;
-  return index;
+  return blocks_[index].read ? index : none;
 }
 
 }  // namespace ravelhatch::game

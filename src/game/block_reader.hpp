@@ -3,15 +3,18 @@
 // Block reads: within one call of the plug-in, a small guarded read is served from a copy of the
 // aligned block that holds it, read once with one guarded read. Under Wine every guarded read is
 // a round trip to the wineserver that costs about as much as copying 25-30 KiB, and the objects
-// one call reads (model records and infos, door components, the image's globals) lie close
-// together, so one block read stands for many small ones.
+// one call reads (model records and infos, door components, the pool's flag words, the image's
+// globals) lie close together, so one block read stands for many small ones.
 //
 // A block is clipped to the region that holds the address, so that it never reaches into pages
-// of another kind. When a block cannot be read the read is made alone, as it would be without
-// blocks: every read succeeds or fails as it would, with bytes at most one call old.
+// of another kind, and the region's answer is trusted only when it holds the address. When a
+// block cannot be read, or a read does not fit one, the read is made alone, as it would be
+// without blocks: every read succeeds or fails as it would, with bytes at most one call old.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "game/guarded_read.hpp"
@@ -25,47 +28,67 @@ inline constexpr std::uint64_t read_block_bytes = 16384;
 inline constexpr std::size_t straight_read_bytes = read_block_bytes / 2;
 inline constexpr std::size_t most_read_blocks = 32;
 
-// The blocks of one call. Their room is kept from call to call, so that a steady call allocates
-// nothing; their contents are forgotten when a new BlockReader takes them.
-class ReadBlocks {
+// Room for the bytes of one call's blocks, kept from call to call so that a steady call
+// allocates nothing. It holds no knowledge of what is in it: that belongs to the call.
+class ReadRoom {
  public:
-  ReadBlocks() = default;
-  ReadBlocks(const ReadBlocks&) = delete;
-  ReadBlocks& operator=(const ReadBlocks&) = delete;
+  ReadRoom() = default;
+  ReadRoom(const ReadRoom&) = delete;
+  ReadRoom& operator=(const ReadRoom&) = delete;
 
  private:
   friend class BlockReader;
+  std::vector<std::byte> bytes_;
+};
+
+// The guarded reads of one call of the plug-in. Made at the start of the call and dropped at its
+// end, it owns the blocks it has read, so that nothing it copied outlives the call. Without room
+// and regions every read goes straight through, one guarded read each.
+class BlockReader {
+ public:
+  // Every read straight through `inner`.
+  explicit BlockReader(const MemoryReader& inner);
+  // Small reads from blocks kept in `room`, clipped to the regions `regions` tells.
+  BlockReader(ReadRoom& room, const MemoryReader& inner, const RegionQuery& regions);
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+
+  // Copies `count` bytes at `address` into `destination`, as guarded_read_bytes does: true only
+  // when every byte was copied. Addresses below the lowest game address and a count of 0 fail
+  // without a read.
+  [[nodiscard]] bool read(std::uint64_t address, void* destination, std::size_t count);
+  // One value at `address`; none when it cannot be read whole.
+  template <GuardedValue T>
+  [[nodiscard]] std::optional<T> value(std::uint64_t address) {
+    std::array<std::byte, sizeof(T)> bytes;
+    if (!read(address, bytes.data(), bytes.size())) return std::nullopt;
+    return std::bit_cast<T>(bytes);
+  }
+  // The bytes at [address, address + count) may have changed: the blocks that hold any of them
+  // are read again when next asked for.
+  void forget(std::uint64_t address, std::size_t count);
+
+ private:
   struct Block {
     std::uint64_t first = 0;
     std::uint64_t end = 0;
     // A block that could not be read serves nothing: the reads within it go straight through.
     bool read = false;
   };
-  std::vector<Block> blocks_;
-  std::vector<std::byte> bytes_;
-  std::size_t next_ = 0;
-};
+  static constexpr std::size_t none = most_read_blocks;
 
-// A memory reader for one call: it serves small reads from the blocks it reads through `inner`,
-// and forgets the blocks' contents when it is made.
-class BlockReader final : public MemoryReader {
- public:
-  BlockReader(ReadBlocks& blocks, const MemoryReader& inner, const RegionQuery& regions);
+  [[nodiscard]] bool read_straight(std::uint64_t address, void* destination, std::size_t count);
+  // The index of the block that holds [address, end), reading it when needed; `none` when the
+  // read is to go straight through.
+  [[nodiscard]] std::size_t block_for(std::uint64_t address, std::uint64_t end);
+  [[nodiscard]] std::size_t read_block(std::uint64_t address, std::uint64_t end);
 
-  [[nodiscard]] bool copy(std::uint64_t address, void* destination, std::size_t count,
-                          std::size_t& copied) const override;
-  // The blocks that hold any of these bytes are read again when next asked for.
-  void forget(std::uint64_t address, std::size_t count) const override;
-
- private:
-  // The index of the block that holds [address, address + count), reading it when needed; the
-  // block count when the read is to go straight through.
-  [[nodiscard]] std::size_t block_for(std::uint64_t address, std::size_t count) const;
-  [[nodiscard]] std::size_t read_block(std::uint64_t address) const;
-
-  ReadBlocks& blocks_;
   const MemoryReader& inner_;
-  const RegionQuery& regions_;
+  ReadRoom* room_ = nullptr;
+  const RegionQuery* regions_ = nullptr;
+  std::array<Block, most_read_blocks> blocks_{};
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;
 };
 
 }  // namespace ravelhatch::game

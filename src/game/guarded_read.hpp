@@ -23,9 +23,6 @@ class MemoryReader {
   // call succeeded; `copied` then holds how many bytes it copied.
   [[nodiscard]] virtual bool copy(std::uint64_t address, void* destination, std::size_t count,
                                   std::size_t& copied) const = 0;
-  // The bytes at [address, address + count) may have changed: a reader that keeps copies of
-  // game memory drops those that hold them. Readers that keep none ignore it.
-  virtual void forget(std::uint64_t /*address*/, std::size_t /*count*/) const {}
 };
 
 // The own process, through the operating system.

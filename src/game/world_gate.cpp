@@ -10,17 +10,16 @@ using host::cat;
 using host::decimal;
 
 std::optional<GateValues> read_gate_values(std::uint64_t image_base, const GameBuild& build,
-                                           const MemoryReader& memory) {
+                                           BlockReader& reads) {
   const GateRvas& at = build.world.gate;
-  const auto word = guarded_read<std::uint32_t>(image_base + at.gate_word, memory);
+  const auto word = reads.value<std::uint32_t>(image_base + at.gate_word);
   if (!word) return std::nullopt;
-  const auto byte_1 = guarded_read<std::uint8_t>(image_base + at.gate_byte_1, memory);
+  const auto byte_1 = reads.value<std::uint8_t>(image_base + at.gate_byte_1);
   if (!byte_1) return std::nullopt;
-  const auto byte_2 = guarded_read<std::uint8_t>(image_base + at.gate_byte_2, memory);
+  const auto byte_2 = reads.value<std::uint8_t>(image_base + at.gate_byte_2);
   if (!byte_2) return std::nullopt;
   std::array<std::uint8_t, 2> bytes_3_and_4;
-  if (!guarded_read_bytes(image_base + at.gate_byte_3, bytes_3_and_4.data(), bytes_3_and_4.size(),
-                          memory)) {
+  if (!reads.read(image_base + at.gate_byte_3, bytes_3_and_4.data(), bytes_3_and_4.size())) {
     return std::nullopt;
   }
   return GateValues{*word, *byte_1, *byte_2, bytes_3_and_4[0], bytes_3_and_4[1]};

@@ -8,16 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "game/block_reader.hpp"
 #include "game/game_build.hpp"
-#include "game/guarded_read.hpp"
 
 namespace ravelhatch::game {
 
-// Four guarded reads in order at the build's places, the last two bytes (adjacent in the image)
-// with one; absent when any of them fails.
+// Four reads in order at the build's places, the last two bytes (adjacent in the image) with
+// one, through the reads of the call that judges the world; absent when any of them fails.
 [[nodiscard]] std::optional<GateValues> read_gate_values(std::uint64_t image_base,
                                                          const GameBuild& build,
-                                                         const MemoryReader& memory);
+                                                         BlockReader& reads);
 
 // Ready only when the values were read and all five hold the build's ready values.
 [[nodiscard]] bool world_is_ready(const std::optional<GateValues>& values, const GameBuild& build);

@@ -42,7 +42,7 @@ struct PluginState {
   // The door scan's memory of the object pool, and of each door it met.
   doors::PoolWalkState walk;
   // Room for the blocks each call reads game memory in.
-  game::ReadBlocks read_blocks;
+  game::ReadRoom read_room;
   doors::DoorRecords door_records;
   doors::DoorEvents door_events;
 };

@@ -43,10 +43,9 @@ void report_world_ready_once(PluginState& state, const std::optional<game::GateV
 }
 
 void timed_scan(PluginState& state, const game::GameBinding& binding,
-                const TickEnvironment& environment, const game::MemoryReader& memory) {
-  const game::GameMemory call_memory{memory, environment.memory.regions};
+                const TickEnvironment& environment, doors::Slice& slice, game::BlockReader& reads) {
   const platform::Instant started = environment.clock.now();
-  environment.scan.scan_doors(state, binding, environment.clock, call_memory);
+  environment.scan.scan_doors(state, binding, slice, {reads, environment.memory.regions});
   const std::uint64_t took_ms =
       platform::elapsed_between(started, environment.clock.now()).whole_milliseconds();
   if (took_ms <= scan_budget_ms) return;
@@ -58,16 +57,19 @@ void timed_scan(PluginState& state, const game::GameBinding& binding,
   host::log<MessageId::scan_too_slow>();
 }
 
-// An interval tick in the Bound phase: the world gate, the start delay, then the scan, which
-// starts a pass. The gate and the scan read through one block reader.
+// A tick in the Bound phase that starts a pass (an interval tick) or goes on with one: the world
+// gate, the start delay, then the scan. A world that is not ready ends the pass, and the start
+// delay counts again from the next ready reading. The gate and the scan read through the call's
+// block reads, and the call's slice begins before the gate is read.
 void run_bound(PluginState& state, const game::GameBinding& binding,
                const TickEnvironment& environment) {
-  const game::BlockReader memory(state.read_blocks, environment.memory.reader,
-                                 environment.memory.regions);
   const platform::Instant now = environment.clock.now();
+  doors::Slice slice(environment.clock, now);
+  game::BlockReader reads(state.read_room, environment.memory.reader, environment.memory.regions);
   const std::optional<game::GateValues> gate =
-      game::read_gate_values(binding.image_base, binding.build(), memory);
+      game::read_gate_values(binding.image_base, binding.build(), reads);
   if (!game::world_is_ready(gate, binding.build())) {
+    state.walk.pass.end();
     state.world_ready_since.reset();
     report_waiting(state, gate, now);
     return;
@@ -77,7 +79,7 @@ void run_bound(PluginState& state, const game::GameBinding& binding,
   if (state.settings.start_delay_s > ready_for) return;
 
   report_world_ready_once(state, gate);
-  timed_scan(state, binding, environment, memory);
+  timed_scan(state, binding, environment, slice, reads);
 }
 
 }  // namespace
@@ -97,16 +99,16 @@ void run_tick(PluginState& state, double step_seconds, const TickEnvironment& en
   const bool interval_tick = !(state.settings.interval_s > state.interval_accumulator);
   // The excess over the interval is dropped.
   if (interval_tick) state.interval_accumulator = 0.0;
-  if (step > long_frame_seconds) return;
-
-  // An unfinished pass goes on at once, on any tick: the world was judged when the pass began.
-  if (Bound* bound = std::get_if<Bound>(&state.phase); bound && state.walk.pass_unfinished()) {
-    const game::BlockReader memory(state.read_blocks, environment.memory.reader,
-                                   environment.memory.regions);
-    timed_scan(state, bound->binding, environment, memory);
+  // A long frame (a loading screen, a hitch) does no work, and the world a pass began in may be
+  // gone after it: the pass ends.
+  if (step > long_frame_seconds) {
+    state.walk.pass.end();
     return;
   }
-  if (!interval_tick) return;
+  // An unfinished pass goes on at once, on any tick, once the world has been judged again.
+  const bool pass_goes_on =
+      std::holds_alternative<Bound>(state.phase) && state.walk.pass.under_way();
+  if (!interval_tick && !pass_goes_on) return;
 
   if (std::holds_alternative<Inactive>(state.phase)) return;
   if (Locating* locating = std::get_if<Locating>(&state.phase)) {

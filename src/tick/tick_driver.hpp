@@ -3,7 +3,9 @@
 // The plug-in's main loop, run on every host tick with the state lock held: it keeps the clocks,
 // and on interval ticks binds the game, waits for the world and the start delay, then runs and
 // times one door scan, which starts a pass over the object pool. A pass that the scan leaves
-// unfinished goes on in one slice of scanning on every following tick until it completes.
+// unfinished goes on in one slice of scanning on every following tick until it completes, and
+// every such tick judges the world again first: a world that is not ready, or a frame too long to
+// work in, ends the pass.
 
 #include "game/binding.hpp"
 #include "game/game_memory.hpp"
@@ -12,13 +14,13 @@
 
 namespace ravelhatch::tick {
 
-// One door scan over the game's object pool, with the clock that times it and the address space of
-// the call it is part of.
+// One door scan over the game's object pool, within the slice of the call it is part of and
+// through that call's reads.
 class DoorScan {
  public:
   virtual ~DoorScan() = default;
-  virtual void scan_doors(PluginState& state, const game::GameBinding& binding,
-                          const platform::MonotonicClock& clock, game::GameMemory memory) const = 0;
+  virtual void scan_doors(PluginState& state, const game::GameBinding& binding, doors::Slice& slice,
+                          game::CallMemory memory) const = 0;
 };
 
 // What a tick takes from around it.

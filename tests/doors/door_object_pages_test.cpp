@@ -29,30 +29,32 @@ class DoorObjectPages : public ::testing::Test {
   // The first address of the page that cannot be read.
   std::uint64_t boundary() const { return pages_.address(1); }
 
+  // The own process, read by one read per read.
+  game::CallMemory own_process() { return {reads_, game::process_regions()}; }
+
   TestPages pages_{2};
+  game::BlockReader reads_{game::process_reader()};
 };
 
 TEST_F(DoorObjectPages, AComponentIsUsableExactlyWhenItsFirstAndLastByteAreReadable) {
   for (std::uint64_t back = 0; back <= 0x102; ++back) {
     const std::uint64_t component = boundary() - back;
     const bool probe = game::range_readable(component, 0x100, game::process_reader());
-    EXPECT_EQ(
-        usable_door_component(component, game::supported_build, game::process_memory()).has_value(),
-        probe)
+    EXPECT_EQ(usable_door_component(component, game::supported_build, own_process()).has_value(),
+              probe)
         << back << " bytes before the boundary";
     EXPECT_EQ(probe, back >= 0x100);
   }
   // Starting on the readable page before it, far from the boundary.
   EXPECT_TRUE(
-      usable_door_component(pages_.address(0), game::supported_build, game::process_memory())
-          .has_value());
+      usable_door_component(pages_.address(0), game::supported_build, own_process()).has_value());
 }
 
 TEST_F(DoorObjectPages, ALockObjectIsUsableExactlyWhenItsFirstAndLastByteAreReadable) {
   for (std::uint64_t back = 0; back <= 0x112; ++back) {
     const std::uint64_t lock = boundary() - back;
     const bool probe = game::range_readable(lock, 0x110, game::process_reader());
-    EXPECT_EQ(usable_lock_object(lock, game::supported_build, game::process_memory()), probe)
+    EXPECT_EQ(usable_lock_object(lock, game::supported_build, own_process()), probe)
         << back << " bytes before the boundary";
     EXPECT_EQ(probe, back >= 0x110);
   }
@@ -63,8 +65,7 @@ TEST_F(DoorObjectPages, TheComponentsBytesAreTheOnesInMemory) {
   for (std::uint64_t n = 0; n < 0x100; ++n) {
     *reinterpret_cast<std::uint8_t*>(component + n) = static_cast<std::uint8_t>(n * 7);
   }
-  const auto bytes =
-      usable_door_component(component, game::supported_build, game::process_memory());
+  const auto bytes = usable_door_component(component, game::supported_build, own_process());
   ASSERT_TRUE(bytes.has_value());
   for (std::uint64_t n = 0; n < 0x100; ++n) {
     EXPECT_EQ(static_cast<std::uint8_t>((*bytes)[n]), static_cast<std::uint8_t>(n * 7));
@@ -80,20 +81,15 @@ TEST(DoorObjectAddresses, LowAddressesAreRefusedWithoutARead) {
     }
     mutable int reads = 0;
   } memory;
-  EXPECT_FALSE(usable_door_component(0, game::supported_build, {memory, game::process_regions()})
-                   .has_value());
-  EXPECT_FALSE(
-      usable_door_component(0xFFFF, game::supported_build, {memory, game::process_regions()})
-          .has_value());
-  EXPECT_FALSE(usable_lock_object(0, game::supported_build, {memory, game::process_regions()}));
-  EXPECT_FALSE(
-      usable_lock_object(0x10000, game::supported_build, {memory, game::process_regions()}));
+  game::BlockReader reads(memory);
+  const game::CallMemory call{reads, game::process_regions()};
+  EXPECT_FALSE(usable_door_component(0, game::supported_build, call).has_value());
+  EXPECT_FALSE(usable_door_component(0xFFFF, game::supported_build, call).has_value());
+  EXPECT_FALSE(usable_lock_object(0, game::supported_build, call));
+  EXPECT_FALSE(usable_lock_object(0x10000, game::supported_build, call));
   EXPECT_EQ(memory.reads, 0);
-  EXPECT_FALSE(
-      usable_door_component(0x10000, game::supported_build, {memory, game::process_regions()})
-          .has_value());
-  EXPECT_FALSE(
-      usable_lock_object(0x10001, game::supported_build, {memory, game::process_regions()}));
+  EXPECT_FALSE(usable_door_component(0x10000, game::supported_build, call).has_value());
+  EXPECT_FALSE(usable_lock_object(0x10001, game::supported_build, call));
   EXPECT_EQ(memory.reads, 2);
 }
 

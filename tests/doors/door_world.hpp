@@ -13,6 +13,8 @@
 
 #include "config/settings.hpp"
 #include "doors/door_policy.hpp"
+#include "doors/pool_walk.hpp"
+#include "game/block_reader.hpp"
 #include "game/guarded_read.hpp"
 #include "standin/game_layout.hpp"
 #include "standin/manual_clock.hpp"
@@ -51,12 +53,6 @@ class RecordingReader final : public game::MemoryReader {
     return game::process_reader().copy(address, destination, count, copied);
   }
 
-  void forget(std::uint64_t address, std::size_t count) const override {
-    forgotten_.push_back({address, count});
-  }
-  // The ranges the plug-in said may have changed, in order.
-  [[nodiscard]] const std::vector<Request>& forgotten() const { return forgotten_; }
-
   void refuse(std::uint64_t address, std::uint64_t length = 1) {
     refused_.emplace_back(address, address + length);
   }
@@ -84,7 +80,6 @@ class RecordingReader final : public game::MemoryReader {
 
  private:
   mutable std::vector<Request> requests_;
-  mutable std::vector<Request> forgotten_;
   bool recording_ = true;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> refused_;
   const standin::ManualClock* charged_clock_ = nullptr;
@@ -125,14 +120,21 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
   }
 
   // handle_door for the entity in `slot`, as the walk would call it for a configured model: with
-  // the door component id the entity holds, read here outside the recording reader.
+  // the door component id the entity holds, read here outside the recording reader. The policy
+  // reads through `reads`, or one read alone per read.
   void handle(std::uint32_t slot, float distance = 1.0f, std::uint64_t hash = door_model) {
+    game::BlockReader reads(memory);
+    handle(slot, reads, distance, hash);
+  }
+  void handle(std::uint32_t slot, game::BlockReader& reads, float distance = 1.0f,
+              std::uint64_t hash = door_model) {
     const std::uint64_t entity = game.entity_address(slot);
     const std::uint32_t component_id =
         game::guarded_read<std::uint32_t>(
             entity + standin::game_layout::objects.entity.door_component_id, game::process_reader())
             .value();
-    doors::handle_door(door_context(), doors::DoorSighting{entity, component_id, distance, hash});
+    doors::handle_door(door_context(reads),
+                       doors::DoorSighting{entity, component_id, distance, hash});
   }
 
   [[nodiscard]] std::vector<std::string> messages() const { return log.messages(); }
@@ -142,6 +144,11 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(already, all.size())), all.end()};
   }
 };
+
+// The slot the next scan goes on with in the pass under way; 0 when no pass is under way.
+[[nodiscard]] inline std::uint64_t resume_slot(const doors::PoolWalkState& walk) {
+  return walk.pass.under_way() ? walk.pass.cursor() : 0;
+}
 
 // The calls that change a door: flag layers, swing-away and open-ratio requests.
 [[nodiscard]] inline std::vector<standin::GameCall> door_changes(

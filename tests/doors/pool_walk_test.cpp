@@ -9,6 +9,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door_world.hpp"
@@ -73,7 +74,7 @@ TEST(PoolWalk, HandsTheEntitiesInRangeWithAConfiguredModelToTheDoorPolicy) {
                   : game.lock_object_address(shut));
   }
   EXPECT_EQ(calls_of(game.calls(), &GameFunctions::get_model_info_by_id).size(), 3u);
-  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  EXPECT_EQ(resume_slot(world.walk), 0u);
 
   // The pool line comes once per state.
   world.log.clear();
@@ -99,7 +100,7 @@ TEST_P(PoolWalkWithoutAWorld, ReturnsWithoutAWordOrACall) {
   EXPECT_TRUE(world.messages().empty());
   EXPECT_TRUE(world.game.calls().empty());
   EXPECT_FALSE(world.walk.pool_reported);
-  EXPECT_TRUE(world.walk.flag_snapshot.empty());
+  EXPECT_TRUE(world.walk.pass.snapshot().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -392,7 +393,7 @@ TEST(PoolWalk, WithoutProbeNoComponentIsAskedForAnUnconfiguredModel) {
 }
 
 // With max_doors 1 and two doors in range: the first, then the second, then the rest of the
-// pass, then the first again. Only the pass's start takes the flag words.
+// pass, then the first again.
 TEST(PoolWalk, MaxDoorsEndsTheCallAndTheNextGoesOnAfterTheLastSlotHandled) {
   DoorWorld world;
   world.settings.max_doors = 1;
@@ -413,11 +414,8 @@ TEST(PoolWalk, MaxDoorsEndsTheCallAndTheNextGoesOnAfterTheLastSlotHandled) {
     world.game.clear_calls();
     world.scan();
     EXPECT_EQ(door_comp_ids(world.game.calls()), call.handled);
-    EXPECT_EQ(world.walk.scan_cursor, call.cursor);
+    EXPECT_EQ(resume_slot(world.walk), call.cursor);
   }
-  const RecordingReader::Request flag_words{flags_address(world.game), 64 * 4};
-  EXPECT_EQ(std::count(world.memory.requests().begin(), world.memory.requests().end(), flag_words),
-            2);
   EXPECT_EQ(world.game.open_requests(2), 2);
   EXPECT_EQ(world.game.open_requests(5), 1);
 }
@@ -428,7 +426,7 @@ TEST(PoolWalk, MaxDoorsReachedAtTheLastSlotCompletesThePass) {
   world.game.place_entity(63, door_entity(1.0f));
   world.scan();
   EXPECT_EQ(world.game.open_requests(63), 1);
-  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  EXPECT_EQ(resume_slot(world.walk), 0u);
 }
 
 TEST(PoolWalk, MaxDoorsCountsEntitiesThePolicyRejects) {
@@ -476,13 +474,13 @@ TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
   // each chunk and one before each slot in range. The chunk at slot 512 starts 1050 µs in.
   world.clock.step_every_reading(210'000);
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
-  EXPECT_EQ(world.walk.scan_cursor, 512u);
+  EXPECT_EQ(resume_slot(world.walk), 512u);
   EXPECT_EQ(flag_reads(), 1u);
 
   // A slot that turns live after the pass began is judged by the flag words of its start.
   world.game.place_entity(700, door_entity(1));
   EXPECT_EQ(scan_and_take_handled(), ids_of({600, 900}));
-  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  EXPECT_EQ(resume_slot(world.walk), 0u);
   EXPECT_EQ(flag_reads(), 1u);
 
   // The pass was complete: the next scan starts a new one with new flag words.
@@ -494,7 +492,7 @@ TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
 TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
   world.clock.step_every_reading(251'000);  // slot 300 would start 1004 µs in
   EXPECT_EQ(scan_and_take_handled(), ids_of({0}));
-  EXPECT_EQ(world.walk.scan_cursor, 300u);
+  EXPECT_EQ(resume_slot(world.walk), 300u);
 
   // Its chunk is read again from that slot, with the flag words of the pass's start.
   world.memory.forget_requests();
@@ -507,7 +505,7 @@ TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
   EXPECT_EQ(world.memory.requests_of(212 * 0x100),
             (std::vector<RecordingReader::Request>{{data + 812 * 0x100, 212 * 0x100}}));
   EXPECT_EQ(flag_reads(), 0u);
-  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  EXPECT_EQ(resume_slot(world.walk), 0u);
 }
 
 struct BudgetCase {
@@ -515,19 +513,22 @@ struct BudgetCase {
   std::uint64_t step_ns;
   std::vector<std::uint32_t> handled_slots;
   std::uint64_t cursor;
+  bool under_way = true;
 };
 void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.what; }
 
 class PoolWalkBudget : public PoolWalkPass, public ::testing::WithParamInterface<BudgetCase> {};
 
-// The readings: the start, chunk 0, slot 0, chunk 256, slot 300, chunk 512, ...
+// The readings of a pass's first call: the start, then (the flag words taken) chunk 0, slot 0,
+// chunk 256, slot 300, chunk 512, ...
 TEST_P(PoolWalkBudget, IsTestedBeforeEachChunkAndEachSlotInRange) {
   const BudgetCase& c = GetParam();
   world.clock.step_every_reading(c.step_ns);
   std::vector<std::uint32_t> ids;
   for (std::uint32_t slot : c.handled_slots) ids.push_back(world.game.door_component_id(slot));
   EXPECT_EQ(scan_and_take_handled(), ids);
-  EXPECT_EQ(world.walk.scan_cursor, c.cursor);
+  EXPECT_EQ(resume_slot(world.walk), c.cursor);
+  EXPECT_EQ(world.walk.pass.under_way(), c.under_way);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -537,23 +538,122 @@ INSTANTIATE_TEST_SUITE_P(
         BudgetCase{"over_the_slice_at_a_slot_stops_there", 251'000, {0}, 300},
         BudgetCase{"exactly_the_slice_at_a_chunk_goes_on", 200'000, {0, 300}, 600},
         BudgetCase{"over_the_slice_at_a_chunk_stops_there", 201'000, {0, 300}, 512},
-        // Until a slot in range is examined the slice stops nothing.
-        BudgetCase{"over_the_slice_before_the_first_slot_goes_on_to_it", 2'000'000, {0}, 256},
-        BudgetCase{"a_stopped_clock_walks_the_whole_pass", 0, {0, 300, 600, 900}, 0}),
+        // The flag words are the call's unit of work: the slice may stop it after them.
+        BudgetCase{
+            "over_the_slice_after_the_flag_words_stops_before_the_first_chunk", 2'000'000, {}, 0},
+        BudgetCase{"a_stopped_clock_walks_the_whole_pass", 0, {0, 300, 600, 900}, 0, false}),
     [](const auto& test) { return std::string(test.param.what); });
+
+// However late each reading of the clock, every call does one unit of work before the slice may
+// stop it: the first takes the flag words, each one after reads a chunk and examines its slot
+// within the radius, and the pass moves on at every call.
+TEST_F(PoolWalkPass, EveryCallMovesThePassOnHoweverLateTheClock) {
+  world.clock.step_every_reading(2'000'000);
+  struct Call {
+    std::vector<std::uint32_t> handled;
+    std::uint64_t cursor;
+  };
+  const std::vector<Call> expected{
+      {{}, 0}, {ids_of({0}), 256}, {ids_of({300}), 512}, {ids_of({600}), 768}, {ids_of({900}), 0}};
+  for (const Call& call : expected) {
+    EXPECT_EQ(scan_and_take_handled(), call.handled);
+    EXPECT_EQ(resume_slot(world.walk), call.cursor);
+  }
+  EXPECT_FALSE(world.walk.pass.under_way());
+  EXPECT_EQ(flag_reads(), 1u);
+}
+
+// A slot the game frees while a pass is under way (its flag word cleared, its bytes left) gets
+// no game call from the rest of the pass: each call reads the flag words of the chunks it
+// walks as they are now.
+TEST_F(PoolWalkPass, ASlotFreedDuringThePassGetsNoGameCall) {
+  world.clock.step_every_reading(210'000);
+  ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
+  world.game.set_slot_flags(600, 0);
+  world.clock.step_every_reading(0);
+  world.game.clear_calls();
+  world.scan();
+  EXPECT_EQ(door_comp_ids(world.game.calls()), ids_of({900}));
+  // Not even its model is looked up.
+  EXPECT_EQ(calls_of(world.game.calls(), &GameFunctions::get_model_info_by_id).size(), 1u);
+  EXPECT_FALSE(world.walk.pass.under_way());
+}
+
+// A model's hash is read again by every call: once the game has changed it, the rest of the
+// pass matches the new one.
+TEST_F(PoolWalkPass, AModelsHashIsReadAgainByEveryCall) {
+  world.clock.step_every_reading(210'000);
+  ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
+  world.game.set_model_info(1, unlisted_model);
+  world.clock.step_every_reading(0);
+  EXPECT_TRUE(scan_and_take_handled().empty());
+  EXPECT_FALSE(world.walk.pass.under_way());
+}
+
+// A pass holds the descriptor it began with: a call that reads any other one begins a new pass,
+// with new flag words, from slot 0.
+struct DescriptorChangeCase {
+  const char* what;
+  standin::PoolDescriptorOverride change;
+};
+void PrintTo(const DescriptorChangeCase& c, std::ostream* out) { *out << c.what; }
+
+class PoolWalkDescriptorChange : public PoolWalkPass,
+                                 public ::testing::WithParamInterface<DescriptorChangeCase> {};
+
+TEST_P(PoolWalkDescriptorChange, BeginsANewPass) {
+  world.clock.step_every_reading(210'000);
+  ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
+  ASSERT_EQ(world.walk.pass.cursor(), 512u);
+  world.game.override_pool_descriptor(GetParam().change);
+  world.clock.step_every_reading(0);
+  world.now = 10;
+  scan_and_take_handled();
+  EXPECT_EQ(flag_reads(), 2u);
+  EXPECT_EQ(world.walk.pass.flags_taken(), world.walk.pass.pool().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PoolWalkDescriptorChange,
+                         ::testing::Values(DescriptorChangeCase{"mask", {.mask = 3}},
+                                           DescriptorChangeCase{"elem", {.elem = 0x200}},
+                                           DescriptorChangeCase{"data", {.data = 0x7000'0000}}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+// The flag words of a large pool are taken over the pass's first calls, one piece of 64 KiB
+// per unit of work, when the slice runs out between them.
+TEST(PoolWalkFlagWords, AreTakenOverTheFirstCallsOfAPassWhenTheSliceRunsOut) {
+  DoorWorld world(standin::GameOptions{.pool = {32768, 0xA0, 1}});
+  world.game.place_entity(20000, door_entity(1));
+  world.memory.charge_reads_of(0x10000, world.clock, 1'500'000);
+  const std::uint64_t flags = flags_address(world.game);
+  world.scan();
+  EXPECT_EQ(world.memory.requests_of(0x10000),
+            (std::vector<RecordingReader::Request>{{flags, 0x10000}}));
+  EXPECT_EQ(world.walk.pass.flags_taken(), 16384u);
+  EXPECT_TRUE(world.messages().empty()) << "the pool line waits for the whole snapshot";
+  world.memory.forget_requests();
+  world.scan();
+  EXPECT_EQ(world.memory.requests_of(0x10000),
+            (std::vector<RecordingReader::Request>{{flags + 0x10000, 0x10000}}));
+  EXPECT_TRUE(world.walk.pass.snapshot_complete());
+  EXPECT_EQ(world.game.open_requests(20000), 0);
+  world.scan();
+  EXPECT_EQ(world.game.open_requests(20000), 1);
+  EXPECT_FALSE(world.walk.pass.under_way());
+}
 
 TEST_F(PoolWalkPass, ACursorBeyondASmallerNewCountRestartsThePassAtSlotZero) {
   world.settings.max_doors = 3;
   scan_and_take_handled();
-  ASSERT_EQ(world.walk.scan_cursor, 601u);
+  ASSERT_EQ(resume_slot(world.walk), 601u);
 
   world.game.set_pool_shape({512, 0x100, 1});
   world.memory.forget_requests();
   world.now = 10;
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
-  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  EXPECT_EQ(resume_slot(world.walk), 0u);
   EXPECT_EQ(flag_reads(), 1u);
-  EXPECT_EQ(world.walk.flag_snapshot.size(), 512u);
+  EXPECT_EQ(world.walk.pass.snapshot().size(), 512u);
 }
 
 TEST(PoolWalkChunks, EachChunkWithALiveSlotIsReadOnceAndTheLastOneIsShorter) {
@@ -583,11 +683,12 @@ TEST(PoolWalkChunks, AChunkThatCannotBeReadIsSkippedAndTheNextOneWalked) {
   world.scan();
   EXPECT_EQ(door_comp_ids(world.game.calls()),
             (std::vector<std::uint32_t>{world.game.door_component_id(300)}));
-  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  EXPECT_EQ(resume_slot(world.walk), 0u);
 }
 
-// However long a chunk read takes, every call examines a slot within the radius before the
-// budget may stop it: the cursor moves on at every call and each door is handled once.
+// However long a chunk read takes, every call examines the first slot within the radius after
+// the place where it began before the slice may stop it: the cursor moves on at every call and
+// each door is handled once. The first call's flag words count as its unit of work.
 struct SlowChunkCase {
   const char* what;
   std::uint64_t chunk_read_us;
@@ -611,7 +712,7 @@ TEST_P(PoolWalkSlowChunks, EveryCallMovesTheCursorOnAndHandlesTheDoorsItReaches)
   for (std::size_t call = 0; call < c.cursors.size(); ++call) {
     world.game.clear_calls();
     world.scan();
-    cursors.push_back(world.walk.scan_cursor);
+    cursors.push_back(resume_slot(world.walk));
     const std::vector<std::uint32_t> ids = door_comp_ids(world.game.calls());
     handled.insert(handled.end(), ids.begin(), ids.end());
   }
@@ -625,13 +726,15 @@ TEST_P(PoolWalkSlowChunks, EveryCallMovesTheCursorOnAndHandlesTheDoorsItReaches)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoolWalkSlowChunks,
     ::testing::Values(SlowChunkCase{"under_the_slice", 900, {200, 400, 0}},
-                      SlowChunkCase{"most_of_three_slices", 2900, {4, 204, 404, 0}},
-                      SlowChunkCase{"just_over_three_slices", 3001, {4, 204, 404, 0}},
-                      SlowChunkCase{"six_slices", 6000, {4, 204, 404, 0}}),
+                      SlowChunkCase{"most_of_three_slices", 2900, {3, 199, 399, 0}},
+                      SlowChunkCase{"just_over_three_slices", 3001, {3, 199, 399, 0}},
+                      SlowChunkCase{"six_slices", 6000, {3, 199, 399, 0}}),
     [](const auto& test) { return std::string(test.param.what); });
 
-// Valid pool shapes with every read of 16 KiB or more taking three slices: the doors in the
-// middle and at the end of the pool are handled within two calls, one each.
+// Valid pool shapes with every read of 16 KiB or more taking three slices: every call moves the
+// pass on, in the flag words it has taken or in the slot it goes on with, and the doors in the
+// middle and at the end of the pool are handled once each within the calls that take the flag
+// words and three more.
 struct ShapeCase {
   const char* what;
   standin::PoolShape pool;
@@ -648,12 +751,20 @@ TEST_P(PoolWalkSlowShapes, NoShapeStallsTheWalk) {
   world.game.place_entity(middle, door_entity(1));
   world.game.place_entity(last, door_entity(1));
   world.memory.charge_reads_of(0x4000, world.clock, 3'001'000);
-  std::vector<std::uint64_t> cursors;
-  for (int call = 0; call < 2; ++call) {
+  const std::uint64_t flag_pieces = (std::uint64_t{pool.count} * 4 + 0xFFFF) / 0x10000;
+  std::pair<std::uint64_t, std::uint64_t> moved{0, 0};
+  std::uint64_t calls = 0;
+  do {
     world.scan();
-    cursors.push_back(world.walk.scan_cursor);
-  }
-  EXPECT_EQ(cursors.back(), 0u);
+    ++calls;
+    const std::pair<std::uint64_t, std::uint64_t> now{world.walk.pass.flags_taken(),
+                                                      world.walk.pass.cursor()};
+    if (world.walk.pass.under_way()) {
+      EXPECT_GT(now, moved) << "call " << calls;
+    }
+    moved = now;
+  } while (world.walk.pass.under_way() && calls < flag_pieces + 3);
+  EXPECT_FALSE(world.walk.pass.under_way());
   EXPECT_EQ(world.game.open_requests(middle), 1);
   EXPECT_EQ(world.game.open_requests(last), 1);
 }

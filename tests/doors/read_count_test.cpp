@@ -1,16 +1,19 @@
 // The guarded reads one call of the door scan makes, counted through the memory-reader seam and
-// pinned exactly: per call five fixed reads (the focus pointer, the focus position, the pool
-// pointer, the whole pool descriptor and the flag words), one per chunk read, two per entity in
-// range with a model record and model info of its own (the model id with the direct hash, and
-// the model hash, read once per pass) and two more per door handled (the whole door component
-// and the whole lock object). A change that adds a read fails here. With block reads, as the
-// plug-in makes them, the same scenes cost the reads of the blocks they touch.
+// pinned exactly: per call four fixed reads (the focus pointer, the focus position, the pool
+// pointer, the whole pool descriptor) and, at the start of a pass, the flag words; one per chunk
+// read, and one more for the chunk's flag words as they are now when a slot of it lies within
+// the radius; two per entity in range with a model record and model info of its own (the model
+// id with the direct hash, and the model hash, read once per call) and two more per door handled
+// (the whole door component and the whole lock object). A change that adds a read fails here. With
+// block reads, as the plug-in makes them, the same scenes cost the reads of the blocks they touch.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door_world.hpp"
@@ -24,6 +27,8 @@ struct Scene {
   std::uint32_t in_range = 0;
   std::uint32_t doors = 0;
   std::uint32_t chunks = 0;
+  // Chunks with a slot within the radius.
+  std::uint32_t chunks_in_range = 0;
 };
 
 // `others` entities of eight unlisted models in range, then `doors` shut doors of a listed model,
@@ -46,11 +51,11 @@ Scene place_crowd(standin::StandInGame& game, std::uint32_t others, std::uint32_
     game.place_entity(far_from + n * far_spacing,
                       door_entity(500.0f, 0, 0, {}, door_model, model_id++));
   }
-  return {others + doors, doors, 0};
+  return {others + doors, doors, 0, 0};
 }
 
 std::size_t reads_for(const Scene& scene) {
-  return fixed_reads + scene.chunks + 2 * scene.in_range + 2 * scene.doors;
+  return fixed_reads + scene.chunks + scene.chunks_in_range + 2 * scene.in_range + 2 * scene.doors;
 }
 
 // The eighth door reaches max_doors: the next call finishes the pass without a chunk to read,
@@ -59,18 +64,19 @@ TEST(ReadCount, TheCrowdedSceneCostsTwoReadsPerEntityAndTwoPerDoor) {
   DoorWorld world(standin::GameOptions{.pool = {256, 0x100, 1}});
   Scene scene = place_crowd(world.game, 200, 8);
   scene.chunks = 1;
-  ASSERT_EQ(reads_for(scene), 438u);
+  scene.chunks_in_range = 1;
+  ASSERT_EQ(reads_for(scene), 439u);
   struct Call {
     double at;
     std::size_t reads;
     std::uint64_t cursor;
   };
-  for (const Call& call : {Call{0.0, 438, 208}, Call{0.0, 4, 0}, Call{1.0, 438, 208}}) {
+  for (const Call& call : {Call{0.0, 439, 208}, Call{0.0, 4, 0}, Call{1.0, 439, 208}}) {
     world.now = call.at;
     world.memory.forget_requests();
     world.scan();
     EXPECT_EQ(world.memory.requests().size(), call.reads);
-    EXPECT_EQ(world.walk.scan_cursor, call.cursor);
+    EXPECT_EQ(resume_slot(world.walk), call.cursor);
   }
   EXPECT_EQ(calls_of(world.game.calls(), &game::GameFunctions::door_set_open_ratio).size(), 8u);
 }
@@ -79,20 +85,21 @@ TEST(ReadCount, ASparseLargePoolReadsOnlyTheChunksWithALiveSlot) {
   DoorWorld world(standin::GameOptions{.pool = {32768, 0xA0, 1}});
   Scene scene = place_crowd(world.game, 0, 1, 15, 2048, 2048);
   scene.chunks = 16;
+  scene.chunks_in_range = 1;
   world.memory.forget_requests();
   world.scan();
   // Its 128 KiB of flag words take two reads.
   EXPECT_EQ(world.memory.requests().size(), reads_for(scene) + 1);
-  EXPECT_EQ(reads_for(scene) + 1, 26u);
+  EXPECT_EQ(reads_for(scene) + 1, 27u);
   EXPECT_EQ(world.game.open_requests(0), 1);
 }
 
-TEST(ReadCount, ASingleDoorCostsTenReads) {
+TEST(ReadCount, ASingleDoorCostsElevenReads) {
   DoorWorld world;
   const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
   world.memory.forget_requests();
   world.scan();
-  EXPECT_EQ(world.memory.requests().size(), 10u);
+  EXPECT_EQ(world.memory.requests().size(), 11u);
   EXPECT_EQ(world.game.open_requests(slot), 1);
 
   // A door left fully open costs the same: its component and lock are read whole all the same.
@@ -100,23 +107,23 @@ TEST(ReadCount, ASingleDoorCostsTenReads) {
   world.now = 10;
   world.memory.forget_requests();
   world.scan();
-  EXPECT_EQ(world.memory.requests().size(), 10u);
+  EXPECT_EQ(world.memory.requests().size(), 11u);
 }
 
-// The model hash of a model info is read once per pass, however many calls the pass takes; a
-// new pass reads it again.
-TEST(ReadCount, EntitiesOfOneModelInfoReadItsHashOncePerPass) {
+// The model hash of a model info is read once per call: the game may change it at any time, so
+// no call takes it from an earlier one.
+TEST(ReadCount, EntitiesOfOneModelInfoReadItsHashOncePerCall) {
   DoorWorld world;
   world.settings.max_doors = 10;
   for (std::uint32_t n = 0; n < 20; ++n) {
     world.game.add_entity(door_entity(static_cast<float>(n % 5), 0, 0, {}, door_model, 7));
   }
   const std::size_t door_reads = 2 * 10;
-  // Five fixed reads, one chunk, a model identity per entity, the model hash in the first call
-  // only, and the doors.
-  // The third call ends the pass with no live slot left to read, and the fourth begins the next.
-  for (const std::size_t reads : {5u + 1u + 10u + 1u + door_reads, 4u + 1u + 10u + door_reads,
-                                  std::size_t{4}, 5u + 1u + 10u + 1u + door_reads}) {
+  // The fixed reads, one chunk and its flag words now, a model identity per entity, the model
+  // hash once, and the doors. The third call ends the pass with no live slot left to read, and
+  // the fourth begins the next.
+  for (const std::size_t reads : {5u + 2u + 10u + 1u + door_reads, 4u + 2u + 10u + 1u + door_reads,
+                                  std::size_t{4}, 5u + 2u + 10u + 1u + door_reads}) {
     world.memory.forget_requests();
     world.scan();
     EXPECT_EQ(world.memory.requests().size(), reads);
@@ -124,22 +131,41 @@ TEST(ReadCount, EntitiesOfOneModelInfoReadItsHashOncePerPass) {
   EXPECT_EQ(calls_of(world.game.calls(), &game::GameFunctions::get_model_info_by_id).size(), 30u);
 }
 
-// An attempt's game calls change the door's objects: the reader is told to drop its copies of
-// both, after the calls. A door left alone changes nothing.
-TEST(ReadCount, AnAttemptDropsTheCopiesOfTheDoorsObjects) {
+// An attempt's game calls change the door's objects: the call's reads read both again when
+// next asked for. A door left alone changes nothing, and the call's blocks serve it again.
+TEST(ReadCount, AnAttemptMakesTheCallReadTheDoorsObjectsAgain) {
   DoorWorld world;
-  const std::uint32_t shut = world.game.add_entity(door_entity(1.0f));
-  world.game.add_entity(door_entity(2.0f, 0, 0, standin::DoorSpec{.open_ratio = 1.0f}));
-  world.scan();
+  const standin::DoorSpec stuck{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1000}};
+  const std::uint32_t shut = world.game.add_entity(door_entity(1.0f, 0, 0, stuck));
+  const std::uint32_t open =
+      world.game.add_entity(door_entity(2.0f, 0, 0, standin::DoorSpec{.open_ratio = 1.0f}));
+  game::ReadRoom room;
+  game::BlockReader reads(room, world.memory, game::process_regions());
+  const auto requests_touching = [&world](std::uint64_t address) {
+    return std::count_if(world.memory.requests().begin(), world.memory.requests().end(),
+                         [address](const RecordingReader::Request& request) {
+                           return request.address <= address &&
+                                  address < request.address + request.count;
+                         });
+  };
+  const auto handle_twice = [&](std::uint32_t slot) {
+    world.handle(slot, reads);
+    world.memory.forget_requests();
+    world.handle(slot, reads);
+  };
+  handle_twice(open);
+  EXPECT_EQ(requests_touching(world.game.door_component_address(open)), 0);
+  EXPECT_EQ(requests_touching(world.game.lock_object_address(open)), 0);
+
+  handle_twice(shut);
   ASSERT_EQ(world.game.open_requests(shut), 1);
-  EXPECT_EQ(world.memory.forgotten(),
-            (std::vector<RecordingReader::Request>{{world.game.door_component_address(shut), 0x100},
-                                                   {world.game.lock_object_address(shut), 0x110}}));
+  EXPECT_EQ(requests_touching(world.game.door_component_address(shut)), 1);
+  EXPECT_EQ(requests_touching(world.game.lock_object_address(shut)), 1);
 }
 
 // The crowded scene with block reads, as the plug-in's interval tick makes them: the gate and
 // the pool pointer share one read of the image, and the whole pass, two calls, stays within 60
-// reads in place of the 442 it costs read by read.
+// reads in place of the 443 it costs read by read.
 TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
   DoorWorld world(standin::GameOptions{.pool = {256, 0x100, 1}});
   place_crowd(world.game, 200, 8);
@@ -154,15 +180,18 @@ TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
   world.interval_call();
   // Gate word, gate bytes 1 and 2, gate bytes 3 and 4 with the pool pointer, focus pointer.
   EXPECT_EQ(image_reads(), 5u);
-  ASSERT_EQ(world.walk.scan_cursor, 208u);
+  ASSERT_EQ(resume_slot(world.walk), 208u);
   const std::size_t first_call = world.memory.requests().size();
   world.memory.forget_requests();
   world.block_reads = true;
   world.scan();
-  EXPECT_EQ(world.walk.scan_cursor, 0u);
+  EXPECT_EQ(resume_slot(world.walk), 0u);
   // The focus pointer and the pool pointer from the image, and the blocks of the focus position
-  // and of the pool descriptor, which the heap may have put into one.
-  const auto block_of = [](std::uint64_t address) { return address / game::read_block_bytes; };
+  // and of the pool descriptor, which the heap may have put into one block of one region.
+  const auto block_of = [](std::uint64_t address) {
+    return std::pair{address / game::read_block_bytes,
+                     game::process_regions().region_at(address).value().base};
+  };
   const std::uint64_t position =
       world.game.focus_object_address() + world.functions().build().focus_object.position;
   const std::size_t heap_blocks =
@@ -203,16 +232,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Probing reads the component's type byte once more.
         FallbackCase{"nothing_refused",
-                     [](std::uint64_t, std::uint64_t) { return std::uint64_t{0}; }, 11},
+                     [](std::uint64_t, std::uint64_t) { return std::uint64_t{0}; }, 12},
         // The descriptor's five fields alone; the pool looks invalid and is not walked.
         FallbackCase{"descriptor_count", [](std::uint64_t d, std::uint64_t) { return d + 0x0C; },
                      3 + 1 + 5},
         // The model id alone, then the direct hash alone (which fails and shows as 0).
         FallbackCase{"direct_hash", [](std::uint64_t, std::uint64_t r) { return r + 0x64; },
-                     11 + 2},
+                     12 + 2},
         // The model id alone fails: the entity is skipped.
         FallbackCase{"model_id", [](std::uint64_t, std::uint64_t r) { return r + 0x5C; },
-                     5 + 1 + 2}),
+                     5 + 2 + 2}),
     [](const auto& test) { return std::string(test.param.what); });
 
 }  // namespace

@@ -151,7 +151,8 @@ TEST_F(ShutdownDuringATick, ShutdownFromInsideTheTickReturnsWithoutWaiting) {
       host().shutdown();
     }
   });
-  host().tick(ScanningPlugin::step);
+  // The pass that finds the door may take more than one tick's slice.
+  for (int n = 0; n < 10 && !shut_down.load(); ++n) host().tick(ScanningPlugin::step);
   host().on_line({});
   ASSERT_TRUE(shut_down.load());
   const std::vector<std::string> texts = host().texts();

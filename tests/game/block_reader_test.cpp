@@ -1,11 +1,13 @@
-// Block reads over a test's memory and regions: which requests reach the memory beneath, and
-// that every read succeeds or fails as it would without blocks.
+// Block reads over a test's memory and regions: which requests reach the memory beneath, that
+// every read succeeds or fails as it would without blocks, and that no answer of the region
+// query is taken on trust.
 
 #include "game/block_reader.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,10 @@ platform::MemoryRegion readable(std::uint64_t base, std::uint64_t size) {
   return {base, base, size, true, true, true, false};
 }
 
+std::optional<std::uint32_t> read_u32(BlockReader& reader, std::uint64_t address) {
+  return reader.value<std::uint32_t>(address);
+}
+
 // Three blocks of bytes whose value is their offset's low byte, in one readable region.
 class BlockReads : public ::testing::Test {
  protected:
@@ -33,31 +39,58 @@ class BlockReads : public ::testing::Test {
     memory.put(block_start, bytes);
     regions.add(readable(block_start, 3 * read_block_bytes));
   }
-  std::optional<std::uint32_t> read_u32(const BlockReader& reader, std::uint64_t address) {
-    return guarded_read<std::uint32_t>(address, reader);
-  }
 
   FakeMemory memory;
   FakeRegions regions;
-  ReadBlocks blocks;
+  ReadRoom room;
 };
 
 TEST_F(BlockReads, SmallReadsInOneBlockCostOneReadOfTheBlock) {
-  const BlockReader reader(blocks, memory, regions);
+  BlockReader reader(room, memory, regions);
   EXPECT_EQ(read_u32(reader, block_start + 0x10), 0x13121110u);
   EXPECT_EQ(read_u32(reader, block_start + 0x3FFC), 0xFFFEFDFCu);
-  EXPECT_EQ(guarded_read<std::uint8_t>(block_start + 0x2000, reader), 0x00);
+  EXPECT_EQ(reader.value<std::uint8_t>(block_start + 0x2000), 0x00);
   EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start, read_block_bytes}}));
 }
 
-TEST_F(BlockReads, LargeReadsAndReadsAcrossABlockEndGoStraightThrough) {
-  const BlockReader reader(blocks, memory, regions);
+// A read that would run past its aligned block costs one read alone, not a block and then one
+// read alone; large reads go straight through too.
+TEST_F(BlockReads, LargeReadsAndReadsAcrossABlockEndAreOneReadEach) {
+  BlockReader reader(room, memory, regions);
   std::vector<std::byte> large(straight_read_bytes);
-  EXPECT_TRUE(guarded_read_bytes(block_start + 8, large.data(), large.size(), reader));
+  EXPECT_TRUE(reader.read(block_start + 8, large.data(), large.size()));
   EXPECT_EQ(read_u32(reader, block_start + 0x3FFE), 0x0100FFFEu);
   EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start + 8, straight_read_bytes},
-                                                     {block_start, read_block_bytes},
                                                      {block_start + 0x3FFE, 4}}));
+  // Within a block that is held, the same.
+  ASSERT_TRUE(read_u32(reader, block_start + 0x10));
+  memory.forget_requests();
+  EXPECT_EQ(read_u32(reader, block_start + 0x3FFE), 0x0100FFFEu);
+  EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start + 0x3FFE, 4}}));
+}
+
+// Without room the reader makes every read alone.
+TEST_F(BlockReads, AReaderWithoutRoomReadsEachReadAlone) {
+  BlockReader reader(memory);
+  EXPECT_EQ(read_u32(reader, block_start + 0x10), 0x13121110u);
+  EXPECT_EQ(read_u32(reader, block_start + 0x20), 0x23222120u);
+  EXPECT_EQ(memory.requests(),
+            (std::vector<Request>{{block_start + 0x10, 4}, {block_start + 0x20, 4}}));
+  EXPECT_TRUE(regions.queries().empty());
+}
+
+// Addresses below the lowest game address, and ranges that wrap, are refused before any
+// arithmetic on them and before any request or region query.
+TEST_F(BlockReads, AddressesBelowTheLowestGameAddressAndWrappingRangesAreRefusedAtOnce) {
+  BlockReader reader(room, memory, regions);
+  std::vector<std::byte> bytes(0x20000);
+  EXPECT_FALSE(reader.read(0, bytes.data(), 4));
+  EXPECT_FALSE(reader.read(lowest_game_address - 1, bytes.data(), 4));
+  EXPECT_FALSE(reader.read(0x8000, bytes.data(), bytes.size()));
+  EXPECT_FALSE(reader.read(std::numeric_limits<std::uint64_t>::max() - 3, bytes.data(), 8));
+  EXPECT_FALSE(reader.read(block_start, bytes.data(), 0));
+  EXPECT_TRUE(memory.requests().empty());
+  EXPECT_TRUE(regions.queries().empty());
 }
 
 // A block reaches no further than the region that holds the address.
@@ -68,18 +101,35 @@ TEST(BlockReadsRegions, ABlockIsClippedToTheRegionThatHoldsTheAddress) {
   memory.make_unreadable(block_start + 0x800);
   memory.make_unreadable(block_start + 0x2000);
   regions.add(readable(block_start + 0x1000, 0x1000));
-  ReadBlocks blocks;
-  const BlockReader reader(blocks, memory, regions);
-  EXPECT_EQ(guarded_read<std::uint64_t>(block_start + 0x1FF8, reader), 0u);
-  EXPECT_EQ(guarded_read<std::uint64_t>(block_start + 0x1000, reader), 0u);
+  ReadRoom room;
+  BlockReader reader(room, memory, regions);
+  EXPECT_EQ(reader.value<std::uint64_t>(block_start + 0x1FF8), 0u);
+  EXPECT_EQ(reader.value<std::uint64_t>(block_start + 0x1000), 0u);
   EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start + 0x1000, 0x1000}}));
+  // A read that runs past the region's end is one read alone.
+  memory.forget_requests();
+  EXPECT_EQ(reader.value<std::uint64_t>(block_start + 0x1FFC), std::nullopt);
+  EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start + 0x1FFC, 8}}));
+}
+
+// However large the region, a block is one aligned block of 16 KiB at most.
+TEST(BlockReadsRegions, NoBlockIsLargerThanItsAlignedBlock) {
+  FakeMemory memory;
+  FakeRegions regions;
+  memory.zeros(block_start - 0x100000, 0x300000);
+  regions.add(readable(block_start - 0x100000, 0x300000));
+  ReadRoom room;
+  BlockReader reader(room, memory, regions);
+  EXPECT_EQ(reader.value<std::uint64_t>(block_start + 0x4010), 0u);
+  EXPECT_EQ(memory.requests(),
+            (std::vector<Request>{{block_start + read_block_bytes, read_block_bytes}}));
 }
 
 // A block that cannot be read leaves each read to itself: what can be read alone still is, and
 // the block is not tried again within the call.
 TEST_F(BlockReads, AFailedBlockLeavesEachReadToItself) {
   memory.make_unreadable(block_start + 0x100);
-  const BlockReader reader(blocks, memory, regions);
+  BlockReader reader(room, memory, regions);
   EXPECT_EQ(read_u32(reader, block_start + 0x10), 0x13121110u);
   EXPECT_EQ(read_u32(reader, block_start + 0xFE), std::nullopt);
   EXPECT_EQ(read_u32(reader, block_start + 0x20), 0x23222120u);
@@ -89,38 +139,45 @@ TEST_F(BlockReads, AFailedBlockLeavesEachReadToItself) {
                                                      {block_start + 0x20, 4}}));
 }
 
-struct UnreadableRegionCase {
+struct UntrustedRegionCase {
   const char* what;
   std::optional<platform::MemoryRegion> region;
 };
-void PrintTo(const UnreadableRegionCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const UntrustedRegionCase& c, std::ostream* out) { *out << c.what; }
 
-class BlockReadsUnreadableRegion : public ::testing::TestWithParam<UnreadableRegionCase> {};
+class BlockReadsUntrustedRegion : public ::testing::TestWithParam<UntrustedRegionCase> {};
 
-// Where the region is not known to be readable no block is read, and the read is made alone.
-TEST_P(BlockReadsUnreadableRegion, MakesTheReadAlone) {
+// Where the region is not known to be readable, or its answer cannot be right, no block is read
+// and the read is made alone.
+TEST_P(BlockReadsUntrustedRegion, MakesTheReadAlone) {
   FakeMemory memory;
   memory.zeros(block_start, 0x100);
   FakeRegions regions;
   if (GetParam().region) regions.answer(block_start + 0x10, *GetParam().region);
-  ReadBlocks blocks;
-  const BlockReader reader(blocks, memory, regions);
-  EXPECT_EQ(guarded_read<std::uint32_t>(block_start + 0x10, reader), 0u);
+  ReadRoom room;
+  BlockReader reader(room, memory, regions);
+  EXPECT_EQ(reader.value<std::uint32_t>(block_start + 0x10), 0u);
   EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start + 0x10, 4}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BlockReadsUnreadableRegion,
+    Cases, BlockReadsUntrustedRegion,
     ::testing::Values(
-        UnreadableRegionCase{"free", platform::MemoryRegion{block_start, 0, 0x1000, false}},
-        UnreadableRegionCase{"no_access",
-                             platform::MemoryRegion{block_start, block_start, 0x1000, true}},
-        UnreadableRegionCase{"a_region_elsewhere", readable(block_start + 0x1000, 0x1000)}),
+        UntrustedRegionCase{"free", platform::MemoryRegion{block_start, 0, 0x1000, false}},
+        UntrustedRegionCase{"no_access",
+                            platform::MemoryRegion{block_start, block_start, 0x1000, true}},
+        UntrustedRegionCase{"a_region_elsewhere", readable(block_start + 0x1000, 0x1000)},
+        UntrustedRegionCase{"a_region_that_ends_before_the_address", readable(block_start, 0x10)},
+        UntrustedRegionCase{"an_empty_region", readable(block_start, 0)},
+        UntrustedRegionCase{"a_region_that_wraps",
+                            readable(block_start, std::numeric_limits<std::uint64_t>::max())},
+        UntrustedRegionCase{"a_region_at_the_top_that_wraps",
+                            readable(0xFFFF'FFFF'FFFF'0000, 0x20000)}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(BlockReads, ForgottenBytesAndANewCallReadTheirBlockAgain) {
   {
-    const BlockReader reader(blocks, memory, regions);
+    BlockReader reader(room, memory, regions);
     ASSERT_TRUE(read_u32(reader, block_start + 0x10));
     ASSERT_TRUE(read_u32(reader, block_start + read_block_bytes + 0x10));
     memory.put_value<std::uint32_t>(block_start + 0x10, 7);
@@ -133,7 +190,7 @@ TEST_F(BlockReads, ForgottenBytesAndANewCallReadTheirBlockAgain) {
   }
   memory.forget_requests();
   memory.put_value<std::uint32_t>(block_start + 0x10, 9);
-  const BlockReader next_call(blocks, memory, regions);
+  BlockReader next_call(room, memory, regions);
   EXPECT_EQ(read_u32(next_call, block_start + 0x10), 9u);
   EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start, read_block_bytes}}));
 }
@@ -145,14 +202,14 @@ TEST(BlockReadsRoom, TheOldestBlockMakesRoomForANewOne) {
   const std::uint64_t blocks_asked = most_read_blocks + 1;
   memory.zeros(block_start, blocks_asked * read_block_bytes);
   regions.add(readable(block_start, blocks_asked * read_block_bytes));
-  ReadBlocks blocks;
-  const BlockReader reader(blocks, memory, regions);
+  ReadRoom room;
+  BlockReader reader(room, memory, regions);
   for (std::uint64_t n = 0; n < blocks_asked; ++n) {
-    ASSERT_TRUE(guarded_read<std::uint8_t>(block_start + n * read_block_bytes, reader));
+    ASSERT_TRUE(reader.value<std::uint8_t>(block_start + n * read_block_bytes));
   }
-  ASSERT_TRUE(guarded_read<std::uint8_t>(block_start + read_block_bytes, reader));
+  ASSERT_TRUE(reader.value<std::uint8_t>(block_start + read_block_bytes));
   EXPECT_EQ(memory.requests().size(), blocks_asked);
-  ASSERT_TRUE(guarded_read<std::uint8_t>(block_start, reader));
+  ASSERT_TRUE(reader.value<std::uint8_t>(block_start));
   EXPECT_EQ(memory.requests().size(), blocks_asked + 1);
 }
 

@@ -39,23 +39,24 @@ using standin::StandInGame;
 using testing::CapturedLog;
 
 // Counts scans; each one lets the clock run on by the next of the durations it was given, and
-// leaves the walk's cursor at the next of the cursors it was given (0 completes the pass).
+// leaves the pass under way at the next of the cursors it was given (0 completes the pass).
 class TimedScan final : public DoorScan {
  public:
   explicit TimedScan(ManualClock& clock) : clock_(clock) {}
-  void scan_doors(PluginState& state, const game::GameBinding& binding,
-                  const platform::MonotonicClock& clock,
-                  game::GameMemory /*memory*/) const override {
-    EXPECT_EQ(&clock, &clock_);
+  void scan_doors(PluginState& state, const game::GameBinding& binding, doors::Slice& /*slice*/,
+                  game::CallMemory /*memory*/) const override {
     last_image_base = binding.image_base;
     ++scans;
     if (!durations_ns.empty()) {
       clock_.advance_ns(durations_ns.front());
       durations_ns.pop_front();
     }
-    state.walk.scan_cursor = 0;
+    state.walk.pass.end();
     if (!cursors.empty()) {
-      state.walk.scan_cursor = cursors.front();
+      if (cursors.front() != 0) {
+        state.walk.pass.begin(doors::PoolDescriptor{0x10000, 0x100, 1024, 0x10000, 1});
+        state.walk.pass.go_on_at(cursors.front());
+      }
       cursors.pop_front();
     }
   }
@@ -95,6 +96,17 @@ class GateReader final : public game::MemoryReader {
   std::uint64_t image_base_;
 };
 
+// The door component ids get_door_comp was asked for, in order.
+std::vector<std::uint32_t> door_comp_ids_of(const std::vector<standin::GameCall>& calls) {
+  std::vector<std::uint32_t> ids;
+  for (const standin::GameCall& call : calls) {
+    if (call.function == &game::GameFunctions::get_door_comp) {
+      ids.push_back(std::get<std::uint32_t>(call.arguments.at(0)));
+    }
+  }
+  return ids;
+}
+
 class TickDriver : public ::testing::Test {
  protected:
   TickDriver() { use_settings(config::default_settings()); }
@@ -114,6 +126,18 @@ class TickDriver : public ::testing::Test {
     }
   }
   PluginState& state() { return *state_; }
+  // Doors of a listed model within the radius that no attempt opens, in these slots.
+  void place_stuck_doors(std::initializer_list<std::uint32_t> slots) {
+    for (std::uint32_t slot : slots) {
+      standin::EntitySpec door;
+      door.position = standin::CellPosition::at(1.0f, 0, 0);
+      door.model_id = 1;
+      door.model_hash = config::builtin_model_hashes[0];
+      door.direct_hash = config::builtin_model_hashes[0];
+      door.door = DoorSpec{.behaviour = {.stuck_attempts = 100}};
+      game_.place_entity(slot, door);
+    }
+  }
   std::vector<std::string> messages() const { return log_.messages(); }
   std::string verified_line() const {
     return "verified game build; image base " + host::hex(game_.image_base()) + "; ready";
@@ -398,8 +422,8 @@ TEST_F(TickDriver, TheThirdSlowScanSwitchesTheStateOff) {
                        "scan is too slow; plugin disabled for this session"}));
 }
 
-// A pass the scan leaves unfinished goes on at every following tick, without the gate, until it
-// completes; the next pass waits for the next interval tick and its gate reading.
+// A pass the scan leaves unfinished goes on at every following tick, each one reading the gate
+// first, until it completes; the next pass waits for the next interval tick.
 TEST_F(TickDriver, AnUnfinishedPassGoesOnAtEveryTickUntilItCompletes) {
   config::Settings now = config::default_settings();
   now.start_delay_s = 0.0;
@@ -415,7 +439,8 @@ TEST_F(TickDriver, AnUnfinishedPassGoesOnAtEveryTickUntilItCompletes) {
     int gate_reads;
   };
   // 1.25 s and 1.5 s go on with the pass, 1.75 s has none, 2.0 s is the next interval tick.
-  for (const Step step : {Step{0.25, 2, 4}, Step{0.25, 3, 4}, Step{0.25, 3, 4}, Step{0.25, 4, 8}}) {
+  for (const Step step :
+       {Step{0.25, 2, 8}, Step{0.25, 3, 12}, Step{0.25, 3, 12}, Step{0.25, 4, 16}}) {
     clock_.advance_seconds(step.seconds);
     tick(step.seconds);
     EXPECT_EQ(scan_.scans, step.scans);
@@ -423,35 +448,53 @@ TEST_F(TickDriver, AnUnfinishedPassGoesOnAtEveryTickUntilItCompletes) {
   }
 }
 
-// An interval tick that comes while a pass is unfinished goes on with it: the world was judged
-// when the pass began, and the gate is read again only for the next pass.
-TEST_F(TickDriver, AnIntervalTickGoesOnWithAnUnfinishedPassWithoutReadingTheGate) {
-  config::Settings every_tick = config::default_settings();
-  every_tick.start_delay_s = 0.0;
-  every_tick.interval_s = 0.25;
-  use_settings(every_tick);
-  scan_.cursors = {300, 0};
-  tick(0.25);
-  EXPECT_EQ(scan_.scans, 1);
+// A tick that would go on with a pass while the gate reads not ready ends the pass without a
+// scan, forgets how long the world has been ready and so serves the start delay again, and the
+// next pass starts on an interval tick once the delay has passed.
+TEST_F(TickDriver, ANotReadyGateEndsAnUnfinishedPassAndTheStartDelayAppliesAgain) {
+  config::Settings short_delay = config::default_settings();
+  short_delay.start_delay_s = 2.0;
+  use_settings(short_delay);
+  scan_.cursors = {300, 600, 0};
+  for (int n = 0; n < 3; ++n) interval_tick();  // binds, then 2 s of ready: the pass begins
+  ASSERT_EQ(scan_.scans, 1);
+  ASSERT_TRUE(state().walk.pass.under_way());
+
   game_.set_gate_values(standin::GateValues::loading());
-  tick(0.25);
+  clock_.advance_seconds(0.016);
+  tick(0.016);
+  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_FALSE(state().walk.pass.under_way());
+  EXPECT_FALSE(state().world_ready_since.has_value());
+
+  // Ready again at once: no tick goes on with the ended pass, and the delay counts from the
+  // next interval tick's reading.
+  game_.set_gate_values({});
+  for (int n = 0; n < 10; ++n) {
+    clock_.advance_seconds(0.016);
+    tick(0.016);
+  }
+  EXPECT_EQ(scan_.scans, 1);
+  interval_tick();
+  interval_tick();
+  EXPECT_EQ(scan_.scans, 1);
+  interval_tick();
   EXPECT_EQ(scan_.scans, 2);
-  EXPECT_EQ(gate_reader_.requests, 4);
-  tick(0.25);
-  EXPECT_EQ(scan_.scans, 2);
-  EXPECT_EQ(gate_reader_.requests, 8);
 }
 
-TEST_F(TickDriver, ALongFrameGoesOnWithNoPass) {
+// A frame longer than 0.25 s, such as a loading screen, ends an unfinished pass: the first short
+// frame after it does not go on with the old world's pass.
+TEST_F(TickDriver, ALongFrameEndsAnUnfinishedPass) {
   config::Settings now = config::default_settings();
   now.start_delay_s = 0.0;
   use_settings(now);
   scan_.cursors = {300, 0};
   interval_tick();
+  ASSERT_TRUE(state().walk.pass.under_way());
   tick(0.5);
-  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_FALSE(state().walk.pass.under_way());
   tick(0.1);
-  EXPECT_EQ(scan_.scans, 2);
+  EXPECT_EQ(scan_.scans, 1);
 }
 
 // Each scan that goes on with a pass is timed as one scan and counts for the slow-scan rule.
@@ -474,24 +517,16 @@ TEST_F(TickDriver, EveryScanOfAPassCountsForTheSlowScanRule) {
                        "scan is too slow; plugin disabled for this session"}));
 }
 
-// The plug-in's own scan over the stand-in game, whose clock moves 600 µs at every reading: a
-// scan's slice ends after the first door, and the second door is handled by the next tick. Both
-// stuck doors are attempted again retry_secs after their first attempt, by the plug-in clock.
+// The plug-in's own scan over the stand-in game, whose clock moves 600 µs at every reading: the
+// interval tick's slice ends once the flag words are taken, the next tick handles the first
+// door, and the one after it the second. Both stuck doors are attempted again retry_secs after
+// their first attempt, by the plug-in clock.
 TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
   config::Settings now = config::default_settings();
   now.start_delay_s = 0.0;
   now.retry_secs = 3.0;
   use_settings(now);
-  const DoorSpec stuck{.behaviour = {.stuck_attempts = 100}};
-  for (std::uint32_t slot : {0u, 40u}) {
-    standin::EntitySpec door;
-    door.position = standin::CellPosition::at(1.0f, 0, 0);
-    door.model_id = 1;
-    door.model_hash = config::builtin_model_hashes[0];
-    door.direct_hash = config::builtin_model_hashes[0];
-    door.door = stuck;
-    game_.place_entity(slot, door);
-  }
+  place_stuck_doors({0u, 40u});
   clock_.step_every_reading(600'000);
   const PoolScan pool_scan;
   std::vector<std::pair<double, std::string>> attempts;
@@ -510,7 +545,50 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
   const std::string first = "door entity " + host::hex(game_.entity_address(0));
   const std::string second = "door entity " + host::hex(game_.entity_address(40));
   EXPECT_EQ(attempts, (std::vector<std::pair<double, std::string>>{
-                          {1.0, first}, {1.25, second}, {4.0, first}, {4.25, second}}));
+                          {1.25, first}, {1.5, second}, {4.25, first}, {4.5, second}}));
+}
+
+// The plug-in's own scan with max_doors 1, so that each pass runs over many ticks: while the
+// gate reads not ready no tick makes a game call, a slot the game freed during the load gets
+// none, and after the load the start delay is served again before the next call.
+TEST_F(TickDriver, NoGameCallWhileTheWorldIsNotReadyOrForASlotFreedDuringTheLoad) {
+  config::Settings settings = config::default_settings();
+  settings.start_delay_s = 1.0;
+  settings.max_doors = 1;
+  use_settings(settings);
+  place_stuck_doors({0u, 20u, 40u});
+  const PoolScan pool_scan;
+  const auto run_for = [&](double seconds, double step) {
+    const auto ticks = static_cast<int>(std::lround(seconds / step));
+    for (int n = 0; n < ticks; ++n) {
+      clock_.advance_seconds(step);
+      run_tick(state(), step, {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
+    }
+    ASSERT_FALSE(state().switched_off);
+  };
+  // Bound at 1 s, ready since then: the first pass begins at 2 s and handles slot 0.
+  run_for(2.0, 0.25);
+  ASSERT_EQ(door_comp_ids_of(game_.calls()),
+            (std::vector<std::uint32_t>{game_.door_component_id(0)}));
+  ASSERT_TRUE(state().walk.pass.under_way());
+
+  game_.set_gate_values(standin::GateValues::loading());
+  game_.clear_calls();
+  run_for(1.5, 1.0 / 60);
+  EXPECT_TRUE(game_.calls().empty());
+  EXPECT_FALSE(state().walk.pass.under_way());
+
+  // The load frees slot 20, and a long frame follows; the world is ready again after it.
+  run_for(0.5, 0.5);
+  game_.set_slot_flags(20, 0);
+  game_.set_gate_values({});
+  run_for(1.0, 1.0 / 60);
+  EXPECT_TRUE(game_.calls().empty()) << "the start delay is served first";
+  run_for(3.0, 1.0 / 60);
+  const std::vector<std::uint32_t> asked = door_comp_ids_of(game_.calls());
+  EXPECT_FALSE(asked.empty());
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), game_.door_component_id(20)), 0);
+  EXPECT_GT(std::count(asked.begin(), asked.end(), game_.door_component_id(40)), 0);
 }
 
 TEST_F(TickDriver, AFailedBindingEndsAllWorkForTheState) {
@@ -546,13 +624,10 @@ TEST(GateValues, OneUnreadableValueMakesTheReadingAbsent) {
     GTEST_SKIP() << testing::wine_reads_protected_pages;
   }
   StandInGame game;
-  ASSERT_TRUE(
-      game::read_gate_values(game.image_base(), game::supported_build, game::process_reader())
-          .has_value());
+  game::BlockReader reads(game::process_reader());
+  ASSERT_TRUE(game::read_gate_values(game.image_base(), game::supported_build, reads).has_value());
   game.image(0).make_page_unreadable(game::supported_build.world.gate.gate_byte_4);
-  EXPECT_EQ(
-      game::read_gate_values(game.image_base(), game::supported_build, game::process_reader()),
-      std::nullopt);
+  EXPECT_EQ(game::read_gate_values(game.image_base(), game::supported_build, reads), std::nullopt);
 }
 
 }  // namespace

@@ -19,24 +19,27 @@ ScanRig::ScanRig(const game::MemoryReader& memory, GameOptions options)
   if (!binding_) throw std::runtime_error("the stand-in image does not bind");
 }
 
-doors::DoorContext ScanRig::door_context(const game::MemoryReader& reader) {
+doors::DoorContext ScanRig::door_context(game::BlockReader& reads) {
   return {settings,    binding_->functions, door_records,
-          door_events, vocab::Seconds(now), game::GameMemory{reader, game::process_regions()}};
+          door_events, vocab::Seconds(now), game::CallMemory{reads, game::process_regions()}};
 }
 
 void ScanRig::scan() {
+  doors::Slice slice(*slice_clock, slice_clock->now());
   if (!block_reads) {
-    scan_through(memory_);
+    game::BlockReader reads(memory_);
+    scan_through(reads, slice);
     return;
   }
-  const game::BlockReader blocks(read_blocks, memory_, game::process_regions());
-  scan_through(blocks);
+  game::BlockReader reads(read_room, memory_, game::process_regions());
+  scan_through(reads, slice);
 }
 
 void ScanRig::interval_call() {
-  const game::BlockReader blocks(read_blocks, memory_, game::process_regions());
-  (void)game::read_gate_values(binding_->image_base, binding_->functions.build(), blocks);
-  scan_through(blocks);
+  doors::Slice slice(*slice_clock, slice_clock->now());
+  game::BlockReader reads(read_room, memory_, game::process_regions());
+  (void)game::read_gate_values(binding_->image_base, binding_->functions.build(), reads);
+  scan_through(reads, slice);
 }
 
 std::uint64_t ScanRig::pass(std::uint64_t most_calls) {
@@ -44,13 +47,12 @@ std::uint64_t ScanRig::pass(std::uint64_t most_calls) {
   do {
     scan();
     ++calls;
-  } while (walk.pass_unfinished() && calls < most_calls);
+  } while (walk.pass.under_way() && calls < most_calls);
   return calls;
 }
 
-void ScanRig::scan_through(const game::MemoryReader& reader) {
-  doors::scan_doors(
-      doors::ScanContext{door_context(reader), binding_->image_base, walk, *slice_clock});
+void ScanRig::scan_through(game::BlockReader& reads, doors::Slice& slice) {
+  doors::scan_doors(doors::ScanContext{door_context(reads), binding_->image_base, walk, slice});
 }
 
 }  // namespace ravelhatch::standin

@@ -40,29 +40,28 @@ class ScanRig {
   ManualClock clock;
   // What times the scan's slice: the clock above unless the owner chooses another.
   const platform::MonotonicClock* slice_clock = &clock;
-  // With block reads on, each scan reads through a block reader of its own over the rig's
-  // memory, as the plug-in's calls do; the memory then sees the block reads and the reads that
-  // go straight through.
+  // Each scan reads through a block reader of its own over the rig's memory, as the plug-in's
+  // calls do. With block reads on, the memory sees the block reads and the reads that go
+  // straight through; with them off, every read goes straight through.
   bool block_reads = false;
-  game::ReadBlocks read_blocks;
+  game::ReadRoom read_room;
 
   [[nodiscard]] const game::BoundFunctions& functions() const { return binding_->functions; }
   [[nodiscard]] std::uint64_t image_base() const { return binding_->image_base; }
 
-  // The policy's view of a scan that reads through `reader`, in the own process's regions.
-  [[nodiscard]] doors::DoorContext door_context(const game::MemoryReader& reader);
-  [[nodiscard]] doors::DoorContext door_context() { return door_context(memory_); }
+  // The policy's view of a scan that reads through `reads`, in the own process's regions.
+  [[nodiscard]] doors::DoorContext door_context(game::BlockReader& reads);
 
-  // One call of the scan.
+  // One call of the scan, its slice started at the call's start.
   void scan();
   // What the plug-in's interval tick does once bound: the world gate, then the scan, both
-  // through one block reader.
+  // through one block reader, within one slice.
   void interval_call();
   // Calls of the scan until the pass is complete, at most `most_calls`; returns how many it took.
   std::uint64_t pass(std::uint64_t most_calls = 1000);
 
  private:
-  void scan_through(const game::MemoryReader& reader);
+  void scan_through(game::BlockReader& reads, doors::Slice& slice);
 
   const game::MemoryReader& memory_;
   std::optional<game::GameBinding> binding_;
