@@ -1,7 +1,8 @@
 // read_cost: what one guarded read of the own process costs by its size, next to one 8-byte read
-// measured in the same run. Under Wine every guarded read is a round trip to the wineserver, so
-// the ratios tell how many bytes one read may copy before the copying, not the round trip, is
-// what it costs. Plain C++ without Google Benchmark, so that the Windows build has it too.
+// measured in the same run. Under Wine 8 every guarded read is a round trip to the wineserver,
+// so the ratios tell how many bytes one read may copy before the copying, not the round trip, is
+// what it costs; Wine 10 copies in the process, as Windows does. Plain C++ without Google
+// Benchmark, so that the Windows build has it too.
 //
 //     read_cost [--repeats N]      (default 30; the test command's smoke run uses 1)
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "game/guarded_read.hpp"
+#include "standin/host_os.hpp"
 
 namespace {
 
@@ -123,7 +125,8 @@ int main(int argc, char** argv) {
   for (std::size_t s = 0; s < sizes.size(); ++s) spreads[s] = spread_of(times[s]);
   const Spread one_read = spreads[0];
   const Spread page = spreads[1];
-  std::printf("read_cost: one guarded read of the own process; reads of each size: %d\n", repeats);
+  std::printf("read_cost: one guarded read of the own process, on %s; reads of each size: %d\n",
+              standin::system_name().c_str(), repeats);
   std::printf("%11s %11s %11s %13s %10s %20s\n", "size", "median us", "p90 us", "median / 8 B",
               "p90 / 8 B", "us per KiB > 4 KiB");
   for (std::size_t s = 0; s < sizes.size(); ++s) {

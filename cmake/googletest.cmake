@@ -25,12 +25,15 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
   set(RAVELHATCH_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for the tests")
   set(RAVELHATCH_WINE_ENV env -u DISPLAY WINEPREFIX=${RAVELHATCH_WINEPREFIX} WINEDEBUG=-all
                           "WINEDLLOVERRIDES=mscoree,mshtml=")
+  # wine.sh runs the machine's Wine, or the Wine of the tree that RAVELHATCH_WINE_TREE names
+  # when the tests run (the test command's current-Wine step), without building again.
+  set(RAVELHATCH_WINE_COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/wine.sh ${RAVELHATCH_WINE})
   # wine-run.sh starts a program again when Wine loses it before it runs (see there); it
   # collects the program's output in a file first.
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      ${RAVELHATCH_WINE_ENV} ${PROJECT_SOURCE_DIR}/scripts/lib/wine-run.sh ${RAVELHATCH_WINE})
+      ${RAVELHATCH_WINE_ENV} ${PROJECT_SOURCE_DIR}/scripts/lib/wine-run.sh ${RAVELHATCH_WINE_COMMAND})
   # For the tests of what a program does with its own output: Wine with nothing in between.
-  set(RAVELHATCH_DIRECT_EMULATOR ${RAVELHATCH_WINE_ENV} ${RAVELHATCH_WINE})
+  set(RAVELHATCH_DIRECT_EMULATOR ${RAVELHATCH_WINE_ENV} ${RAVELHATCH_WINE_COMMAND})
 endif()
 
 # ravelhatch_add_gtest(target sources... [LIBS libs...]): a test program run by ctest, one ctest

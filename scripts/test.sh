@@ -2,7 +2,8 @@
 # Runs every test of the project from a fresh clone: installs the toolchain when missing, builds
 # the Windows DLL twice (mingw-w64 GCC, and clang with lld) and its release zip, the native build
 # (ASan + UBSan), the fuzz targets (clang's libFuzzer), the ThreadSanitizer build (clang) and the
-# benchmarks (Google Benchmark), runs both Windows builds' tests under Wine, the native tests,
+# benchmarks (Google Benchmark), runs both Windows builds' tests under Wine, the GCC build's also
+# under a current Wine (made once as a Debian 13 tree, where root may), the native tests,
 # bounded fuzz runs, the tests under ThreadSanitizer and a short smoke run of each benchmark
 # (which asserts nothing about time), and ends with one summary line.
 set -euo pipefail
@@ -10,6 +11,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=lib/toolchain.sh
 source scripts/lib/toolchain.sh
+# shellcheck source=lib/current-wine.sh
+source scripts/lib/current-wine.sh
 
 ensure_packages
 jobs=$(nproc)
@@ -46,6 +49,27 @@ for preset in windows windows-clang native fuzz tsan; do
   ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml" || status=1
   step_done "test $preset"
 done
+
+# The Windows test programs and the simulator's program tests once more, under a current Wine
+# (scripts/lib/current-wine.sh): it copies the own process's memory in-process, as Windows does,
+# where the machine's Wine 8 asks its server, and it refuses a no-access page. Its Debian tree is
+# made once, outside the clone; where it cannot be made the step says why and counts as skipped.
+echo "== test: windows under the current Wine"
+current_xml="$results/windows-current-wine.xml"
+if why=$(make_current_wine_tree 2>&1); then
+  step_done "make current Wine tree"
+  wine_version=$(current_wine_version || true)
+  echo "  ${wine_version:-a Wine that does not say its version} in $current_wine_tree"
+  with_current_wine "$root" "$root/build/windows" \
+    ctest --test-dir "$root/build/windows" -LE '^build$' -j "$jobs" --output-on-failure \
+    --output-junit "$current_xml" || status=1
+  step_done "test windows under ${wine_version%% (*}"
+else
+  echo "  skipped: $why"
+  printf '<testsuite name="windows-current-wine">\n  <testcase name="windows under the current Wine" status="notrun"/>\n</testsuite>\n' \
+    >"$current_xml"
+  step_done "test windows under the current Wine (skipped)"
+fi
 
 # Each benchmark program once, briefly, on the small pools: it must run its benchmarks to the
 # end without an error. Counted like a test, one entry per program.

@@ -83,7 +83,7 @@ struct PoolWalkState {
 // so that the fixed reads of a call (the world gate, the focus object, the pool descriptor, the
 // flag words) count against it. The work of a pass is cut into slices so that no game frame
 // carries more than about a millisecond of it, while the pass still ends within a few frames:
-// under Wine every guarded read is a round trip to the wineserver and a whole pass would cost
+// under Wine 8 every guarded read is a round trip to the wineserver and a whole pass would cost
 // many milliseconds in one frame.
 inline constexpr std::uint64_t slice_microseconds = 1000;
 
@@ -118,7 +118,7 @@ struct ScanContext {
 };
 
 // Each chunk of the pool is read with one guarded read of at most this many bytes: the cost of a
-// read grows with its size (under Wine about 3-4 us per KiB beyond the first 4 KiB), so a bound
+// read grows with its size (under Wine 8 about 1-4 us per KiB beyond the first 4 KiB), so a bound
 // in bytes keeps any one read a small part of the walk's budget whatever the element size. The
 // flag words of a pass are taken in pieces of this size too.
 inline constexpr std::uint64_t chunk_bytes = 65536;

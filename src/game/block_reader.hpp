@@ -1,10 +1,11 @@
 #pragma once
 
 // Block reads: within one call of the plug-in, a small guarded read is served from a copy of the
-// aligned block that holds it, read once with one guarded read. Under Wine every guarded read is
-// a round trip to the wineserver that costs about as much as copying 25-30 KiB, and the objects
-// one call reads (model records and infos, door components, the pool's flag words, the image's
-// globals) lie close together, so one block read stands for many small ones.
+// aligned block that holds it, read once with one guarded read. Under Wine 8 every guarded read
+// is a round trip to the wineserver that costs about as much as copying 25-45 KiB (under Wine 10
+// about 10 KiB, natively about 20 KiB), and the objects one call reads (model records and infos,
+// door components, the pool's flag words, the image's globals) lie close together, so one block
+// read stands for many small ones. Measured, a pass is faster with blocks on all three.
 //
 // A block is clipped to the region that holds the address, so that it never reaches into pages
 // of another kind, and the region's answer is trusted only when it holds the address. When a

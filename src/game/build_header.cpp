@@ -23,7 +23,7 @@ T field_at(HeaderPage page, std::uint32_t offset) {
 using PageCopy = std::array<std::uint8_t, header_layout.header_page_size>;
 
 // One guarded read of the whole page, so that a region without a header costs one read. The
-// tests run on the copy: memory that can be copied may still fault when touched (under Wine the
+// tests run on the copy: memory that can be copied may still fault when touched (under Wine 8 the
 // copy reads through page protection) or change afterwards.
 bool copy_header_page(std::uint64_t base, PageCopy& page, const MemoryReader& reader) {
   return guarded_read_bytes(base, page.data(), page.size(), reader);

@@ -220,7 +220,8 @@ inline constexpr Message messages[] = {
      .text = "scan took {} ms ({} slow so far)",
      .meaning = "one scan took over 15 ms, which the game can feel; after three of them the "
                 "plug-in stops",
-     .cause = "a busy machine, or Wine or Proton, where every read of game memory is much slower",
+     .cause = "a busy machine, or Wine 8 or a Proton built on it, where every read of game "
+              "memory is much slower",
      .remedy = "lower `radius` or `max_doors`, raise `interval_ms`; see Wine and Proton"},
     {.id = MessageId::scan_too_slow,
      .level = LogLevel::error,

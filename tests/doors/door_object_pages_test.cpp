@@ -11,7 +11,7 @@
 #include "game/guarded_read.hpp"
 #include "game/test_pages.hpp"
 #include "standin/host_os.hpp"
-#include "support/wine_skip.hpp"
+#include "support/unreadable_memory.hpp"
 
 namespace ravelhatch::doors {
 namespace {
@@ -21,7 +21,7 @@ using game::fakes::TestPages;
 class DoorObjectPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+    if (!testing::no_access_pages_fail()) GTEST_SKIP() << testing::no_access_pages_read;
     pages_.commit(0);
     pages_.commit(1);
     pages_.protect(1, standin::PageAccess::none);

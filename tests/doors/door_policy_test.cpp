@@ -16,7 +16,7 @@
 #include "game/test_pages.hpp"
 #include "standin/game_layout.hpp"
 #include "standin/host_os.hpp"
-#include "support/wine_skip.hpp"
+#include "support/unreadable_memory.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -283,8 +283,8 @@ class DoorPolicyRejection : public ::testing::TestWithParam<RejectionCase> {};
 
 TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
   const RejectionCase& c = GetParam();
-  if (c.needs_unreadable_pages && standin::running_under_wine()) {
-    GTEST_SKIP() << testing::wine_reads_protected_pages;
+  if (c.needs_unreadable_pages && !testing::no_access_pages_fail()) {
+    GTEST_SKIP() << testing::no_access_pages_read;
   }
   DoorWorld world;
   world.settings.require_hinged = c.require_hinged;

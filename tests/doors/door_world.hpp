@@ -58,7 +58,7 @@ class RecordingReader final : public game::MemoryReader {
   }
   void refuse_nothing() { refused_.clear(); }
   // From here on every request of at least `bytes` bytes moves `clock` on by `nanoseconds`, as a
-  // large read under Wine takes milliseconds.
+  // large read under Wine 8 takes milliseconds.
   void charge_reads_of(std::size_t bytes, const standin::ManualClock& clock,
                        std::uint64_t nanoseconds) {
     charged_from_bytes_ = bytes;

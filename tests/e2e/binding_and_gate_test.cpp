@@ -36,7 +36,7 @@ std::string verified_line(const standin::StandInGame& game) {
 void interval_tick(standin::StandInHost& host) { host.tick_steps({0.25, 0.25, 0.25, 0.25}); }
 
 // The image scan goes on in steps of bounded time, one per interval tick: on a busy machine (and
-// under Wine, where every read is a round trip to the wineserver) it can take more than one.
+// under Wine 8, where every read is a round trip to the wineserver) it can take more than one.
 void interval_ticks_until(standin::StandInHost& host, const std::string& line) {
   for (int ticks = 0; ticks < 200 && !has_line(host.texts(), line); ++ticks) interval_tick(host);
 }

@@ -152,8 +152,8 @@ TEST_F(DoorsEndToEnd, ADoorThatStaysShutIsTriedAgainAfterRetrySecsOfHostSteps) {
 
 // The shipped library itself, in a plug-in folder of its own whose ravelhatch.ini drops the start
 // delay and turns probing on: its first interval tick binds the game and scans. A scan stops
-// after a slice of 1 ms of real time, which under Wine on a busy machine may come after the first
-// door; the scans of the following ticks go on from there until the pass is complete.
+// after a slice of 1 ms of real time, which under Wine 8 on a busy machine may come after the
+// first door; the scans of the following ticks go on from there until the pass is complete.
 TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
   namespace fs = std::filesystem;
   standin::TempFolder temp;
@@ -172,7 +172,7 @@ TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
     standin::StandInHost host(standin::utf8_of(library));
     host.options.target_image_base = game.image_base();
     ASSERT_EQ(host.init(), 0);
-    // A scan stops after a slice of 1 ms and the next tick's goes on: under a busy Wine, where
+    // A scan stops after a slice of 1 ms and the next tick's goes on: under a busy Wine 8, where
     // every read is a round trip to the wineserver, the three doors can take more than one scan.
     // Interval ticks of 1 s until the last door in the pool has been seen, at most 30.
     const std::string open_line = "[ravelhatch] door entity " + hex(game.entity_address(open)) +

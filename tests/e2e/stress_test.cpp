@@ -20,6 +20,7 @@
 #include "standin/stand_in_host.hpp"
 #include "support/eventually.hpp"
 #include "support/scanning_plugin.hpp"
+#include "support/unreadable_memory.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -58,8 +59,9 @@ TEST(Stress, TicksFlatOutWhileAnotherThreadCyclesInitAndShutdown) {
       std::this_thread::yield();
     }
   });
-  // Under Wine every guarded read of a scan is a round trip to the server: fewer cycles there.
-  const int cycles = standin::running_under_wine() ? 200 : 2000;
+  // Where a guarded read is a round trip to a server (Wine 8), every scan costs milliseconds:
+  // fewer cycles there.
+  const int cycles = guarded_reads_are_round_trips() ? 200 : 2000;
   for (int i = 0; i < cycles; ++i) {
     ASSERT_EQ(world.host.init(), 0) << "cycle " << i;
     world.host.shutdown();
@@ -200,9 +202,10 @@ TEST(Stress, ShutdownsAtRandomPointsOfARunningTickLeaveNothingCallingAfterThem) 
     while (hold_the_tick.load() && !shutdown_began.load()) std::this_thread::yield();
   });
   const ScriptThread script(host);
+  // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): a fixed seed, so that a failure repeats
   std::mt19937 random(20261221);
-  // Under Wine every guarded read of a scan is a round trip to the server: fewer there.
-  const int shutdowns = standin::running_under_wine() ? 300 : 1000;
+  // Where every guarded read of a scan is a round trip to a server (Wine 8): fewer there.
+  const int shutdowns = guarded_reads_are_round_trips() ? 300 : 1000;
   for (int shutdown = 0; shutdown < shutdowns; ++shutdown) {
     ASSERT_EQ(host.init(), 0) << "shutdown " << shutdown;
     met.store(false);
@@ -234,8 +237,10 @@ void expect_one_session(const std::vector<std::string>& texts, int reload) {
   for (const std::string& text : texts) {
     if (text.starts_with("[ravelhatch] scan took ")) {
       ++slow;
-      EXPECT_TRUE(text.ends_with("(" + std::to_string(slow) + " slow so far)"))
-          << "reload " << reload << ": " << text;
+      // Appended, not "(" + ...: GCC 12 warns falsely (-Wrestrict) of a string inserted at 0.
+      std::string count_words = "(";
+      count_words += std::to_string(slow) + " slow so far)";
+      EXPECT_TRUE(text.ends_with(count_words)) << "reload " << reload << ": " << text;
     }
     if (text == "[ravelhatch] scan is too slow; plugin disabled for this session") {
       EXPECT_EQ(slow, 3) << "reload " << reload;
@@ -283,6 +288,7 @@ TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
     while (!init_began.load()) std::this_thread::yield();
   });
   const ScriptThread script(host);
+  // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): a fixed seed, so that a failure repeats
   std::mt19937 random(20261222);
   // What the next session's third slow scan does: where it waits, and whether past the bound.
   const auto plan_next_session = [&] {
@@ -300,7 +306,7 @@ TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
   };
   plan_next_session();
   start_session();
-  const int reloads = standin::running_under_wine() ? 100 : 200;
+  const int reloads = guarded_reads_are_round_trips() ? 100 : 200;
   for (int reload = 0; reload < reloads; ++reload) {
     ASSERT_TRUE(eventually([&] { return calls_of_third.load() > meet_after.load(); }))
         << "reload " << reload;

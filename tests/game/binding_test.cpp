@@ -17,7 +17,7 @@
 #include "standin/regions_below_image.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
-#include "support/wine_skip.hpp"
+#include "support/unreadable_memory.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::game {
@@ -236,7 +236,7 @@ TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
 }
 
 TEST_F(Binding, AFunctionOnAnUnreadablePageIsNotReadable) {
-  if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+  if (!testing::no_access_pages_fail()) GTEST_SKIP() << testing::no_access_pages_read;
   game.image().make_function_unreadable(&GameFunctions::door_set_open_ratio);
   Host host;
   EXPECT_EQ(bind(host), std::nullopt);
@@ -246,8 +246,8 @@ TEST_F(Binding, AFunctionOnAnUnreadablePageIsNotReadable) {
           prefix + "door_set_open_ratio at rva 0x5e8200 is not readable; plugin stays inactive"}));
 }
 
-// Under Wine the protected page reads like any other: its bytes are compared on a copy, so the
-// verification gives its answer without touching the page, which would fault.
+// Where a protected page reads like any other (Wine 8), its bytes are compared on a copy, so
+// the verification gives its answer without touching the page, which would fault.
 TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
   const GameFunction function = &GameFunctions::get_model_info_by_id;
   game.image().change_function_byte(function, 40,
@@ -256,7 +256,7 @@ TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
   Host host;
   EXPECT_EQ(bind(host), std::nullopt);
   const std::string reason =
-      standin::running_under_wine() ? "does not match the expected bytes" : "is not readable";
+      testing::no_access_pages_fail() ? "is not readable" : "does not match the expected bytes";
   EXPECT_EQ(log.texts(),
             (std::vector<std::string>{prefix + "get_model_info_by_id at rva 0x4e929d0 " + reason +
                                       "; plugin stays inactive"}));

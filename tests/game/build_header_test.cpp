@@ -11,6 +11,7 @@
 #include "memory_fakes.hpp"
 #include "standin/host_os.hpp"
 #include "standin/stand_in_game.hpp"
+#include "support/unreadable_memory.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::game {
@@ -138,16 +139,17 @@ TEST(BuildHeader, TheStandInImageHasTheSupportedHeader) {
             HeaderTest::e_lfanew_range);
 }
 
-// Natively and on Windows a protected header page cannot be read. Under Wine it can, and the
-// check then runs on its copy without touching the page itself, which would fault.
+// Natively, on Windows and under Wine 10 a protected header page cannot be read. Under Wine 8
+// it can, and the check then runs on its copy without touching the page itself, which would
+// fault.
 TEST(BuildHeader, AProtectedHeaderPageIsNeverTouched) {
   standin::StandInGame game;
   game.image().make_header_unreadable();
-  if (standin::running_under_wine()) {
-    EXPECT_TRUE(check_build_header(game.image_base(), game::process_reader()));
-  } else {
+  if (testing::no_access_pages_fail()) {
     EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),
               HeaderTest::header_page_readable);
+  } else {
+    EXPECT_TRUE(check_build_header(game.image_base(), game::process_reader()));
   }
 }
 

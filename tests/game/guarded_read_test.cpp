@@ -11,7 +11,7 @@
 
 #include "memory_fakes.hpp"
 #include "standin/host_os.hpp"
-#include "support/wine_skip.hpp"
+#include "support/unreadable_memory.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::game {
@@ -144,7 +144,7 @@ TEST(RangeReadable, RefusesRangesThatWrapOrStartLow) {
   EXPECT_TRUE(range_readable(0x10000, 16, memory));
 }
 
-// The failure path of the real system call, everywhere and under Wine too, which reads every
+// The failure path of the real system call, everywhere, also under Wine 8, which reads every
 // page Linux maps: addresses above the user address space and non-canonical ones fail as a
 // whole, without a fault, whatever the size, as do ranges that run into them.
 TEST(GuardedRead, AddressesOutsideTheUserSpaceFailWithoutAFault) {
@@ -173,7 +173,8 @@ TEST(GuardedRead, AddressesOutsideTheUserSpaceFailWithoutAFault) {
 }
 
 TEST(GuardedRead, UnreadablePagesFailWithoutAFault) {
-  if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+  if (!testing::no_access_pages_fail()) GTEST_SKIP() << testing::no_access_pages_read;
+  if (!testing::unmapped_memory_fails()) GTEST_SKIP() << testing::unmapped_memory_reads;
   TestPages pages(2);
   pages.commit(0, PageAccess::none);
   EXPECT_FALSE(guarded_read<std::uint8_t>(pages.address(0), game::process_reader()).has_value());
@@ -191,7 +192,7 @@ TEST(GuardedRead, UnreadablePagesFailWithoutAFault) {
 }
 
 TEST(GuardedRead, AReadIntoTheNextUnmappedPageFailsAsAWhole) {
-  if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+  if (!testing::unmapped_memory_fails()) GTEST_SKIP() << testing::unmapped_memory_reads;
   const PageBeforeAHole memory;
   const std::uint64_t filler = 0x0123456789ABCDEF;
   std::memcpy(reinterpret_cast<void*>(memory.hole() - 8), &filler, 8);
@@ -207,7 +208,7 @@ TEST(GuardedRead, AReadIntoTheNextUnmappedPageFailsAsAWhole) {
 }
 
 TEST(GuardedRead, AReadIntoTheNextProtectedPageFailsAsAWhole) {
-  if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+  if (!testing::no_access_pages_fail()) GTEST_SKIP() << testing::no_access_pages_read;
   TestPages pages(2);
   pages.commit(0);
   pages.commit(1, PageAccess::none);
@@ -218,18 +219,19 @@ TEST(GuardedRead, AReadIntoTheNextProtectedPageFailsAsAWhole) {
   EXPECT_FALSE(range_readable(pages.address(1) - 2048, 4096, game::process_reader()));
 }
 
-// What the binding relies on under Wine: a protected page is read through (so a probe cannot
-// prove it safe to touch), and reading it through the system does not fault.
-TEST(GuardedRead, AProtectedPageUnderWineIsCopiedWithoutAFault) {
+// A protected page either fails to read or, where the system reads it anyway (Wine 8, whose
+// wineserver copies it), gives its own bytes, without a fault either way. The binding relies on
+// the second form: there a successful read cannot prove a page safe to touch.
+TEST(GuardedRead, AProtectedPageFailsOrGivesItsOwnBytesWithoutAFault) {
   TestPages pages(1);
   pages.commit(0);
   const std::uint32_t marker = 0x5EC12E7;
   std::memcpy(pages.bytes(0), &marker, 4);
   pages.protect(0, PageAccess::none);
-  if (standin::running_under_wine()) {
-    EXPECT_EQ(guarded_read<std::uint32_t>(pages.address(0), game::process_reader()), marker);
-  } else {
+  if (testing::no_access_pages_fail()) {
     EXPECT_FALSE(guarded_read<std::uint32_t>(pages.address(0), game::process_reader()).has_value());
+  } else {
+    EXPECT_EQ(guarded_read<std::uint32_t>(pages.address(0), game::process_reader()), marker);
   }
 }
 

@@ -210,8 +210,8 @@ TEST(ImageScan, PassesOverAHeaderThatIsNotTheFirstRegionOfItsAllocation) {
   EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), std::nullopt);
 }
 
-// A protected first region is passed over without a fault: natively and on Windows it cannot be
-// read, and under Wine, which reads it anyway, its header is tested on a copy.
+// A protected first region is passed over without a fault: natively, on Windows and under Wine 10
+// it cannot be read, and under Wine 8, which reads it anyway, its header is tested on a copy.
 TEST(ImageScan, PassesOverAProtectedFirstRegionWithoutAFault) {
   standin::StandInGame game;
   standin::StandInImage& other = game.add_image();
@@ -222,8 +222,8 @@ TEST(ImageScan, PassesOverAProtectedFirstRegionWithoutAFault) {
   EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), higher.base());
 }
 
-// Under Wine a protected header page reads like any other, so the image behind it is found
-// (without touching it); natively and on Windows it is passed over.
+// Under Wine 8 a protected header page reads like any other, so the image behind it is found
+// (without touching it); natively, on Windows and under Wine 10 it is passed over.
 TEST(ImageScan, AProtectedImageIsFoundOnlyWhereItCanBeRead) {
   standin::StandInGame game;
   standin::StandInImage& other = game.add_image();

@@ -16,7 +16,7 @@
 #include "standin/game_layout.hpp"
 #include "standin/host_os.hpp"
 #include "support/captured_log.hpp"
-#include "support/wine_skip.hpp"
+#include "support/unreadable_memory.hpp"
 #include "test_pages.hpp"
 
 namespace ravelhatch::testing {
@@ -293,7 +293,7 @@ TEST(StandInGame, ComponentAndLockFieldsCanBeBroken) {
 }
 
 TEST(StandInGame, ADoorObjectCanEndOnAPageThatCannotBeRead) {
-  if (standin::running_under_wine()) GTEST_SKIP() << testing::wine_reads_protected_pages;
+  if (!testing::no_access_pages_fail()) GTEST_SKIP() << testing::no_access_pages_read;
   standin::StandInGame game;
   const std::uint32_t slot = game.add_entity(
       {.door = standin::DoorSpec{.component_tail_unreadable = true, .lock_tail_unreadable = true}});

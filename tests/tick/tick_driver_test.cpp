@@ -23,7 +23,7 @@
 #include "standin/regions_below_image.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
-#include "support/wine_skip.hpp"
+#include "support/unreadable_memory.hpp"
 #include "tick/pool_scan.hpp"
 
 namespace ravelhatch::tick {
@@ -620,9 +620,7 @@ TEST(GateValues, ReadyOnlyWithAllFiveReadyValues) {
 }
 
 TEST(GateValues, OneUnreadableValueMakesTheReadingAbsent) {
-  if (standin::running_under_wine()) {
-    GTEST_SKIP() << testing::wine_reads_protected_pages;
-  }
+  if (!testing::no_access_pages_fail()) GTEST_SKIP() << testing::no_access_pages_read;
   StandInGame game;
   game::BlockReader reads(game::process_reader());
   ASSERT_TRUE(game::read_gate_values(game.image_base(), game::supported_build, reads).has_value());

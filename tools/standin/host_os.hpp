@@ -66,8 +66,10 @@ void release_memory(void* base, std::size_t size);
 // Makes a FIFO (a named pipe) at `path`; false where the system has none or it fails (Windows).
 bool make_fifo(const std::string& path);
 
-// True when the program runs under Wine rather than on Windows or natively.
-[[nodiscard]] bool running_under_wine();
+// What the program runs on, for the figures a program reports: "Wine 10.0" (the version Wine
+// gives), "Windows" or "Linux, natively". Tests ask the system what it does instead (how a
+// guarded read of a no-access page ends), which differs between Wines.
+[[nodiscard]] std::string system_name();
 
 // The program's arguments after its name, as UTF-8 (Windows: from the wide command line, so that
 // names outside the ANSI code page survive; natively: argv as given).

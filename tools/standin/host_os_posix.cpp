@@ -97,7 +97,7 @@ bool protect_memory(void* address, std::size_t size, PageAccess access) {
 
 void release_memory(void* base, std::size_t size) { munmap(base, size); }
 
-bool running_under_wine() { return false; }
+std::string system_name() { return "Linux, natively"; }
 
 std::optional<std::uint32_t> lowest_free_tls_slot() { return std::nullopt; }
 

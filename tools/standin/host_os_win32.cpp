@@ -166,9 +166,16 @@ bool protect_memory(void* address, std::size_t size, PageAccess access) {
 
 void release_memory(void* base, std::size_t) { VirtualFree(base, 0, MEM_RELEASE); }
 
-bool running_under_wine() {
+std::string system_name() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  if (ntdll == nullptr) return "Windows";
+  using VersionFunction = const char* (*)();
+  // Through void*, as a library's symbol is taken everywhere here (FARPROC has no arguments).
+  const auto version = reinterpret_cast<VersionFunction>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
+  if (version == nullptr) return "Windows";
+  const char* text = version();
+  return std::string("Wine ") + (text != nullptr ? text : "(no version)");
 }
 
 std::vector<std::string> program_arguments(int, char**) {

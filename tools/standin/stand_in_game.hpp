@@ -87,7 +87,8 @@ struct DoorSpec {
   // What get_door_comp answers for the id in place of the component's address (0 for none).
   std::optional<std::uint64_t> reported_component{};
   // Places the component (or the lock object) so that its last byte, and the bytes after its
-  // fields, lie on a page that cannot be read (natively and on Windows; Wine reads it anyway).
+  // fields, lie on a page that cannot be read (natively, on Windows and under Wine 10; Wine 8
+  // reads it anyway).
   bool component_tail_unreadable = false;
   bool lock_tail_unreadable = false;
 };

@@ -1,0 +1,89 @@
+#pragma once
+
+// What a guarded read does with memory that cannot be read, asked of the system itself rather
+// than of its name, so that each test that needs such memory runs wherever it can be made.
+// Natively, on Windows and under Wine 10 a guarded read fails on a page with no access, on a
+// reserved page and on released memory; Wine 8's ReadProcessMemory asks the wineserver instead,
+// which copies a no-access page and gives zeros for reserved and released memory.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <iterator>
+
+#include "game/guarded_read.hpp"
+#include "game/test_pages.hpp"
+#include "standin/host_os.hpp"
+
+namespace ravelhatch::testing {
+
+// Whether a guarded read fails on each kind of memory, probed once per test program.
+struct UnreadableMemory {
+  bool no_access_page = false;   // committed, then given no access
+  bool reserved_page = false;    // reserved and never committed
+  bool released_memory = false;  // given back
+};
+
+[[nodiscard]] inline const UnreadableMemory& unreadable_memory() {
+  static const UnreadableMemory probed = [] {
+    UnreadableMemory found;
+    game::fakes::TestPages pages(2);
+    pages.commit(0, standin::PageAccess::none);
+    const auto fails = [](std::uint64_t address) {
+      return !game::guarded_read<std::uint8_t>(address, game::process_reader()).has_value();
+    };
+    found.no_access_page = fails(pages.address(0));
+    found.reserved_page = fails(pages.address(1));
+    const std::uint64_t gone = pages.address(0);
+    pages.release();
+    found.released_memory = fails(gone);
+    return found;
+  }();
+  return probed;
+}
+
+// Whether a no-access page can be made here: a guarded read of one fails.
+[[nodiscard]] inline bool no_access_pages_fail() { return unreadable_memory().no_access_page; }
+// Whether reserved and released memory read as unreadable here.
+[[nodiscard]] inline bool unmapped_memory_fails() {
+  return unreadable_memory().reserved_page && unreadable_memory().released_memory;
+}
+
+inline const char* const no_access_pages_read =
+    "a guarded read of a PAGE_NOACCESS page succeeds on this system (Wine 8 copies it through "
+    "the wineserver), so no page that cannot be read can be made here";
+inline const char* const unmapped_memory_reads =
+    "a guarded read of reserved or released memory succeeds on this system (Wine 8 gives zeros "
+    "for it), so no hole that cannot be read can be made here";
+
+// What one guarded read of 8 bytes costs here, in microseconds, measured once per program (the
+// median of a few rounds): about 1 natively, on Windows and under Wine 10, over 100 under Wine 8,
+// where every read is a round trip to the wineserver.
+[[nodiscard]] inline double guarded_read_microseconds() {
+  static const double measured = [] {
+    std::uint64_t value = 0;
+    const auto address = reinterpret_cast<std::uint64_t>(&value);
+    double rounds[5] = {};
+    for (double& round : rounds) {
+      constexpr int reads = 20;
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < reads; ++i) {
+        (void)game::guarded_read<std::uint64_t>(address, game::process_reader());
+      }
+      const std::chrono::duration<double, std::micro> took =
+          std::chrono::steady_clock::now() - start;
+      round = took.count() / reads;
+    }
+    std::sort(std::begin(rounds), std::end(rounds));
+    return rounds[2];
+  }();
+  return measured;
+}
+
+// Whether every guarded read here costs a round trip to a server (Wine 8): the stress tests,
+// whose every scan then costs milliseconds, make fewer cycles where it does.
+[[nodiscard]] inline bool guarded_reads_are_round_trips() {
+  return guarded_read_microseconds() > 20;
+}
+
+}  // namespace ravelhatch::testing
