@@ -13,12 +13,13 @@
 #include "plugin/state_lock.hpp"
 #include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
+#include "vocab/time.hpp"
 
 namespace ravelhatch::bench {
 namespace {
 
 // A step so small that no run of the benchmark adds up to the interval.
-constexpr double tiny_step = 1e-12;
+constexpr vocab::Seconds tiny_step{1e-12};
 
 void TickNotAnInterval(benchmark::State& state) {
   plugin::StateCell<tick::PluginState> cell;
@@ -31,8 +32,9 @@ void TickNotAnInterval(benchmark::State& state) {
   std::uint64_t interval_ticks = 0;
   for (auto _ : state) {
     const auto entry = cell.run([&](tick::PluginState& plugin) {
-      const double before = plugin.interval_accumulator;
-      benchmark::DoNotOptimize(tick::run_tick(plugin, tiny_step, environment));
+      const vocab::Seconds before = plugin.interval_accumulator;
+      tick::run_tick(plugin, tiny_step, environment);
+      benchmark::DoNotOptimize(plugin.interval_accumulator);
       if (plugin.interval_accumulator < before) ++interval_ticks;
     });
     if (entry != plugin::StateCell<tick::PluginState>::Entry::ran) {

@@ -333,8 +333,7 @@ void PoolPass::begin(const PoolDescriptor& pool) {
 
 bool Slice::may_go_on() const {
   if (!worked_) return true;
-  const platform::Elapsed spent = platform::elapsed_between(started_, clock_.now());
-  return spent.seconds == 0 && spent.nanoseconds <= slice_microseconds * 1000;
+  return vocab::elapsed_between(started_, clock_.now()) <= slice_duration;
 }
 
 void scan_doors(const ScanContext& context) {

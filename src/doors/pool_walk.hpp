@@ -7,12 +7,14 @@
 // over the pool that a scan cuts short, for either reason, is resumed by the next scan where it
 // stopped, so that every door in range gets its turn. The walk never writes game memory.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "doors/door_policy.hpp"
 #include "platform/platform.hpp"
+#include "vocab/time.hpp"
 
 namespace ravelhatch::doors {
 
@@ -85,7 +87,7 @@ struct PoolWalkState {
 // carries more than about a millisecond of it, while the pass still ends within a few frames:
 // under Wine 8 every guarded read is a round trip to the wineserver and a whole pass would cost
 // many milliseconds in one frame.
-inline constexpr std::uint64_t slice_microseconds = 1000;
+inline constexpr std::chrono::microseconds slice_duration{1000};
 
 // The one place where a call of the scan decides whether it may start another unit of work: a
 // piece of the flag words, a chunk read, or a slot within the radius. Until the call has done
@@ -95,7 +97,7 @@ inline constexpr std::uint64_t slice_microseconds = 1000;
 // plus one chunk read and one slot's work, or its fixed reads plus those.
 class Slice {
  public:
-  Slice(const platform::MonotonicClock& clock, platform::Instant started)
+  Slice(const platform::MonotonicClock& clock, vocab::MonotonicTime started)
       : clock_(clock), started_(started) {}
   // A unit of work has been done.
   void worked() { worked_ = true; }
@@ -104,7 +106,7 @@ class Slice {
 
  private:
   const platform::MonotonicClock& clock_;
-  platform::Instant started_;
+  vocab::MonotonicTime started_;
   bool worked_ = false;
 };
 

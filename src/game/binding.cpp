@@ -54,7 +54,7 @@ BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_
     }
   }
   const ImageScanStep step =
-      continue_image_scan(search.cursor, clock, image_scan_step_budget_us, memory, builds);
+      continue_image_scan(search.cursor, clock, image_scan_step_budget, memory, builds);
   switch (step.outcome) {
     case ImageScanStep::Outcome::found:
       return bind_at(step.image_base, memory, builds);

@@ -3,6 +3,7 @@
 // Binding the game: finding its image, proving it is the supported build, and verifying the
 // game functions. Runs once per plug-in state; the outcome is logged.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -39,7 +40,7 @@ struct BindingSearch {
 
 // The time one binding step may spend in the image scan. The clock is read between regions, so
 // a step ends at most one region's checks later: well inside a tick's 15 ms.
-inline constexpr std::uint64_t image_scan_step_budget_us = 10'000;
+inline constexpr std::chrono::milliseconds image_scan_step_budget{10};
 
 struct BindingStep {
   enum class Outcome { bound, inactive, searching };
@@ -49,7 +50,7 @@ struct BindingStep {
 };
 
 // One step of binding. The first step asks the host; a base it names is checked at once. Without
-// one, each step goes on with the image scan for at most `image_scan_step_budget_us` and
+// one, each step goes on with the image scan for at most `image_scan_step_budget` and
 // returns `searching` while the scan has more regions to look at. Once there is a candidate
 // base, the header check chooses the first of `builds` whose identity it has, and that build's
 // seven functions are verified: "verified game build; image base {:#x}; ready" and `bound`, or

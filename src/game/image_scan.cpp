@@ -27,13 +27,13 @@ bool holds_image(const platform::MemoryRegion& region, const MemoryReader& reade
 }  // namespace
 
 ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::MonotonicClock& clock,
-                                  std::uint64_t budget_us, GameMemory memory, KnownBuilds builds) {
-  const platform::Instant started = clock.now();
+                                  std::chrono::nanoseconds budget, GameMemory memory,
+                                  KnownBuilds builds) {
+  const vocab::MonotonicTime started = clock.now();
   if (cursor.walk == nullptr) cursor.walk = memory.regions.regions_upwards(cursor.next_region);
   for (bool first = true;; first = false) {
     // The clock is read between regions: the region in hand is always finished.
-    if (!first &&
-        platform::elapsed_between(started, clock.now()).whole_microseconds() >= budget_us) {
+    if (!first && vocab::elapsed_between(started, clock.now()) >= budget) {
       return {ImageScanStep::Outcome::paused};
     }
     const std::optional<platform::MemoryRegion> region = cursor.walk->next();

@@ -3,6 +3,7 @@
 // The search of the own address space for the image of a known build, for hosts that do
 // not name it. The search runs in steps of bounded time, so that no tick waits for all of it.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,11 +39,11 @@ struct ImageScanStep {
 // lies on pages that
 // may be executed (a copy of the image mapped as data has the same header and bytes).
 // One step from `cursor` upwards: it looks at one region at least, and before each further one
-// checks the clock, pausing once `budget_us` microseconds have gone by since the step began. A
+// checks the clock, pausing once `budget` has gone by since the step began. A
 // region that is no candidate costs no guarded read, one that fails the header test one.
 [[nodiscard]] ImageScanStep continue_image_scan(ImageScanCursor& cursor,
                                                 const platform::MonotonicClock& clock,
-                                                std::uint64_t budget_us, GameMemory memory,
+                                                std::chrono::nanoseconds budget, GameMemory memory,
                                                 KnownBuilds builds = known_builds);
 
 }  // namespace ravelhatch::game

@@ -9,17 +9,17 @@
 #include <optional>
 #include <string>
 
-#include "platform/instant.hpp"
 #include "platform/path_rules.hpp"
+#include "vocab/time.hpp"
 
 namespace ravelhatch::platform {
 
-// The source of monotonic instants. The plug-in takes it as a parameter wherever it measures
+// The source of monotonic readings. The plug-in takes it as a parameter wherever it measures
 // time, so that tests can drive time exactly.
 class MonotonicClock {
  public:
   virtual ~MonotonicClock() = default;
-  [[nodiscard]] virtual Instant now() const = 0;
+  [[nodiscard]] virtual vocab::MonotonicTime now() const = 0;
 };
 
 // The operating system's monotonic clock (QueryPerformanceCounter, CLOCK_MONOTONIC).

@@ -11,10 +11,11 @@ namespace {
 
 class SteadyClock final : public MonotonicClock {
  public:
-  Instant now() const override {
+  vocab::MonotonicTime now() const override {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return Instant{static_cast<std::int64_t>(now.tv_sec), static_cast<std::uint32_t>(now.tv_nsec)};
+    return vocab::MonotonicTime(std::chrono::seconds(now.tv_sec) +
+                                std::chrono::nanoseconds(now.tv_nsec));
   }
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 class PerformanceCounterClock final : public MonotonicClock {
  public:
-  Instant now() const override {
+  vocab::MonotonicTime now() const override {
     LARGE_INTEGER frequency;
     LARGE_INTEGER counter;
     QueryPerformanceFrequency(&frequency);
@@ -19,7 +19,8 @@ class PerformanceCounterClock final : public MonotonicClock {
     const std::int64_t whole = counter.QuadPart / ticks_per_second;
     const std::int64_t rest = counter.QuadPart % ticks_per_second;
     // rest < ticks_per_second, so rest * 1e9 stays far inside 64 bits for any real frequency.
-    return Instant{whole, static_cast<std::uint32_t>(rest * 1'000'000'000 / ticks_per_second)};
+    return vocab::MonotonicTime(std::chrono::seconds(whole) +
+                                std::chrono::nanoseconds(rest * 1'000'000'000 / ticks_per_second));
   }
 };
 

@@ -1,5 +1,6 @@
 #include "plugin/plugin.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "tick/plugin_state.hpp"
 #include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
+#include "vocab/time.hpp"
 
 namespace ravelhatch::plugin {
 namespace {
@@ -75,7 +77,7 @@ void run_tick_body(tick::PluginState& state, double step_seconds) {
   static const tick::PoolScan door_scan;
   const tick::TickEnvironment environment{runtime().clock, ask_host, door_scan,
                                           game::process_memory()};
-  tick::run_tick(state, step_seconds, environment);
+  tick::run_tick(state, vocab::Seconds(step_seconds), environment);
 }
 
 // Stops ticking and hands the registration back to the host, when there is one. The host is
@@ -92,18 +94,18 @@ void withdraw_registration(const host::HostApi& host) {
 
 // How long shutdown waits for a tick in progress on another thread, on the plug-in's clock. A
 // tick stops at the next test of its slice, so the wait is normally a few milliseconds.
-constexpr std::uint64_t shutdown_wait_ms = 250;
+constexpr std::chrono::milliseconds shutdown_wait{250};
 
 // Waits, after `stopped` was set, until no tick runs on another thread, or until the bound has
 // passed; a tick on the calling thread (shutdown from inside it) is not waited for. True when no
 // tick runs elsewhere any more. The clock is read only while a tick runs.
 bool wait_for_tick_elsewhere() {
   const platform::MonotonicClock& clock = runtime().clock;
-  std::optional<platform::Instant> began;
+  std::optional<vocab::MonotonicTime> began;
   return state_cell.wait_while_held_elsewhere([&clock, &began] {
-    const platform::Instant now = clock.now();
+    const vocab::MonotonicTime now = clock.now();
     if (!began) began = now;
-    return platform::elapsed_between(*began, now).whole_milliseconds() >= shutdown_wait_ms;
+    return vocab::elapsed_between(*began, now) >= shutdown_wait;
   });
 }
 
@@ -155,7 +157,7 @@ host::HostStatus plugin_init(const host::HostApi* host, host::PluginInfo* info) 
 void plugin_shutdown(const host::HostApi* host) {
   stopped.store(true);
   if (!wait_for_tick_elsewhere()) {
-    log<MessageId::tick_outlasted_shutdown>(decimal(shutdown_wait_ms));
+    log<MessageId::tick_outlasted_shutdown>(decimal(shutdown_wait.count()));
   }
   if (host == nullptr) return;
   withdraw_registration(*host);

@@ -10,28 +10,29 @@
 #include "game/block_reader.hpp"
 #include "platform/platform.hpp"
 #include "tick/tick_phase.hpp"
+#include "vocab/time.hpp"
 
 namespace ravelhatch::tick {
 
 // Everything the plug-in changes between ticks. Init builds a fresh one; the StateCell owns it,
 // and only the thread that holds the StateCell's lock touches it.
 struct PluginState {
-  PluginState(config::Settings loaded, platform::Instant created_at)
+  PluginState(config::Settings loaded, vocab::MonotonicTime created_at)
       : settings(std::move(loaded)), last_wait_message_at(created_at) {}
 
   // The configuration in force for this state; read-only once init has built it.
   const config::Settings settings;
 
   TickPhase phase = Locating{};
-  // Seconds summed since the last interval tick.
-  double interval_accumulator = 0.0;
+  // The steps summed since the last interval tick.
+  vocab::Seconds interval_accumulator{0.0};
   // The plug-in's own clock: the sum of the sanitised steps of every tick since init. It paces
   // scans, retries and per-door messages, and never decreases.
-  double plugin_clock = 0.0;
+  vocab::Seconds plugin_clock{0.0};
   // When the last "waiting for the world" line was logged; the moment of init to begin with.
-  platform::Instant last_wait_message_at;
+  vocab::MonotonicTime last_wait_message_at;
   // Start of the current stretch in which the world gate reads ready.
-  std::optional<platform::Instant> world_ready_since;
+  std::optional<vocab::MonotonicTime> world_ready_since;
   bool world_ready_logged = false;
   // Scans over budget; never lowered within a state.
   std::uint32_t slow_scan_count = 0;

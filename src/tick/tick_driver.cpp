@@ -1,6 +1,7 @@
 #include "tick/tick_driver.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -16,21 +17,20 @@ using host::decimal;
 using host::MessageId;
 
 // A frame longer than this does no work.
-constexpr double long_frame_seconds = 0.25;
-// The waiting line comes at most this often, in whole seconds.
-constexpr std::uint64_t wait_message_spacing_seconds = 30;
+constexpr vocab::Seconds long_frame{0.25};
+// A longer step counts as this long.
+constexpr vocab::Seconds longest_step{1.0};
+// The waiting line comes at most this often.
+constexpr std::chrono::seconds wait_message_spacing{30};
 // A scan over this many whole milliseconds counts as slow, and this many slow scans end all
 // scanning until the next init.
-constexpr std::uint64_t scan_budget_ms = 15;
+constexpr std::chrono::milliseconds scan_budget{15};
 constexpr std::uint32_t slow_scans_allowed = 3;
 
 // The lines about the world gate show the values the gate was just judged by.
 void report_waiting(PluginState& state, const std::optional<game::GateValues>& gate,
-                    platform::Instant now) {
-  if (platform::elapsed_between(state.last_wait_message_at, now).whole_seconds() <
-      wait_message_spacing_seconds) {
-    return;
-  }
+                    vocab::MonotonicTime now) {
+  if (vocab::elapsed_between(state.last_wait_message_at, now) < wait_message_spacing) return;
   state.last_wait_message_at = now;
   host::log<MessageId::waiting_for_world>(game::gate_values_text(gate));
 }
@@ -44,14 +44,14 @@ void report_world_ready_once(PluginState& state, const std::optional<game::GateV
 
 void timed_scan(PluginState& state, const game::GameBinding& binding,
                 const TickEnvironment& environment, doors::Slice& slice, game::BlockReader& reads) {
-  const platform::Instant started = environment.clock.now();
+  const vocab::MonotonicTime started = environment.clock.now();
   environment.scan.scan_doors(state, binding, slice, {reads, environment.memory.regions});
-  const std::uint64_t took_ms =
-      platform::elapsed_between(started, environment.clock.now()).whole_milliseconds();
-  if (took_ms <= scan_budget_ms) return;
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      vocab::elapsed_between(started, environment.clock.now()));
+  if (took <= scan_budget) return;
 
   ++state.slow_scan_count;
-  host::log<MessageId::slow_scan>(decimal(took_ms), decimal(state.slow_scan_count));
+  host::log<MessageId::slow_scan>(decimal(took.count()), decimal(state.slow_scan_count));
   if (state.slow_scan_count < slow_scans_allowed) return;
   state.switched_off = true;
   host::log<MessageId::scan_too_slow>();
@@ -63,7 +63,7 @@ void timed_scan(PluginState& state, const game::GameBinding& binding,
 // block reads, and the call's slice begins before the gate is read.
 void run_bound(PluginState& state, const game::GameBinding& binding,
                const TickEnvironment& environment) {
-  const platform::Instant now = environment.clock.now();
+  const vocab::MonotonicTime now = environment.clock.now();
   doors::Slice slice(environment.clock, now);
   game::BlockReader reads(state.read_room, environment.memory.reader, environment.memory.regions);
   const std::optional<game::GateValues> gate =
@@ -75,8 +75,8 @@ void run_bound(PluginState& state, const game::GameBinding& binding,
     return;
   }
   if (!state.world_ready_since) state.world_ready_since = now;
-  const double ready_for = platform::elapsed_between(*state.world_ready_since, now).in_seconds();
-  if (state.settings.start_delay_s > ready_for) return;
+  const vocab::Seconds ready_for = vocab::elapsed_between(*state.world_ready_since, now);
+  if (vocab::Seconds(state.settings.start_delay_s) > ready_for) return;
 
   report_world_ready_once(state, gate);
   timed_scan(state, binding, environment, slice, reads);
@@ -84,24 +84,26 @@ void run_bound(PluginState& state, const game::GameBinding& binding,
 
 }  // namespace
 
-double sanitize_step(double step_seconds) {
-  if (std::isnan(step_seconds) || std::isinf(step_seconds) || std::signbit(step_seconds)) {
-    return 0.0;
+vocab::Seconds sanitize_step(vocab::Seconds step) {
+  const double seconds = step.count();
+  if (std::isnan(seconds) || std::isinf(seconds) || std::signbit(seconds)) {
+    return vocab::Seconds::zero();
   }
-  return std::min(step_seconds, 1.0);
+  return std::min(step, longest_step);
 }
 
-void run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment) {
+void run_tick(PluginState& state, vocab::Seconds host_step, const TickEnvironment& environment) {
   if (state.switched_off) return;
-  const double step = sanitize_step(step_seconds);
+  const vocab::Seconds step = sanitize_step(host_step);
   state.plugin_clock += step;
   state.interval_accumulator += step;
-  const bool interval_tick = !(state.settings.interval_s > state.interval_accumulator);
+  const bool interval_tick =
+      !(vocab::Seconds(state.settings.interval_s) > state.interval_accumulator);
   // The excess over the interval is dropped.
-  if (interval_tick) state.interval_accumulator = 0.0;
+  if (interval_tick) state.interval_accumulator = vocab::Seconds::zero();
   // A long frame (a loading screen, a hitch) does no work, and the world a pass began in may be
   // gone after it: the pass ends.
-  if (step > long_frame_seconds) {
+  if (step > long_frame) {
     state.walk.pass.end();
     return;
   }

@@ -11,6 +11,7 @@
 #include "game/game_memory.hpp"
 #include "platform/platform.hpp"
 #include "tick/plugin_state.hpp"
+#include "vocab/time.hpp"
 
 namespace ravelhatch::tick {
 
@@ -38,9 +39,9 @@ struct TickEnvironment {
 
 // A host step of NaN, infinity or below zero (negative zero too) counts as 0; a finite step is
 // capped at 1 second.
-[[nodiscard]] double sanitize_step(double step_seconds);
+[[nodiscard]] vocab::Seconds sanitize_step(vocab::Seconds step);
 
 // Does nothing once the slow-scan limit has switched `state` off.
-void run_tick(PluginState& state, double step_seconds, const TickEnvironment& environment);
+void run_tick(PluginState& state, vocab::Seconds step, const TickEnvironment& environment);
 
 }  // namespace ravelhatch::tick

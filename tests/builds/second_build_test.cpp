@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,8 +69,8 @@ class SecondBuild : public ::testing::Test {
                                               .builds = builds};
       // In four steps of 0.25 s: a longer step counts as a long frame, on which nothing runs.
       for (int quarter = 0; quarter < 4; ++quarter) {
-        clock_.advance_seconds(0.25);
-        tick::run_tick(*state_, 0.25, environment);
+        clock_.advance(std::chrono::milliseconds(250));
+        tick::run_tick(*state_, vocab::Seconds(0.25), environment);
         ASSERT_FALSE(state_->switched_off);
       }
     }

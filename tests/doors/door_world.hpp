@@ -4,6 +4,7 @@
 // that records what is read and can be told to refuse chosen addresses.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -45,7 +46,7 @@ class RecordingReader final : public game::MemoryReader {
                           std::size_t& copied) const override {
     if (recording_) requests_.push_back({address, count});
     if (charged_clock_ != nullptr && count >= charged_from_bytes_) {
-      charged_clock_->advance_ns(charge_ns_);
+      charged_clock_->advance(charge_);
     }
     for (const auto& [first, end] : refused_) {
       if (address < end && first < address + count) return false;
@@ -57,13 +58,13 @@ class RecordingReader final : public game::MemoryReader {
     refused_.emplace_back(address, address + length);
   }
   void refuse_nothing() { refused_.clear(); }
-  // From here on every request of at least `bytes` bytes moves `clock` on by `nanoseconds`, as a
+  // From here on every request of at least `bytes` bytes moves `clock` on by `charge`, as a
   // large read under Wine 8 takes milliseconds.
   void charge_reads_of(std::size_t bytes, const standin::ManualClock& clock,
-                       std::uint64_t nanoseconds) {
+                       std::chrono::nanoseconds charge) {
     charged_from_bytes_ = bytes;
     charged_clock_ = &clock;
-    charge_ns_ = nanoseconds;
+    charge_ = charge;
   }
   [[nodiscard]] const std::vector<Request>& requests() const { return requests_; }
   // The requests for exactly `count` bytes.
@@ -84,7 +85,7 @@ class RecordingReader final : public game::MemoryReader {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> refused_;
   const standin::ManualClock* charged_clock_ = nullptr;
   std::size_t charged_from_bytes_ = 0;
-  std::uint64_t charge_ns_ = 0;
+  std::chrono::nanoseconds charge_{0};
 };
 
 // An entity of model `hash` (its model id `model_id`) at world position (x, y, z), with a door.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -19,6 +20,7 @@
 namespace ravelhatch::testing {
 namespace {
 
+using namespace std::chrono_literals;
 using game::GameFunctions;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -472,7 +474,7 @@ class PoolWalkPass : public ::testing::Test {
 TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
   // Each reading of the clock is 210 µs after the one before: one at the scan's start, one before
   // each chunk and one before each slot in range. The chunk at slot 512 starts 1050 µs in.
-  world.clock.step_every_reading(210'000);
+  world.clock.step_every_reading(210us);
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   EXPECT_EQ(resume_slot(world.walk), 512u);
   EXPECT_EQ(flag_reads(), 1u);
@@ -490,13 +492,13 @@ TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
 }
 
 TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
-  world.clock.step_every_reading(251'000);  // slot 300 would start 1004 µs in
+  world.clock.step_every_reading(251us);  // slot 300 would start 1004 µs in
   EXPECT_EQ(scan_and_take_handled(), ids_of({0}));
   EXPECT_EQ(resume_slot(world.walk), 300u);
 
   // Its chunk is read again from that slot, with the flag words of the pass's start.
   world.memory.forget_requests();
-  world.clock.step_every_reading(0);
+  world.clock.step_every_reading(0ns);
   EXPECT_EQ(scan_and_take_handled(), ids_of({300, 600, 900}));
   const std::uint64_t data = world.game.entity_address(0);
   EXPECT_EQ(world.memory.requests_of(256 * 0x100),
@@ -523,7 +525,7 @@ class PoolWalkBudget : public PoolWalkPass, public ::testing::WithParamInterface
 // chunk 256, slot 300, chunk 512, ...
 TEST_P(PoolWalkBudget, IsTestedBeforeEachChunkAndEachSlotInRange) {
   const BudgetCase& c = GetParam();
-  world.clock.step_every_reading(c.step_ns);
+  world.clock.step_every_reading(std::chrono::nanoseconds(c.step_ns));
   std::vector<std::uint32_t> ids;
   for (std::uint32_t slot : c.handled_slots) ids.push_back(world.game.door_component_id(slot));
   EXPECT_EQ(scan_and_take_handled(), ids);
@@ -548,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
 // stop it: the first takes the flag words, each one after reads a chunk and examines its slot
 // within the radius, and the pass moves on at every call.
 TEST_F(PoolWalkPass, EveryCallMovesThePassOnHoweverLateTheClock) {
-  world.clock.step_every_reading(2'000'000);
+  world.clock.step_every_reading(2ms);
   struct Call {
     std::vector<std::uint32_t> handled;
     std::uint64_t cursor;
@@ -567,10 +569,10 @@ TEST_F(PoolWalkPass, EveryCallMovesThePassOnHoweverLateTheClock) {
 // no game call from the rest of the pass: each call reads the flag words of the chunks it
 // walks as they are now.
 TEST_F(PoolWalkPass, ASlotFreedDuringThePassGetsNoGameCall) {
-  world.clock.step_every_reading(210'000);
+  world.clock.step_every_reading(210us);
   ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   world.game.set_slot_flags(600, 0);
-  world.clock.step_every_reading(0);
+  world.clock.step_every_reading(0ns);
   world.game.clear_calls();
   world.scan();
   EXPECT_EQ(door_comp_ids(world.game.calls()), ids_of({900}));
@@ -582,10 +584,10 @@ TEST_F(PoolWalkPass, ASlotFreedDuringThePassGetsNoGameCall) {
 // A model's hash is read again by every call: once the game has changed it, the rest of the
 // pass matches the new one.
 TEST_F(PoolWalkPass, AModelsHashIsReadAgainByEveryCall) {
-  world.clock.step_every_reading(210'000);
+  world.clock.step_every_reading(210us);
   ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   world.game.set_model_info(1, unlisted_model);
-  world.clock.step_every_reading(0);
+  world.clock.step_every_reading(0ns);
   EXPECT_TRUE(scan_and_take_handled().empty());
   EXPECT_FALSE(world.walk.pass.under_way());
 }
@@ -602,11 +604,11 @@ class PoolWalkDescriptorChange : public PoolWalkPass,
                                  public ::testing::WithParamInterface<DescriptorChangeCase> {};
 
 TEST_P(PoolWalkDescriptorChange, BeginsANewPass) {
-  world.clock.step_every_reading(210'000);
+  world.clock.step_every_reading(210us);
   ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   ASSERT_EQ(world.walk.pass.cursor(), 512u);
   world.game.override_pool_descriptor(GetParam().change);
-  world.clock.step_every_reading(0);
+  world.clock.step_every_reading(0ns);
   world.now = 10;
   scan_and_take_handled();
   EXPECT_EQ(flag_reads(), 2u);
@@ -624,7 +626,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PoolWalkDescriptorChange,
 TEST(PoolWalkFlagWords, AreTakenOverTheFirstCallsOfAPassWhenTheSliceRunsOut) {
   DoorWorld world(standin::GameOptions{.pool = {32768, 0xA0, 1}});
   world.game.place_entity(20000, door_entity(1));
-  world.memory.charge_reads_of(0x10000, world.clock, 1'500'000);
+  world.memory.charge_reads_of(0x10000, world.clock, 1500us);
   const std::uint64_t flags = flags_address(world.game);
   world.scan();
   EXPECT_EQ(world.memory.requests_of(0x10000),
@@ -704,7 +706,7 @@ TEST_P(PoolWalkSlowChunks, EveryCallMovesTheCursorOnAndHandlesTheDoorsItReaches)
   DoorWorld world(standin::GameOptions{.pool = {512, 0x4000, 1}});
   const std::vector<std::uint32_t> doors{3, 200, 400};
   for (std::uint32_t slot : doors) world.game.place_entity(slot, door_entity(1));
-  world.memory.charge_reads_of(0x10000, world.clock, c.chunk_read_us * 1000);
+  world.memory.charge_reads_of(0x10000, world.clock, std::chrono::microseconds(c.chunk_read_us));
 
   std::vector<std::uint64_t> cursors;
   cursors.reserve(c.cursors.size());
@@ -750,7 +752,7 @@ TEST_P(PoolWalkSlowShapes, NoShapeStallsTheWalk) {
   const std::uint32_t last = pool.count - 1;
   world.game.place_entity(middle, door_entity(1));
   world.game.place_entity(last, door_entity(1));
-  world.memory.charge_reads_of(0x4000, world.clock, 3'001'000);
+  world.memory.charge_reads_of(0x4000, world.clock, 3001us);
   const std::uint64_t flag_pieces = (std::uint64_t{pool.count} * 4 + 0xFFFF) / 0x10000;
   std::pair<std::uint64_t, std::uint64_t> moved{0, 0};
   std::uint64_t calls = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "door_world.hpp"
@@ -65,7 +66,7 @@ TEST_F(SteadyScan, AScanWithBlockReadsAllocatesNothingOnceTheBlocksHaveRoom) {
 
 TEST_F(SteadyScan, PassesCutByTheTimeBudgetAndResumedAllocateNothing) {
   // The first scan of a pass takes the flag words, each one after gets through one chunk.
-  world.clock.step_every_reading(1'001'000);
+  world.clock.step_every_reading(std::chrono::microseconds(1001));
   std::vector<std::uint64_t> cursors;
   for (int n = 0; n < 5; ++n) {
     counted_scan();

@@ -133,7 +133,7 @@ TEST_F(Binding, ScanStepsReportSearchingUntilTheImageIsFound) {
   const standin::RegionsBelowImage regions_below(game.image_base(), 8);
   // Every reading of the clock ends the step's budget: one region per step.
   standin::ManualClock clock;
-  clock.step_every_reading(image_scan_step_budget_us * 1000);
+  clock.step_every_reading(image_scan_step_budget);
   BindingSearch search;
   Host host{TargetImageAnswer{7, 0}};
   int searching = 0;

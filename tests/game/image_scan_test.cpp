@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -265,14 +266,14 @@ TEST(ImageScan, AStepEndsWhenItsTimeIsUpAndTheNextGoesOnWhereItStopped) {
   const std::uint64_t image = first + allocations * 0x2000;
   space.region(image, image, 0x1000, true, true);
   standin::ManualClock clock;
-  clock.step_every_reading(1'000'000);
+  clock.step_every_reading(std::chrono::milliseconds(1));
 
   ImageScanCursor cursor;
   std::vector<ImageScanStep::Outcome> outcomes;
   std::vector<std::uint64_t> stops;
   for (int step = 0; step < 100; ++step) {
-    const ImageScanStep result =
-        continue_image_scan(cursor, clock, 10'000, {space.memory, space.regions});
+    const ImageScanStep result = continue_image_scan(cursor, clock, std::chrono::milliseconds(10),
+                                                     {space.memory, space.regions});
     outcomes.push_back(result.outcome);
     if (result.outcome != ImageScanStep::Outcome::paused) {
       EXPECT_EQ(result.outcome, ImageScanStep::Outcome::found);
@@ -296,7 +297,9 @@ TEST(ImageScan, AStepThatReachesTheEndFindsNothingAndSaysSo) {
   space.region(0x400000, 0x400000, 0x10000, true, false);
   standin::ManualClock clock;
   ImageScanCursor cursor;
-  EXPECT_EQ(continue_image_scan(cursor, clock, 10'000, {space.memory, space.regions}).outcome,
+  EXPECT_EQ(continue_image_scan(cursor, clock, std::chrono::milliseconds(10),
+                                {space.memory, space.regions})
+                .outcome,
             ImageScanStep::Outcome::not_found);
 }
 

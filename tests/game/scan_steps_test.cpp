@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -74,8 +75,8 @@ class Allocations {
   std::vector<void*> bases_;
 };
 
-double milliseconds(platform::Instant from, platform::Instant to) {
-  return platform::elapsed_between(from, to).in_seconds() * 1000.0;
+double milliseconds(vocab::MonotonicTime from, vocab::MonotonicTime to) {
+  return std::chrono::duration<double, std::milli>(vocab::elapsed_between(from, to)).count();
 }
 
 TEST(ImageScanSteps, ACrowdedAddressSpaceIsScannedInStepsUntilTheImageIsBound) {
@@ -97,10 +98,10 @@ TEST(ImageScanSteps, ACrowdedAddressSpaceIsScannedInStepsUntilTheImageIsBound) {
   BindingSearch search;
   int steps = 0;
   double longest_ms = 0;
-  const platform::Instant started = clock.now();
+  const vocab::MonotonicTime started = clock.now();
   BindingStep step{BindingStep::Outcome::searching, std::nullopt};
   while (step.outcome == BindingStep::Outcome::searching) {
-    const platform::Instant step_started = clock.now();
+    const vocab::MonotonicTime step_started = clock.now();
     step = continue_binding(search, TargetImageQuery{}, clock, game::process_memory());
     longest_ms = std::max(longest_ms, milliseconds(step_started, clock.now()));
     ++steps;

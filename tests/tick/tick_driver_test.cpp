@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -32,11 +33,15 @@ namespace {
 using game::gate_values_text;
 using game::GateRvas;
 using game::GateValues;
-using platform::Instant;
 using standin::DoorSpec;
 using standin::ManualClock;
 using standin::StandInGame;
 using testing::CapturedLog;
+
+// Moves `clock` on by a host step of `seconds`, to the nearest nanosecond.
+void advance_seconds(const ManualClock& clock, double seconds) {
+  clock.advance(std::chrono::round<std::chrono::nanoseconds>(vocab::Seconds(seconds)));
+}
 
 // Counts scans; each one lets the clock run on by the next of the durations it was given, and
 // leaves the pass under way at the next of the cursors it was given (0 completes the pass).
@@ -48,7 +53,7 @@ class TimedScan final : public DoorScan {
     last_image_base = binding.image_base;
     ++scans;
     if (!durations_ns.empty()) {
-      clock_.advance_ns(durations_ns.front());
+      clock_.advance(std::chrono::nanoseconds(durations_ns.front()));
       durations_ns.pop_front();
     }
     state.walk.pass.end();
@@ -115,13 +120,13 @@ class TickDriver : public ::testing::Test {
     state_ = std::make_unique<PluginState>(settings, clock_.now());
   }
   void tick(double step) {
-    run_tick(*state_, step, {clock_, ask_host_, scan_, {gate_reader_, *regions_}});
+    run_tick(*state_, vocab::Seconds(step), {clock_, ask_host_, scan_, {gate_reader_, *regions_}});
   }
   // One interval tick of the default 1 s interval, in four steps of 0.25 s, each a quarter of a
   // second of monotonic time.
   void interval_tick() {
     for (int quarter = 0; quarter < 4; ++quarter) {
-      clock_.advance_seconds(0.25);
+      advance_seconds(clock_, 0.25);
       tick(0.25);
     }
   }
@@ -167,7 +172,7 @@ TEST(TickStep, BadStepsCountAsZeroAndLongOnesAsOneSecond) {
   for (const Case c : {Case{nan, 0.0}, Case{inf, 0.0}, Case{-inf, 0.0}, Case{-0.5, 0.0},
                        Case{-0.0, 0.0}, Case{5.0, 1.0}, Case{1.0, 1.0}, Case{0.016, 0.016}}) {
     SCOPED_TRACE(c.step);
-    const double counted = sanitize_step(c.step);
+    const double counted = sanitize_step(vocab::Seconds(c.step)).count();
     EXPECT_EQ(counted, c.counted);
     EXPECT_FALSE(std::signbit(counted));
   }
@@ -181,20 +186,20 @@ TEST_F(TickDriver, BadStepsLeaveBothClocksAloneAndALongStepAddsOneSecond) {
                      std::numeric_limits<double>::infinity(), -0.5, -0.0}) {
     tick(bad);
   }
-  EXPECT_EQ(state().plugin_clock, 0.0);
-  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_EQ(state().plugin_clock.count(), 0.0);
+  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
   tick(5.0);
-  EXPECT_EQ(state().plugin_clock, 1.0);
-  EXPECT_EQ(state().interval_accumulator, 1.0);
+  EXPECT_EQ(state().plugin_clock.count(), 1.0);
+  EXPECT_EQ(state().interval_accumulator.count(), 1.0);
 }
 
 TEST_F(TickDriver, TenStepsOfATenthFallShortOfOneSecondSoTheEleventhIsTheIntervalTick) {
   for (int n = 0; n < 10; ++n) tick(0.1);
   EXPECT_EQ(host_asked_, 0);
-  EXPECT_LT(state().interval_accumulator, 1.0);
+  EXPECT_LT(state().interval_accumulator.count(), 1.0);
   tick(0.1);
   EXPECT_EQ(host_asked_, 1);
-  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
   EXPECT_TRUE(std::holds_alternative<Bound>(state().phase));
 }
 
@@ -204,7 +209,7 @@ TEST_F(TickDriver, TheExcessOverTheIntervalIsDropped) {
   tick(0.25);
   tick(0.2);  // 0.95
   tick(0.2);  // 1.15: an interval tick; 0.15 is dropped
-  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
   EXPECT_EQ(host_asked_, 1);
   for (int n = 0; n < 4; ++n) tick(0.2);  // 0.8
   EXPECT_EQ(host_asked_, 1);
@@ -223,7 +228,7 @@ TEST_F(TickDriver, TheImageScanGoesOnOverIntervalTicksUntilItBinds) {
   const standin::RegionsBelowImage regions(game_.image_base(), 8);
   regions_ = &regions;
   // Every reading of the clock ends the step's budget: one region per step.
-  clock_.step_every_reading(game::image_scan_step_budget_us * 1000);
+  clock_.step_every_reading(game::image_scan_step_budget);
   int ticks_locating = 0;
   for (int n = 0; n < 100'000 && std::holds_alternative<Locating>(state().phase); ++n) {
     interval_tick();
@@ -244,7 +249,7 @@ TEST_F(TickDriver, ALongFrameThatCompletesAnIntervalDoesNothing) {
   tick(0.25);
   tick(0.25);
   tick(0.3);
-  EXPECT_EQ(state().interval_accumulator, 0.0);
+  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
   EXPECT_EQ(host_asked_, 0);
   EXPECT_TRUE(std::holds_alternative<Locating>(state().phase));
   for (int n = 0; n < 4; ++n) tick(0.25);  // a step of exactly 0.25 s does the work
@@ -255,7 +260,7 @@ TEST_F(TickDriver, AHostThatAlwaysTicksLongFramesNeverBinds) {
   for (int n = 0; n < 200; ++n) tick(0.3);
   EXPECT_EQ(host_asked_, 0);
   EXPECT_TRUE(messages().empty());
-  EXPECT_GT(state().plugin_clock, 59.0);
+  EXPECT_GT(state().plugin_clock.count(), 59.0);
 }
 
 TEST_F(TickDriver, WithoutStartDelayTheBindingTickAlreadyScans) {
@@ -285,7 +290,7 @@ TEST_F(TickDriver, EachIntervalTickReadsTheGateWithFourReads) {
 
   game_.set_gate_values(standin::GateValues::loading());
   state().last_wait_message_at = clock_.now();
-  clock_.advance_seconds(60);
+  advance_seconds(clock_, 60);
   interval_tick();  // the waiting line
   EXPECT_EQ(messages().back(),
             "waiting for the world to finish loading (gate values Some((1, 0, 0, 0, 0)))");
@@ -299,7 +304,7 @@ class TickDriverGateRead : public TickDriver,
 // Each value that cannot be read makes the reading absent, and the world waits.
 TEST_P(TickDriverGateRead, OneUnreadableValueMakesTheReadingAbsent) {
   gate_reader_.refused = game_.image_base() + game::supported_build.world.gate.*GetParam();
-  state().last_wait_message_at = Instant{0, 0};
+  state().last_wait_message_at = vocab::MonotonicTime{};
   interval_tick();
   EXPECT_EQ(scan_.scans, 0);
   EXPECT_EQ(messages().back(), "waiting for the world to finish loading (gate values None)");
@@ -363,7 +368,7 @@ TEST_F(TickDriver, AGateThatNeverReadsReadyLogsOneWaitingLinePerThirtySeconds) {
 TEST_F(TickDriver, TheWaitingLineComesOnlyOnIntervalTicks) {
   game_.set_gate_values(standin::GateValues::loading());
   interval_tick();
-  clock_.advance_seconds(40.0);
+  advance_seconds(clock_, 40.0);
   tick(0.25);  // not an interval tick
   EXPECT_EQ(messages().size(), 1u);
   tick(0.25);
@@ -441,7 +446,7 @@ TEST_F(TickDriver, AnUnfinishedPassGoesOnAtEveryTickUntilItCompletes) {
   // 1.25 s and 1.5 s go on with the pass, 1.75 s has none, 2.0 s is the next interval tick.
   for (const Step step :
        {Step{0.25, 2, 8}, Step{0.25, 3, 12}, Step{0.25, 3, 12}, Step{0.25, 4, 16}}) {
-    clock_.advance_seconds(step.seconds);
+    advance_seconds(clock_, step.seconds);
     tick(step.seconds);
     EXPECT_EQ(scan_.scans, step.scans);
     EXPECT_EQ(gate_reader_.requests, step.gate_reads);
@@ -461,7 +466,7 @@ TEST_F(TickDriver, ANotReadyGateEndsAnUnfinishedPassAndTheStartDelayAppliesAgain
   ASSERT_TRUE(state().walk.pass.under_way());
 
   game_.set_gate_values(standin::GateValues::loading());
-  clock_.advance_seconds(0.016);
+  advance_seconds(clock_, 0.016);
   tick(0.016);
   EXPECT_EQ(scan_.scans, 1);
   EXPECT_FALSE(state().walk.pass.under_way());
@@ -471,7 +476,7 @@ TEST_F(TickDriver, ANotReadyGateEndsAnUnfinishedPassAndTheStartDelayAppliesAgain
   // next interval tick's reading.
   game_.set_gate_values({});
   for (int n = 0; n < 10; ++n) {
-    clock_.advance_seconds(0.016);
+    advance_seconds(clock_, 0.016);
     tick(0.016);
   }
   EXPECT_EQ(scan_.scans, 1);
@@ -527,18 +532,19 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
   now.retry_secs = 3.0;
   use_settings(now);
   place_stuck_doors({0u, 40u});
-  clock_.step_every_reading(600'000);
+  clock_.step_every_reading(std::chrono::microseconds(600));
   const PoolScan pool_scan;
   std::vector<std::pair<double, std::string>> attempts;
   for (int quarter = 0; quarter < 20; ++quarter) {
     const std::size_t logged = messages().size();
-    clock_.advance_seconds(0.25);
-    run_tick(state(), 0.25, {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
+    advance_seconds(clock_, 0.25);
+    run_tick(state(), vocab::Seconds(0.25),
+             {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
     ASSERT_FALSE(state().switched_off);
     const std::vector<std::string> lines = messages();
     for (std::size_t n = logged; n < lines.size(); ++n) {
       if (lines[n].find("-> opening") != std::string::npos) {
-        attempts.emplace_back(state().plugin_clock, lines[n].substr(0, lines[n].find(':')));
+        attempts.emplace_back(state().plugin_clock.count(), lines[n].substr(0, lines[n].find(':')));
       }
     }
   }
@@ -561,8 +567,9 @@ TEST_F(TickDriver, NoGameCallWhileTheWorldIsNotReadyOrForASlotFreedDuringTheLoad
   const auto run_for = [&](double seconds, double step) {
     const auto ticks = static_cast<int>(std::lround(seconds / step));
     for (int n = 0; n < ticks; ++n) {
-      clock_.advance_seconds(step);
-      run_tick(state(), step, {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
+      advance_seconds(clock_, step);
+      run_tick(state(), vocab::Seconds(step),
+               {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
     }
     ASSERT_FALSE(state().switched_off);
   };

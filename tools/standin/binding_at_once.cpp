@@ -25,8 +25,8 @@ std::optional<std::uint64_t> scan_for_game_image(game::GameMemory memory,
   // A clock that stands still never ends the step for time.
   const ManualClock stopped;
   game::ImageScanCursor cursor;
-  const game::ImageScanStep step = game::continue_image_scan(
-      cursor, stopped, std::numeric_limits<std::uint64_t>::max(), memory, builds);
+  const game::ImageScanStep step =
+      game::continue_image_scan(cursor, stopped, std::chrono::nanoseconds::max(), memory, builds);
   if (step.outcome == game::ImageScanStep::Outcome::found) return step.image_base;
   return std::nullopt;
 }

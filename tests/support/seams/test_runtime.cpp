@@ -3,6 +3,7 @@
 // body. The shipped library links runtime_shipped.cpp instead and exports none of this.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 
@@ -13,17 +14,18 @@ namespace ravelhatch::plugin {
 namespace {
 
 std::atomic<bool> manual_clock{false};
-std::atomic<std::int64_t> manual_seconds{0};
-std::atomic<std::uint32_t> manual_nanoseconds{0};
+// The reading, in nanoseconds of the clock's own start: one value, so that no reading mixes the
+// seconds of one setting with the nanoseconds of another.
+std::atomic<std::int64_t> manual_nanoseconds{0};
 std::atomic<std::uint64_t> manual_readings{0};
 std::atomic<ravelhatch_tick_body_hook> tick_body_hook{nullptr};
 std::atomic<void*> tick_body_hook_context{nullptr};
 
 class SettableClock final : public platform::MonotonicClock {
  public:
-  platform::Instant now() const override {
+  vocab::MonotonicTime now() const override {
     if (!manual_clock.load()) return platform::system_clock().now();
-    const platform::Instant reading{manual_seconds.load(), manual_nanoseconds.load()};
+    const vocab::MonotonicTime reading{std::chrono::nanoseconds(manual_nanoseconds.load())};
     manual_readings.fetch_add(1);
     return reading;
   }
@@ -54,8 +56,9 @@ extern "C" void ravelhatch_test_on_tick_body(ravelhatch_tick_body_hook hook,
 
 extern "C" void ravelhatch_test_set_clock(std::int64_t seconds,
                                           std::uint32_t nanoseconds) noexcept {
-  ravelhatch::plugin::manual_seconds.store(seconds);
-  ravelhatch::plugin::manual_nanoseconds.store(nanoseconds);
+  const std::chrono::nanoseconds reading =
+      std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds);
+  ravelhatch::plugin::manual_nanoseconds.store(reading.count());
   ravelhatch::plugin::manual_clock.store(true);
 }
 
