@@ -47,6 +47,8 @@ function(ravelhatch_add_gtest target)
   if(WIN32)
     target_link_options(${target} PRIVATE -static)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  # NO_PRETTY_VALUES: a case is named by its name alone; the value gtest prints after it would
+  # make names of several hundred columns, to which ctest pads every line of its output.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 120)
 endfunction()

@@ -6,10 +6,11 @@
 # "## heading" and "### heading" (underlined), indented blocks (kept as they are), `code`
 # (quoted), [text](target) (the text alone), **bold** (plain), and tables, each row of which
 # becomes its first cell on a line of its own, unwrapped, so that every line the plug-in logs
-# stays searchable on one line, followed by "Heading: cell" for its other cells, wrapped to 100
-# columns outside quotes. Strings, never lists: the text holds semicolons and brackets.
+# stays searchable on one line, followed by "Heading: cell" for its other cells. Paragraphs and
+# list items are joined and wrapped again, so that the text fits 80 columns outside quotes.
+# Strings, never lists: the text holds semicolons and brackets.
 
-set(ravelhatch_text_width 100)
+set(ravelhatch_text_width 80)
 
 # Splits the variable named `text_var` at its first `delimiter`: `piece_var` gets what comes
 # before it and `text_var` what comes after ("" when no delimiter is left).
@@ -76,6 +77,21 @@ function(ravelhatch_wrapped text indent out_var)
   set(${out_var} "${wrapped}" PARENT_SCOPE)
 endfunction()
 
+# A paragraph or a list item joined from its lines, as plain text wrapped to the text width: its
+# later lines start `hang` spaces in, under the item's text.
+function(ravelhatch_paragraph paragraph hang out_var)
+  if(paragraph STREQUAL "")
+    set(${out_var} "" PARENT_SCOPE)
+    return()
+  endif()
+  ravelhatch_plain_inline("${paragraph}" paragraph)
+  string(REPEAT " " ${hang} indent)
+  ravelhatch_wrapped("${paragraph}" "${indent}" wrapped)
+  string(LENGTH "${indent}" indent_length)
+  string(SUBSTRING "${wrapped}" ${indent_length} -1 wrapped)
+  set(${out_var} "${wrapped}" PARENT_SCOPE)
+endfunction()
+
 # The cells of a table row "| a | b |", trimmed, joined by the unit separator (31).
 function(ravelhatch_table_cells row out_var)
   string(ASCII 31 separator)
@@ -108,8 +124,32 @@ function(ravelhatch_players_text markdown version out_var)
   set(out "")
   set(header "")
   set(header_count 0)
+  set(paragraph "")
+  set(hang 0)
   while(NOT text STREQUAL "")
     ravelhatch_take(text "\n" line)
+
+    # Prose: a list item starts a paragraph, its indented lines and plain lines continue one.
+    if(line MATCHES "^(- |[0-9]+\\. )")
+      ravelhatch_paragraph("${paragraph}" ${hang} done)
+      string(APPEND out "${done}")
+      set(paragraph "${line}")
+      string(LENGTH "${CMAKE_MATCH_1}" hang)
+      continue()
+    elseif(line MATCHES "^ ? ? ?[^ |#]" AND NOT line MATCHES "^    ")
+      string(STRIP "${line}" stripped)
+      if(paragraph STREQUAL "")
+        set(paragraph "${stripped}")
+        set(hang 0)
+      else()
+        string(APPEND paragraph " ${stripped}")
+      endif()
+      continue()
+    endif()
+    ravelhatch_paragraph("${paragraph}" ${hang} done)
+    string(APPEND out "${done}")
+    set(paragraph "")
+    set(hang 0)
 
     if(line MATCHES "^\\|")
       ravelhatch_table_cells("${line}" cells)
@@ -158,6 +198,8 @@ function(ravelhatch_players_text markdown version out_var)
       string(APPEND out "${line}\r\n")
     endif()
   endwhile()
+  ravelhatch_paragraph("${paragraph}" ${hang} done)
+  string(APPEND out "${done}")
   # A table's last row ends with a blank line of its own; a blank line after it is one too many.
   string(REGEX REPLACE "\r\n\r\n(\r\n)+" "\r\n\r\n" out "${out}")
   set(${out_var} "${out}" PARENT_SCOPE)

@@ -37,6 +37,7 @@ struct Door {
 std::optional<Door> find_door(const DoorContext& context, const DoorSighting& sighting) {
   const std::uint64_t entity = sighting.entity;
   const game::GameBuild& build = context.functions.build();
+  if (!context.may_call_game()) return std::nullopt;
   const std::uint64_t component = context.functions.get_door_comp(sighting.component_id);
   const std::optional<DoorComponentBytes> component_bytes =
       usable_door_component(component, build, context.memory);
@@ -100,24 +101,30 @@ std::optional<std::uint32_t> count_attempt_if_due(const DoorContext& context,
   return attempt;
 }
 
-// The game calls of one attempt, always in this order.
-void open_door(const DoorContext& context, const Door& door, float ratio, float magnitude) {
+// The game calls of one attempt, always in this order. A shutdown that begins on the way stops
+// them before the next one: false then.
+bool open_door(const DoorContext& context, const Door& door, float ratio, float magnitude) {
   const game::BoundFunctions& game = context.functions;
+  // The calls change the door's objects: copies of their bytes are read again when next needed.
+  context.memory.reads.forget(door.component, game.build().door_component.readable_bytes);
+  context.memory.reads.forget(door.lock, game.build().lock_object.readable_bytes);
   const std::uint32_t last_flag_layer = game.build().door_calls.last_flag_layer;
   for (std::uint32_t layer = 0; layer < last_flag_layer; ++layer) {
+    if (!context.may_call_game()) return false;
     game.door_set_flag_layer(door.lock, layer, game::LayerFlag::zero);
   }
+  if (!context.may_call_game()) return false;
   game.door_set_flag_layer(door.lock, last_flag_layer, game::LayerFlag::one);
 
   float target = ratio < 0 ? open_towards_negative : open_towards_positive;
   if (magnitude < nearly_shut) {
+    if (!context.may_call_game()) return false;
     game.door_comp_swing_away(door.component);
     target = open_towards_positive;
   }
+  if (!context.may_call_game()) return false;
   game.door_set_open_ratio(door.lock, target, context.settings.force_flag);
-  // The calls change the door's objects: copies of their bytes are read again when next needed.
-  context.memory.reads.forget(door.component, game.build().door_component.readable_bytes);
-  context.memory.reads.forget(door.lock, game.build().lock_object.readable_bytes);
+  return true;
 }
 
 }  // namespace
@@ -149,6 +156,7 @@ void handle_door(const DoorContext& context, const DoorSighting& sighting) {
   if (!door) return;
   report_found_once(context, entity, sighting.model_hash, *door, sighting.distance);
 
+  if (!context.may_call_game()) return;
   const float ratio = context.functions.door_comp_get_open_ratio(door->component);
   // A ratio that is not finite counts as a shut door.
   const float magnitude = std::isfinite(ratio) ? std::fabs(ratio) : 0.0f;
@@ -159,7 +167,7 @@ void handle_door(const DoorContext& context, const DoorSighting& sighting) {
 
   const std::optional<std::uint32_t> attempt = count_attempt_if_due(context, entity);
   if (!attempt) return;
-  open_door(context, *door, ratio, magnitude);
+  if (!open_door(context, *door, ratio, magnitude)) return;
   host::log<MessageId::door_opening>(hex(entity), fixed(ratio, 3), decimal(*attempt),
                                      decimal(context.settings.force_flag));
 }

@@ -6,6 +6,7 @@
 // are spaced, more widely after six of them.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,20 @@
 
 namespace ravelhatch::doors {
 
+// Whether the plug-in has begun to shut down, set from another thread. A scan asks it before
+// every game call and at every test of its slice: once it is set, the scan calls the game no more
+// and ends at once, so that shutdown waits for one game call at most. Made without a flag, it
+// is never set.
+class StopRequest {
+ public:
+  constexpr StopRequest() = default;
+  explicit constexpr StopRequest(const std::atomic<bool>& requested) : requested_(&requested) {}
+  [[nodiscard]] bool requested() const { return requested_ != nullptr && requested_->load(); }
+
+ private:
+  const std::atomic<bool>* requested_ = nullptr;
+};
+
 // What the policy works with for one call of the scan.
 struct DoorContext {
   const config::Settings& settings;
@@ -30,6 +45,10 @@ struct DoorContext {
   // Where the scan reads: the call's own reads, and the regions, which say what the pages of a
   // door's objects allow, since the game's door functions write to them.
   game::CallMemory memory;
+  StopRequest stop{};
+
+  // Asked before every game call of the scan.
+  [[nodiscard]] bool may_call_game() const { return !stop.requested(); }
 };
 
 // One entity that the walk selected: its address in game memory, the door component id it

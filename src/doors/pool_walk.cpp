@@ -278,7 +278,7 @@ class PassWalk {
     if (!build_.entity.model_record.admits(record)) return std::nullopt;
     const std::optional<ModelIdentity> identity =
         read_model_identity(record, build_.model_record, reads_);
-    if (!identity) return std::nullopt;
+    if (!identity || !context_.doors.may_call_game()) return std::nullopt;
     const std::uint64_t info = context_.doors.functions.get_model_info_by_id(identity->model_id);
     if (!game::at_least_lowest_game_address(info)) return std::nullopt;
     const std::optional<std::uint64_t> hash =
@@ -290,7 +290,7 @@ class PassWalk {
   void probe_once(std::uint64_t entity, std::uint32_t component_id, const EntityModel& model,
                   float distance) {
     if (!context_.doors.settings.probe || in_list(walk_.probed_models, model.hash) ||
-        walk_.probed_models.size() >= most_probed_models) {
+        walk_.probed_models.size() >= most_probed_models || !context_.doors.may_call_game()) {
       return;
     }
     walk_.probed_models.push_back(model.hash);
@@ -332,6 +332,7 @@ void PoolPass::begin(const PoolDescriptor& pool) {
 }
 
 bool Slice::may_go_on() const {
+  if (stop_.requested()) return false;
   if (!worked_) return true;
   return vocab::elapsed_between(started_, clock_.now()) <= slice_duration;
 }

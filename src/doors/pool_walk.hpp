@@ -95,18 +95,22 @@ inline constexpr std::chrono::microseconds slice_duration{1000};
 // chunk) the slice stops nothing, so that however slow the reads, every call moves the pass on;
 // from then on it stops the call once the slice is spent. So no call runs longer than the slice
 // plus one chunk read and one slot's work, or its fixed reads plus those.
+// A shutdown that has begun (`stop`) stops the call at its next test, work done or not.
 class Slice {
  public:
-  Slice(const platform::MonotonicClock& clock, vocab::MonotonicTime started)
-      : clock_(clock), started_(started) {}
+  Slice(const platform::MonotonicClock& clock, vocab::MonotonicTime started, StopRequest stop = {})
+      : clock_(clock), started_(started), stop_(stop) {}
   // A unit of work has been done.
   void worked() { worked_ = true; }
   // Whether the call may begin another unit. The clock is read only once a unit is done.
   [[nodiscard]] bool may_go_on() const;
+  // What the call's game calls ask before they are made.
+  [[nodiscard]] StopRequest stop() const { return stop_; }
 
  private:
   const platform::MonotonicClock& clock_;
   vocab::MonotonicTime started_;
+  StopRequest stop_;
   bool worked_ = false;
 };
 

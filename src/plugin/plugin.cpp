@@ -65,6 +65,9 @@ Setup remember_host_and_install(const host::HostApi& host) {
     return Setup::stay_idle;
   }
   host::log(config::settings_summary(settings));
+  // A host whose log service shut the plug-in down meanwhile has forgotten this session: it
+  // stays stopped.
+  if (host::host_api.load() != &host) return Setup::stay_idle;
   cell.install(std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
   stopped.store(false);
   return Setup::go_on;
@@ -75,8 +78,9 @@ void run_tick_body(tick::PluginState& state, double step_seconds) {
   runtime().enter_tick_body();
   static const game::TargetImageQuery ask_host = &host::ask_remembered_target_image;
   static const tick::PoolScan door_scan;
-  const tick::TickEnvironment environment{runtime().clock, ask_host, door_scan,
-                                          game::process_memory()};
+  const tick::TickEnvironment environment{runtime().clock,    ask_host,
+                                          door_scan,          game::process_memory(),
+                                          game::known_builds, doors::StopRequest(stopped)};
   tick::run_tick(state, vocab::Seconds(step_seconds), environment);
 }
 
@@ -93,7 +97,8 @@ void withdraw_registration(const host::HostApi& host) {
 }
 
 // How long shutdown waits for a tick in progress on another thread, on the plug-in's clock. A
-// tick stops at the next test of its slice, so the wait is normally a few milliseconds.
+// tick stops before its next game call once shutdown has begun, so the wait is normally as long
+// as one game call.
 constexpr std::chrono::milliseconds shutdown_wait{250};
 
 // Waits, after `stopped` was set, until no tick runs on another thread, or until the bound has

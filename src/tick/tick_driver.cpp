@@ -64,7 +64,7 @@ void timed_scan(PluginState& state, const game::GameBinding& binding,
 void run_bound(PluginState& state, const game::GameBinding& binding,
                const TickEnvironment& environment) {
   const vocab::MonotonicTime now = environment.clock.now();
-  doors::Slice slice(environment.clock, now);
+  doors::Slice slice(environment.clock, now, environment.stop);
   game::BlockReader reads(state.read_room, environment.memory.reader, environment.memory.regions);
   const std::optional<game::GateValues> gate =
       game::read_gate_values(binding.image_base, binding.build(), reads);

@@ -35,6 +35,8 @@ struct TickEnvironment {
   game::GameMemory memory;
   // The builds binding chooses among: the shipped plug-in's own unless a test brings others.
   game::KnownBuilds builds = game::known_builds;
+  // Set once the plug-in's shutdown has begun: the scan calls the game no more and ends.
+  doors::StopRequest stop{};
 };
 
 // A host step of NaN, infinity or below zero (negative zero too) counts as 0; a finite step is

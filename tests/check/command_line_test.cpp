@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(CommandLine, HelpShowsTheUsageAndSucceeds) {
-  for (const std::string option : {"--help", "-h"}) {
+  for (const std::string option : {"--help", "-h", "-?", "/?"}) {
     std::ostringstream out;
     EXPECT_EQ(run_check({option}, out), status_ok);
     EXPECT_THAT(out.str(), StartsWith("usage:\n"));

@@ -18,8 +18,12 @@
 namespace ravelhatch::check {
 namespace {
 
+// Wide enough that no line is broken, so that the cases do not depend on the output's width.
+constexpr std::size_t unbroken_columns = std::size_t{1} << 20;
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::PeDescription;
 using testing::PeSection;
 
@@ -80,9 +84,15 @@ TEST(FindFunctions, NoneOneOrSeveralPlacesAcrossPieceBoundaries) {
   EXPECT_EQ(searched.search.functions[2].count, 2u);
   EXPECT_THAT(searched.search.functions[6].rvas, ElementsAre(0x8000 + last));
   EXPECT_TRUE(searched.search.functions[0].rvas.empty());
-  const std::string report = search_report(searched.file, searched.search);
+  const std::string report = search_report(searched.file, searched.search, unbroken_columns);
   EXPECT_THAT(report, HasSubstr("get_door_comp              0x4fbbe70      40     none"));
   EXPECT_THAT(report, HasSubstr("door_comp_swing_away       0x3ae8940      64     0x1010 0x1fec"));
+  // A function found nowhere comes with what to do next; one that was found does not.
+  EXPECT_THAT(report, HasSubstr("\nget_door_comp was not found: its 40 leading bytes (its row in "
+                                "src/game/builds/build_6af783d4.hpp) are nowhere in the code, so "
+                                "the function changed. The check below shows the bytes at its old "
+                                "rva 0x4fbbe70 and the first that differs;"));
+  EXPECT_THAT(report, Not(HasSubstr("door_comp_swing_away was not found")));
 }
 
 TEST(FindFunctions, OnlyCodeSectionsAreSearchedUnlessNoneIsCode) {
@@ -101,7 +111,7 @@ TEST(FindFunctions, OnlyCodeSectionsAreSearchedUnlessNoneIsCode) {
   searched = search_in(description, 0x1000);
   EXPECT_TRUE(searched.search.no_code_sections);
   EXPECT_THAT(searched.search.functions[1].rvas, ElementsAre(0x4100));
-  EXPECT_THAT(search_report(searched.file, searched.search),
+  EXPECT_THAT(search_report(searched.file, searched.search, unbroken_columns),
               HasSubstr("no section is marked as code: every section was searched"));
 }
 
@@ -117,7 +127,8 @@ TEST(FindFunctions, ManyPlacesAreCountedButOnlySomeKept) {
   const Searched searched = search_in(description, 0x400);
   EXPECT_EQ(searched.search.functions[0].count, 100u);
   EXPECT_EQ(searched.search.functions[0].rvas.size(), kept_places);
-  EXPECT_THAT(search_report(searched.file, searched.search), HasSubstr(" and 36 more"));
+  EXPECT_THAT(search_report(searched.file, searched.search, unbroken_columns),
+              HasSubstr(" and 36 more"));
 }
 
 TEST(FindFunctions, SectionDataPastTheFileEndIsCutAtTheEnd) {
@@ -204,7 +215,7 @@ TEST(FindFunctions, ManySectionsOverOneRangeAreSearchedOnce) {
   EXPECT_EQ(counted.search.functions[3].count, 1u);
   EXPECT_THAT(counted.search.functions[3].rvas, ElementsAre(0x1000 + 0x500));
   EXPECT_EQ(counted.search.overlapping.size(), 65534u);
-  EXPECT_THAT(search_report(counted.file, counted.search),
+  EXPECT_THAT(search_report(counted.file, counted.search, unbroken_columns),
               HasSubstr("65534 sections share file data with another (.s1, .s2, .s3 and 65531 "
                         "more): each byte was searched once\nsearched 1048576 of the file's "));
 }
@@ -224,7 +235,7 @@ TEST(FindFunctions, SectionsReachingFarPastTheEndCostNoMoreThanTheFile) {
   EXPECT_LE(counted.reads, size / (std::size_t{4} << 20) + 1);
   EXPECT_EQ(counted.search.cut_at_end.size(), 65533u);
   EXPECT_EQ(counted.search.outside_file.size(), 2u);
-  const std::string report = search_report(counted.file, counted.search);
+  const std::string report = search_report(counted.file, counted.search, unbroken_columns);
   EXPECT_THAT(report, HasSubstr("65533 sections reach past the end of the file (.s0, .s1, .s2 and "
                                 "65530 more): searched up to the end\n"));
   EXPECT_THAT(report, HasSubstr("2 sections have their data outside the file (.s65533, .s65534): "
@@ -265,7 +276,8 @@ TEST(FindFunctions, LongSectionNamesComeFromTheStringTable) {
   std::vector<std::string> names;
   for (const Section& section : searched.file.sections) names.push_back(section.name);
   EXPECT_THAT(names, ElementsAre(".text$mn_long", ".text$x_longer", "/999"));
-  EXPECT_THAT(search_report(searched.file, searched.search), HasSubstr("\n.text$x_longer  0x8000"));
+  EXPECT_THAT(search_report(searched.file, searched.search, unbroken_columns),
+              HasSubstr("\n.text$x_longer  0x8000"));
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ using testing::pe_file_bytes;
 using testing::PeDescription;
 using testing::supported_build_file;
 
+// Wide enough that no line is broken, so that the cases do not depend on the output's width.
+constexpr std::size_t unbroken_columns = std::size_t{1} << 20;
+
 struct CheckRun {
   int status;
   std::string output;
@@ -55,7 +58,7 @@ class GameFileCheck : public ::testing::Test {
                              game::KnownBuilds builds = game::known_builds) {
     options.push_back(path);
     std::ostringstream out;
-    const int status = run_check(options, out, builds);
+    const int status = run_check(options, out, builds, unbroken_columns);
     return {status, out.str()};
   }
 
@@ -83,6 +86,28 @@ TEST_F(GameFileCheck, TheSupportedBuildBinds) {
   }
   EXPECT_THAT(run.output, HasSubstr("verdict: supported: the plug-in would bind this build as its "
                                     "known build 0x6af783d4\n"));
+}
+
+// Every answer about a game file fits a terminal of 80 columns, the search's list of places too.
+TEST_F(GameFileCheck, FitsATerminalOf80Columns) {
+  PeDescription description = supported_build_file();
+  for (int copy = 0; copy < 12; ++copy) {
+    testing::PeSection section = description.sections[0];
+    section.virtual_address += static_cast<std::uint32_t>(0x1000 * (copy + 1)) + 0x100000;
+    description.sections.push_back(section);
+  }
+  const fs::path file = temp_.path() / "game.exe";
+  write_bytes(file, pe_file_bytes(description));
+  for (const bool find : {false, true}) {
+    std::vector<std::string> arguments = {utf8_of(file)};
+    if (find) arguments.insert(arguments.begin(), "--find");
+    std::ostringstream out;
+    EXPECT_EQ(run_check(arguments, out, game::known_builds, 80), status_ok);
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LT(line.size(), 80u) << line << "\n" << out.str();
+    }
+  }
 }
 
 // A build added to the plug-in's list, as a port adds one, is judged as the plug-in's header

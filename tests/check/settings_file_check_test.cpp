@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <regex>
@@ -15,6 +16,7 @@
 #include "ini_check.hpp"
 #include "platform/platform.hpp"
 #include "standin/temp_folder.hpp"
+#include "text_table.hpp"
 
 namespace ravelhatch::check {
 namespace {
@@ -25,6 +27,9 @@ using standin::utf8_of;
 using standin::write_bytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+// Wide enough that no line is broken, so that the cases do not depend on the output's width.
+constexpr std::size_t unbroken_columns = std::size_t{1} << 20;
 
 struct IniRun {
   int status;
@@ -42,7 +47,7 @@ std::string squeezed(const std::string& text) {
 
 IniRun check_ini_at(const fs::path& path) {
   std::ostringstream out;
-  const int status = run_check({"--ini", utf8_of(path)}, out);
+  const int status = run_check({"--ini", utf8_of(path)}, out, game::known_builds, unbroken_columns);
   return {status, squeezed(out.str())};
 }
 
@@ -79,6 +84,10 @@ TEST_P(LineFates, AreReportedPerLine) {
   const IniRun run = check_ini_text(GetParam().text);
   EXPECT_EQ(run.status, status_ok) << run.output;
   EXPECT_THAT(fate_of(run.output, GetParam().line), HasSubstr(GetParam().fate)) << run.output;
+  // Nothing is added to a fate that says all (no key meant, no line to write instead).
+  if (GetParam().fate.ends_with(")")) {
+    EXPECT_THAT(fate_of(run.output, GetParam().line), ::testing::EndsWith(GetParam().fate));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,18 +103,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "ignored: cannot be read (why: below); radius stays 12.5"},
         FateCase{"unknown_key", "\n; comment\ncolour = red\n", 3,
                  "colour = red ignored: unknown key (the plug-in warns)"},
+        FateCase{"a_key_cut_short", "interval = 500\n", 1,
+                 "ignored: unknown key (the plug-in warns); did you mean interval_ms?"},
+        FateCase{"a_key_without_its_unit", "start_delay = 2\n", 1, "did you mean start_delay_s?"},
+        FateCase{"a_key_without_its_last_letter", "enable = 1\n", 1, "did you mean enabled?"},
+        FateCase{"a_key_with_a_unit_of_its_own", "radius_m = 12\n", 1, "did you mean radius?"},
+        FateCase{"a_key_with_a_hyphen", "Max-Doors = 4\n", 1, "did you mean max_doors?"},
+        FateCase{"a_key_misspelt", "open_treshold = 0.8\n", 1, "did you mean open_threshold?"},
+        FateCase{"a_colon_for_equals", "radius : 12\n", 1,
+                 "radius : 12 ignored: not a setting (no '='); write radius = 12"},
+        FateCase{"a_space_for_equals", "radius 12\n", 1,
+                 "ignored: not a setting (no '='); write radius = 12"},
+        FateCase{"the_text_as_typed", "radius\t==\t12\n", 1,
+                 "radius\\t==\\t12 ignored: cannot be read"},
         FateCase{"bad_model_hash", "models = 0x12, zz\n", 1,
                  "applied: adds 0x0000000000000012; bad model hash 'zz' ignored"},
         FateCase{"no_good_model_hash", "models = 0\n", 1,
                  "ignored: no good model hash; bad model hash '0' ignored"},
         FateCase{"replaced_by_a_later_line", "Radius = 3\nretry_secs = 1\nradius = 4\n", 1,
-                 "radius = 3 set 3; replaced by line 3 (4)"},
+                 "Radius = 3 set 3; replaced by line 3 (4)"},
         FateCase{"replaced_in_the_files_own_terms", "interval_ms = 500\ninterval_ms = 750\n", 1,
                  "set 500; replaced by line 2 (750)"},
         FateCase{"an_unreadable_later_line_replaces_nothing", "radius = 3\nradius = x\n", 1,
                  "radius = 3 applied: 3"},
         FateCase{"a_section_header", "[main]\n", 1, "ignored: a section header"},
-        FateCase{"a_line_without_equals", "radius 5\n", 1, "ignored: not a setting (no '=')"}),
+        FateCase{"a_line_without_equals", "colour red\n", 1, "ignored: not a setting (no '=')"}),
     [](const auto& test) { return test.param.name; });
 
 // What a player wrote, and the reason the checker gives for the plug-in's silence, with the fix.
@@ -186,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"digit_groups_out_of_range", "radius = 1 000",
                    "spaces between groups of digits; radius takes a number from 0.5 to 200 with "
                    "'.' for decimals, such as 10"},
+        ReasonCase{"a_second_equals_sign", "radius == 12", "a second '=': write radius = 12"},
         ReasonCase{"a_percent_sign_of_a_fraction", "full_open = 97%",
                    "a percent sign: write full_open = 0.97"},
         ReasonCase{"a_percent_sign_of_no_fraction", "interval_ms = 500%",
@@ -272,18 +295,20 @@ struct FolderForm {
 
 void PrintTo(const FolderForm& form, std::ostream* out) { *out << form.name; }
 
+// The test runs inside the temporary folder; TearDown leaves it before the folder is removed,
+// since Windows removes no folder that is a process's current directory.
 class FolderForms : public ::testing::TestWithParam<FolderForm> {
  protected:
   void TearDown() override { fs::current_path(started_in_); }
   const fs::path started_in_ = fs::current_path();
+  TempFolder temp_;
 };
 
 TEST_P(FolderForms, LookBesideThenAboveAsThePluginDoes) {
-  TempFolder temp;
-  const fs::path game = temp.make_folder("game");
-  const fs::path plugins = temp.make_folder("game/plugins");
-  temp.make_folder("game/plugins/tools");
-  temp.make_folder("game/other");
+  const fs::path game = temp_.make_folder("game");
+  const fs::path plugins = temp_.make_folder("game/plugins");
+  temp_.make_folder("game/plugins/tools");
+  temp_.make_folder("game/other");
   write_bytes(game / "ravelhatch.ini", "radius = 7\n");
   fs::current_path(game / standin::path_of_utf8(GetParam().run_in));
   std::string typed = GetParam().typed;
@@ -291,7 +316,7 @@ TEST_P(FolderForms, LookBesideThenAboveAsThePluginDoes) {
     typed.replace(at, 4, utf8_of(plugins));
   }
   std::ostringstream out;
-  const int status = run_check({"--ini", typed}, out);
+  const int status = run_check({"--ini", typed}, out, game::known_builds, unbroken_columns);
   EXPECT_EQ(status, status_ok) << out.str();
   EXPECT_THAT(out.str(), HasSubstr("  passed over " + utf8_of(plugins / "ravelhatch.ini") +
                                    ": not found\n  read " + utf8_of(game / "ravelhatch.ini") +
@@ -342,7 +367,7 @@ TEST(SettingsFile, Utf16WithoutAByteOrderMarkShowsItsBytesAndTheLikelyCause) {
                                  "1\0\r\0\n\0",
                                  10));
   EXPECT_EQ(run.status, status_ok) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("r\\x00 = \\x001\\x00\\x0d\\x00"));
+  EXPECT_THAT(run.output, HasSubstr("r\\x00=\\x001\\x00\\x0d\\x00"));
   EXPECT_THAT(run.output, HasSubstr("unknown ini key 'r\\x00'"));
   EXPECT_THAT(run.output, HasSubstr("it looks saved as UTF-16 without a byte-order mark"));
   EXPECT_EQ(run.output.find('\0'), std::string::npos);
@@ -393,8 +418,11 @@ INSTANTIATE_TEST_SUITE_P(
         PassOverCase{"utf16_big_endian",
                      [](const fs::path& f) { write_bytes(f, std::string("\xFE\xFF\0r", 4)); },
                      "saved as UTF-16"},
-        PassOverCase{"not_utf8", [](const fs::path& f) { write_bytes(f, "radius = 5\xC0\n"); },
-                     "not valid UTF-8"},
+        PassOverCase{"not_utf8",
+                     [](const fs::path& f) { write_bytes(f, "radius = 5\n; caf\xE9 au lait\n"); },
+                     "not valid UTF-8, which the plug-in requires: line 2, byte 6 of the line is "
+                     "0xe9 (saved as ANSI or Latin-1?); one such byte, even in a comment, makes "
+                     "the plug-in pass over the whole file: save it as UTF-8"},
         PassOverCase{"over_65536_bytes",
                      [](const fs::path& f) { write_bytes(f, std::string(65537, ';')); },
                      "over 65536 bytes, which the plug-in does not read (65537 bytes)"},
@@ -477,6 +505,40 @@ TEST(SettingsLookup, NamesAFileBesideWhoseNameLooksMeantForTheSettingsFile) {
                         "\"ravelhatch.ini\": rename it to ravelhatch.ini\n passed over " +
                         utf8_of(temp.path() / "game" / "ravelhatch.ini") + ": not found\nno "))
       << run.output;
+}
+
+// The widest line of `text`, in characters.
+std::size_t widest_line(const std::string& text) {
+  std::size_t widest = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) widest = std::max(widest, display_width(line));
+  return widest;
+}
+
+// A terminal of 80 columns, and a pipe (100), get no line as wide as themselves however long the
+// file's values: long values are broken into lines, and a cell too long even then is shortened
+// with its length.
+TEST(OutputWidth, EveryLineFitsAndLongValuesShowTheirLength) {
+  TempFolder temp;
+  const fs::path folder = temp.make_folder("a folder with a rather long name for a plug-in folder");
+  const fs::path file = folder / "ravelhatch.ini";
+  std::string models = "models =";
+  for (int i = 1; i <= 800; ++i) models += " 0x" + std::to_string(1000000 + i) + ",";
+  write_bytes(file, models + "\nradius = 1,5\ninterval = 5\ncolour = " + std::string(300, 'x') +
+                        "\nmax_doors = 0x10\n");
+  for (const std::size_t columns : {std::size_t{80}, pipe_columns}) {
+    std::ostringstream out;
+    EXPECT_EQ(run_check({"--ini", utf8_of(file)}, out, game::known_builds, columns), status_ok);
+    EXPECT_LT(widest_line(out.str()), columns) << out.str();
+    EXPECT_LT(out.str().size(), std::size_t{12000}) << "the file has " << models.size() << " bytes";
+    EXPECT_THAT(out.str(), HasSubstr("... (" + std::to_string(models.size()) + " bytes)"))
+        << out.str();
+    // The settings table breaks the list of models and keeps its other columns in place.
+    EXPECT_THAT(squeezed(out.str()), HasSubstr("\nmodels 0x88f8e77793317ce0,"));
+  }
+  std::ostringstream folder_out;
+  EXPECT_EQ(run_check({"--ini", utf8_of(folder)}, folder_out, game::known_builds, 80), status_ok);
+  EXPECT_LT(widest_line(folder_out.str()), std::size_t{80}) << folder_out.str();
 }
 
 TEST(SettingsLookup, AFileOfExactly65536BytesIsRead) {

@@ -141,6 +141,22 @@ TEST(PlayersText, HoldsEveryLineThePluginCanLogOnALineOfItsOwn) {
   }
 }
 
+// README.txt reads in a window of 80 columns: a line is longer only to keep a logged line whole.
+TEST(PlayersText, FitsEightyColumnsButForLoggedLinesQuotedWhole) {
+  const std::string text = players_text();
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    if (line.size() <= 80) continue;
+    const bool quotes_a_logged_line = std::any_of(
+        std::begin(host::messages), std::end(host::messages), [&](const Message& message) {
+          const std::string logged = shown(message, "...");
+          return line.find(logged) != std::string::npos && logged.size() > 40;
+        });
+    EXPECT_TRUE(quotes_a_logged_line) << line.size() << " columns: " << line;
+  }
+}
+
 TEST(SupportedBuild, IsNamedInTheReadmeAndInThePlayersDocuments) {
   const std::string stamp = host::hex(game::supported_build.identity.time_date_stamp);
   const std::string size = host::decimal(game::supported_build.identity.size_of_image);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,7 @@
 namespace ravelhatch::testing {
 namespace {
 
+using game::GameFunction;
 using game::GameFunctions;
 
 std::string opening_line(std::uint64_t entity, const std::string& ratio, int attempt,
@@ -91,6 +93,31 @@ TEST(DoorPolicy, AShutDoorIsFoundOpenedAndThenLeftAlone) {
                                                         fully_open_line(entity, "1.000")}));
   EXPECT_EQ(world.door_records.attempts(entity), 0u);
   EXPECT_EQ(world.door_records.size(), 0u);
+}
+
+// A shutdown that begins while a door is handled stops it before its next game call: asked to
+// stop at the end of the n-th call, the game sees n calls, and an attempt cut short is no
+// attempt in the log.
+TEST(DoorPolicy, AShutdownStopsTheDoorBeforeItsNextGameCall) {
+  // get_door_comp, door_comp_get_open_ratio, twelve flag layers, the swing and the ratio.
+  constexpr std::size_t all_calls = 16;
+  for (std::size_t calls = 0; calls <= all_calls; ++calls) {
+    DoorWorld world;
+    const std::uint32_t slot = world.game.add_entity(door_entity(2.0f));
+    std::size_t made = 0;
+    world.stop_requested.store(calls == 0);
+    world.game.on_call([&](GameFunction) {
+      if (++made == calls) world.stop_requested.store(true);
+    });
+    world.handle(slot, 2.0f);
+    world.game.on_call({});
+    EXPECT_EQ(world.game.calls().size(), calls) << "asked to stop after " << calls << " calls";
+    const std::vector<std::string> messages = world.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         opening_line(world.game.entity_address(slot), "0.000", 1)),
+              calls == all_calls ? 1 : 0)
+        << "asked to stop after " << calls << " calls";
+  }
 }
 
 TEST(DoorPolicy, ADoorFirstSeenFullyOpenIsReportedFoundAndOpenAndNeverTouched) {

@@ -21,6 +21,7 @@ namespace ravelhatch::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using game::GameFunction;
 using game::GameFunctions;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -184,6 +185,26 @@ INSTANTIATE_TEST_SUITE_P(
                       PoolCase{"count_too_small", {}, {.count = 63}, "elem 0x100 count 0x3f"},
                       PoolCase{"count_too_large", {}, {.count = 32769}, "elem 0x100 count 0x8001"}),
     [](const auto& test) { return std::string(test.param.what); });
+
+// A shutdown that begins during a scan ends it before its next game call and at its next test of
+// the slice, the pass left under way; one that began before the scan lets it call the game not
+// at all.
+TEST(PoolWalk, AShutdownEndsTheScanBeforeItsNextGameCall) {
+  for (const bool before_the_scan : {true, false}) {
+    DoorWorld world;
+    for (float x : {1.0f, 2.0f, 3.0f}) world.game.add_entity(door_entity(x));
+    world.stop_requested.store(before_the_scan);
+    world.game.on_call([&](GameFunction) { world.stop_requested.store(true); });
+    world.scan();
+    world.game.on_call({});
+    EXPECT_EQ(world.game.calls().size(), before_the_scan ? 0u : 1u) << before_the_scan;
+    EXPECT_TRUE(world.walk.pass.under_way()) << before_the_scan;
+    const std::vector<std::string> messages = world.messages();
+    EXPECT_TRUE(std::none_of(messages.begin(), messages.end(), [](const std::string& message) {
+      return starts_with(message, "door found");
+    })) << before_the_scan;
+  }
+}
 
 TEST(PoolWalk, AnUnreadableDescriptorFieldCountsAsZero) {
   DoorWorld world;

@@ -104,9 +104,11 @@ TEST_F(ShutdownDuringATick, ShutdownWaitsForATickInsideTheGameOnAnotherThread) {
   std::future<void> shutdown = shutdown_seen_waiting();
   EXPECT_FALSE(ready(shutdown)) << "shutdown returned while a tick was inside the game";
 
+  // The tick stops before its next game call, so shutdown waited as long as that one call.
+  const std::size_t calls = game().calls().size();
   tick->release();
   shutdown.get();
-  const std::size_t calls = game().calls().size();
+  EXPECT_EQ(game().calls().size(), calls) << "the game was called after shutdown began";
   const long services = host().service_calls();
   tick.reset();
   EXPECT_EQ(game().calls().size(), calls) << "the game was called after shutdown returned";
@@ -117,7 +119,8 @@ TEST_F(ShutdownDuringATick, ShutdownWaitsForATickInsideTheGameOnAnotherThread) {
 }
 
 // The bound on the plug-in's clock: still waiting a nanosecond before 250 ms, given up at 250 ms
-// with one warning before the shutdown line; the host hears nothing more from the plug-in.
+// with one warning before the shutdown line. The tick, let out of the game afterwards, calls
+// neither the game nor the host again.
 TEST_F(ShutdownDuringATick, PastItsBoundShutdownWarnsOnceAndReturns) {
   freeze_clock();
   ASSERT_EQ(host().init(), 0);
@@ -129,6 +132,7 @@ TEST_F(ShutdownDuringATick, PastItsBoundShutdownWarnsOnceAndReturns) {
   rig_.plugin.set_clock(100, 250'000'000);
   ASSERT_TRUE(eventually([&] { return ready(shutdown); }));
   shutdown.get();
+  const std::size_t calls = game().calls().size();
   const long services = host().service_calls();
   std::vector<std::string> texts = host().texts();
   ASSERT_GE(texts.size(), 2u);
@@ -137,6 +141,7 @@ TEST_F(ShutdownDuringATick, PastItsBoundShutdownWarnsOnceAndReturns) {
   EXPECT_EQ(count_of(texts, warning_line), 1);
 
   tick.reset();
+  EXPECT_EQ(game().calls().size(), calls) << "the game was called after shutdown returned";
   EXPECT_EQ(host().service_calls(), services) << "the host was called after shutdown returned";
 }
 
@@ -146,15 +151,18 @@ TEST_F(ShutdownDuringATick, PastItsBoundShutdownWarnsOnceAndReturns) {
 TEST_F(ShutdownDuringATick, ShutdownFromInsideTheTickReturnsWithoutWaiting) {
   ASSERT_EQ(host().init(), 0);
   std::atomic<bool> shut_down{false};
+  std::size_t calls = 0;
   host().on_line([&](const standin::LoggedLine& line) {
     if (line.text.starts_with("[ravelhatch] door found") && !shut_down.exchange(true)) {
       host().shutdown();
+      calls = game().calls().size();
     }
   });
   // The pass that finds the door may take more than one tick's slice.
   for (int n = 0; n < 10 && !shut_down.load(); ++n) host().tick(ScanningPlugin::step);
   host().on_line({});
   ASSERT_TRUE(shut_down.load());
+  EXPECT_EQ(game().calls().size(), calls) << "the tick called the game after its shutdown";
   const std::vector<std::string> texts = host().texts();
   const auto found = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
     return text.starts_with("[ravelhatch] door found");
@@ -164,6 +172,25 @@ TEST_F(ShutdownDuringATick, ShutdownFromInsideTheTickReturnsWithoutWaiting) {
   EXPECT_EQ(*(found + 1), shutdown_line);
   EXPECT_EQ(count_of(texts, warning_line), 0);
   EXPECT_EQ(host().live_registrations(), 0u);
+}
+
+// A host whose log service shuts the plug-in down while init logs its start: init installs
+// nothing and registers no tick, so the plug-in stays shut down.
+TEST_F(ShutdownDuringATick, AShutdownFromInsideInitLeavesThePluginShutDown) {
+  std::atomic<bool> shut_down{false};
+  host().on_line([&](const standin::LoggedLine& line) {
+    if (line.text.starts_with("[ravelhatch] loading") && !shut_down.exchange(true)) {
+      host().shutdown();
+    }
+  });
+  EXPECT_EQ(host().init(), 0);
+  host().on_line({});
+  ASSERT_TRUE(shut_down.load());
+  EXPECT_EQ(host().live_registrations(), 0u);
+  const std::vector<std::string> texts = host().texts();
+  host().tick(ScanningPlugin::step);
+  EXPECT_EQ(host().texts(), texts);
+  EXPECT_TRUE(game().calls().empty());
 }
 
 struct ReloadCase {
@@ -190,6 +217,7 @@ TEST_P(ReloadDuringATick, TheNewSessionShowsNothingOfTheOldTick) {
     tick->release();
     shutdown.get();
   }
+  const std::size_t calls = game().calls().size();
   host().clear_lines();
 
   std::future<host::HostStatus> init =
@@ -202,6 +230,7 @@ TEST_P(ReloadDuringATick, TheNewSessionShowsNothingOfTheOldTick) {
   ASSERT_EQ(init.get(), 0);
   tick.reset();
   EXPECT_EQ(host().texts(), start_lines);
+  EXPECT_EQ(game().calls().size(), calls) << "the old tick called the game after shutdown";
 
   host().clear_lines();
   host().tick(ScanningPlugin::step);

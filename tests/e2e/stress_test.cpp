@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -155,10 +156,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, StressReentry,
 // scanning plug-in's settings, counting the ticks it has finished.
 class ScriptThread {
  public:
-  explicit ScriptThread(standin::StandInHost& host)
-      : thread_([this, &host] {
+  // `after_tick` runs on the script thread after each tick.
+  explicit ScriptThread(standin::StandInHost& host, std::function<void()> after_tick = {})
+      : thread_([this, &host, after_tick = std::move(after_tick)] {
           while (!done_.load()) {
             host.tick(ScanningPlugin::step);
+            if (after_tick) after_tick();
             ticks_.fetch_add(1);
             std::this_thread::yield();
           }
@@ -184,8 +187,9 @@ class ScriptThread {
 
 // Shutdowns at random points of a tick that runs on a script thread of its own, each at a random
 // game call of the running scan, half of them with the tick kept inside that call until shutdown
-// has begun. After each shutdown has returned neither the game nor the host is called. The
-// plug-in's clock stands still, so that shutdown always waits for the tick.
+// is seen waiting for it: that call is then the tick's last. After each shutdown has returned
+// neither the game nor the host is called. The plug-in's clock stands still, so that shutdown
+// always waits for the tick.
 TEST(Stress, ShutdownsAtRandomPointsOfARunningTickLeaveNothingCallingAfterThem) {
   ScanningPlugin rig(4);
   rig.plugin.set_clock(100);
@@ -194,12 +198,16 @@ TEST(Stress, ShutdownsAtRandomPointsOfARunningTickLeaveNothingCallingAfterThem) 
   std::atomic<long> meet_at{-1};
   std::atomic<bool> met{false};
   std::atomic<bool> hold_the_tick{false};
-  std::atomic<bool> shutdown_began{false};
+  std::atomic<long> call_met{0};
   rig.game.on_call([&](game::GameFunction) {
     const long call = game_calls.fetch_add(1) + 1;
     const long at = meet_at.load();
     if (at < 0 || call < at || met.exchange(true)) return;
-    while (hold_the_tick.load() && !shutdown_began.load()) std::this_thread::yield();
+    call_met.store(call);
+    if (!hold_the_tick.load()) return;
+    // Shutdown has begun once it reads the plug-in's clock, waiting for this tick.
+    const std::uint64_t readings = rig.plugin.clock_readings();
+    while (rig.plugin.clock_readings() == readings) std::this_thread::yield();
   });
   const ScriptThread script(host);
   // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): a fixed seed, so that a failure repeats
@@ -209,15 +217,17 @@ TEST(Stress, ShutdownsAtRandomPointsOfARunningTickLeaveNothingCallingAfterThem) 
   for (int shutdown = 0; shutdown < shutdowns; ++shutdown) {
     ASSERT_EQ(host.init(), 0) << "shutdown " << shutdown;
     met.store(false);
-    shutdown_began.store(false);
     hold_the_tick.store(random() % 2 == 0);
     // A scan of the four doors makes 12 game calls, and 56 when it tries them again.
     meet_at.store(game_calls.load() + 1 + static_cast<long>(random() % 60));
     ASSERT_TRUE(eventually([&] { return met.load(); })) << "shutdown " << shutdown;
-    shutdown_began.store(true);
     host.shutdown();
     const long calls = game_calls.load();
     const long services = host.service_calls();
+    if (hold_the_tick.load()) {
+      ASSERT_EQ(calls, call_met.load())
+          << "the game was called after shutdown " << shutdown << " began";
+    }
     ASSERT_TRUE(script.ticks_in_progress_ended());
     ASSERT_EQ(game_calls.load(), calls) << "the game was called after shutdown " << shutdown;
     ASSERT_EQ(host.service_calls(), services) << "the host was called after shutdown " << shutdown;
@@ -255,8 +265,9 @@ void expect_one_session(const std::vector<std::string>& texts, int reload) {
 // state at its third slow scan then: every scan of a session that meets the door takes 20 ms of
 // the plug-in's clock until three have, and the third is kept inside a random call of its door's
 // until the reload has begun. Half of the time the tick stays there past shutdown's bound and
-// into the next init. Each session shows only its own lines, and nothing calls the host between
-// one shutdown and the next init.
+// into the next init. Each session shows only its own lines, nothing calls the host between one
+// shutdown and the next init, and a tick let out of the game after its shutdown has returned
+// calls the game no more.
 TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
   ScanningPlugin rig(1);
   standin::StandInHost& host = rig.plugin.host;
@@ -274,7 +285,11 @@ TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
   std::atomic<bool> reload_began{false};
   std::atomic<std::uint64_t> readings_at_reload{0};
   std::atomic<bool> init_began{false};
+  // The tick that outlasted its shutdown is on its way out of the plug-in.
+  std::atomic<bool> outlasting_tick{false};
+  std::atomic<long> calls_of_outlasting_ticks{0};
   rig.game.on_call([&](game::GameFunction called) {
+    if (outlasting_tick.load()) calls_of_outlasting_ticks.fetch_add(1);
     if (called == &game::GameFunctions::get_door_comp && slow_scans.load() < 3) {
       move_clock(20'000'000);
       slow_scans.fetch_add(1);
@@ -286,8 +301,9 @@ TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
     while (rig.plugin.clock_readings() < readings_at_reload.load() + 2) std::this_thread::yield();
     move_clock(250'000'000);
     while (!init_began.load()) std::this_thread::yield();
+    outlasting_tick.store(true);
   });
-  const ScriptThread script(host);
+  const ScriptThread script(host, [&] { outlasting_tick.store(false); });
   // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): a fixed seed, so that a failure repeats
   std::mt19937 random(20261222);
   // What the next session's third slow scan does: where it waits, and whether past the bound.
@@ -323,6 +339,8 @@ TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
   past_the_bound.store(false);
   reload_began.store(true);
   host.shutdown();
+  EXPECT_EQ(calls_of_outlasting_ticks.load(), 0)
+      << "a tick called the game after its shutdown had returned";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "line_wrap.hpp"
+#include "standin/line_wrap.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -143,7 +143,8 @@ struct WrapCase {
 class Wrapped : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(Wrapped, BreaksLongLinesAtSpacesAndKeepsTheLastColumnFree) {
-  EXPECT_EQ(wrapped(GetParam().text, GetParam().columns, GetParam().hang), GetParam().expected);
+  EXPECT_EQ(standin::wrapped(GetParam().text, GetParam().columns, GetParam().hang),
+            GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,8 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WrappedProse, HangsUnderTheFirstWordOfAListItem) {
-  EXPECT_EQ(wrapped_prose("  - door a (hall, north) waited 3.00 s in range\nresult: ok\n", 30),
-            "  - door a (hall, north)\n    waited 3.00 s in range\nresult: ok\n");
+  EXPECT_EQ(
+      standin::wrapped_prose("  - door a (hall, north) waited 3.00 s in range\nresult: ok\n", 30),
+      "  - door a (hall, north)\n    waited 3.00 s in range\nresult: ok\n");
 }
 
 }  // namespace

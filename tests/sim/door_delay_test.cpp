@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReachCase{"in_range_long_after_the_start_delay", {{0, 1}}, 2, {{15, 25}}},
                       ReachCase{"the_start_delay_holds_it_back", {{0, 14}}, 3, {{17, 25}}},
                       // Each loading screen starts the delay again.
-                      ReachCase{"a_loading_screen_cuts_it_and_the_delay_starts_again",
+                      ReachCase{"a_loading_screen_starts_the_delay_again",
                                 {{0, 1}, {18, 19}},
                                 2,
                                 {{15, 18}, {21, 25}}},

@@ -81,9 +81,9 @@ TEST_F(Report, TheMapShowsWallsPathRadiusFocusAndEachDoorsStateAndLetter) {
             "  ....@....\n"
             "    :::::\n"
             "######/b?e###\n"
-            "@ focus object   : search radius 2.0   . path   # wall\n"
-            "X shut   / opening   O fully open   ? no door component   (letters: the door "
-            "table)\n");
+            "@ = focus object   : = search radius 2.0   . = path   # = wall\n"
+            "X = shut   / = opening   O = fully open   ? = no door component\n"
+            "a letter beside one: the door of that name in the door table\n");
 }
 
 TEST(DoorGlyph, TellsShutOpeningAndFullyOpenByMagnitude) {
@@ -115,10 +115,11 @@ TEST_F(Report, TheDelayTableShowsEachDoorThePlugInShouldAttemptThatCameIntoRange
   record.entities[1].attempts = {{6.5, 1, 0}, {7, 1, 0}};
   const Verdict verdict = judge_run(world, record, settings, bound_log);
   EXPECT_EQ(delay_table(verdict),
-            "delay, counted while in range with the world ready and the start delay past:\n"
-            "door  in range  first seen  first attempt  waited  longest next wait  open after\n"
-            "a       6.00 s           -              -  4.00 s                  -           -\n"
-            "b       6.00 s      3.00 s         6.50 s  0.50 s             0.50 s      1.50 s\n"
+            "delay, counted while in range with the world ready and the start delay past\n"
+            "(times of the run; next wait: the longest wait for a next attempt):\n"
+            "door  came in range  first seen  first attempt  waited  next wait  open after\n"
+            "a            6.00 s           -              -  4.00 s          -           -\n"
+            "b            6.00 s      3.00 s         6.50 s  0.50 s     0.50 s      1.50 s\n"
             "longest wait for a first attempt: 4.00 s (door a), at most 2.00 s\n"
             "longest wait for a next attempt:  0.50 s (door b), at most 5.00 s\n"
             "(the interval 1.00 s and 1 s; for a next attempt also retry_secs 3.00 s)\n");

@@ -47,11 +47,12 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
   cost.add_tick(1.0, 200e-6);
   cost.add_tick(0.1, 2e-6);
   const std::string text = tick_cost_text(cost, 40e-6);
-  EXPECT_NE(text.find("interval ticks  count 1  median 200.0 us (5.00 reads)  p99 200.0 us "
-                      "(5.00 reads)  max 200.0 us (5.00 reads)"),
+  EXPECT_NE(text.find("                  count      median         p99         max\n"
+                      "  interval ticks      1    200.0 us    200.0 us    200.0 us\n"
+                      "                         5.00 reads  5.00 reads  5.00 reads\n"
+                      "  other ticks         1      2.0 us      2.0 us      2.0 us\n"
+                      "                         0.05 reads  0.05 reads  0.05 reads\n"),
             std::string::npos)
-      << text;
-  EXPECT_NE(text.find("other ticks     count 1  median 2.0 us (0.05 reads)"), std::string::npos)
       << text;
   EXPECT_NE(text.find("one guarded read of 8 bytes: 40.0 us"), std::string::npos) << text;
 }

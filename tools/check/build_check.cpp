@@ -139,7 +139,7 @@ BuildCheck check_build(const PeFile& file, const ByteSource& source, game::Known
   return check;
 }
 
-std::string build_report(const PeFile& file, const BuildCheck& check) {
+std::string build_report(const PeFile& file, const BuildCheck& check, std::size_t columns) {
   const game::BuildIdentity& supported = check.build->identity;
   TextTable header({"", "this file", "supported build", ""});
   header.add({"Machine", machine_name(file.machine), machine_name(x86_64_machine),
@@ -159,7 +159,7 @@ std::string build_report(const PeFile& file, const BuildCheck& check) {
           ? cat("verdict: supported: the plug-in would bind this build as its known build ",
                 hex(supported.time_date_stamp))
           : cat("verdict: not supported: ", check.reason, "; the plug-in would stay inactive");
-  return cat(header.text(), "\n", rows.text(), "\n", verdict, "\n");
+  return cat(header.text(columns), "\n", rows.text(columns), "\n", verdict, "\n");
 }
 
 }  // namespace ravelhatch::check

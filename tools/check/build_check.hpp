@@ -14,6 +14,7 @@
 #include "game/build_header.hpp"
 #include "game/builds/known_builds.hpp"
 #include "pe_file.hpp"
+#include "text_table.hpp"
 
 namespace ravelhatch::check {
 
@@ -53,6 +54,7 @@ struct BuildCheck {
                                      game::KnownBuilds builds = game::known_builds);
 
 // The check as lines a player can paste into a bug report.
-[[nodiscard]] std::string build_report(const PeFile& file, const BuildCheck& check);
+[[nodiscard]] std::string build_report(const PeFile& file, const BuildCheck& check,
+                                       std::size_t columns = pipe_columns);
 
 }  // namespace ravelhatch::check

@@ -1,5 +1,6 @@
 #include "check_command.hpp"
 
+#include <sstream>
 #include <string_view>
 
 #include "build_check.hpp"
@@ -8,6 +9,7 @@
 #include "host/log_format.hpp"
 #include "ini_check.hpp"
 #include "pe_file.hpp"
+#include "standin/line_wrap.hpp"
 
 namespace ravelhatch::check {
 namespace {
@@ -28,8 +30,8 @@ int usage_error(std::ostream& out, std::string_view problem) {
   return status_unreadable;
 }
 
-int check_game_file(const std::string& path, bool find, std::ostream& out,
-                    game::KnownBuilds builds) {
+int check_game_file(const std::string& path, bool find, std::ostream& out, game::KnownBuilds builds,
+                    std::size_t columns) {
   out << "game file: " << path << "\n";
   const vocab::Result<FileSource> opened = open_file_source(path);
   if (!opened) {
@@ -46,25 +48,23 @@ int check_game_file(const std::string& path, bool find, std::ostream& out,
   out << "size: " << file.file_size << " bytes\n\n";
   const BuildCheck check = check_build(file, source, builds);
   if (find) {
-    out << search_report(file, find_functions(file, source)) << "\n";
+    out << search_report(file, find_functions(file, source), columns) << "\n";
   }
-  out << build_report(file, check);
+  out << build_report(file, check, columns);
   return check.binds ? status_ok : status_not_supported;
 }
 
-int check_settings(const std::string& path, std::ostream& out) {
+int check_settings(const std::string& path, std::ostream& out, std::size_t columns) {
   const IniCheck check = check_ini(path);
-  out << ini_report(check);
+  out << ini_report(check, columns);
   return check.plugin_reads() ? status_ok : status_not_supported;
 }
 
-}  // namespace
-
-int run_check(const std::vector<std::string>& arguments, std::ostream& out,
-              game::KnownBuilds builds) {
+int run_check_into(const std::vector<std::string>& arguments, std::ostream& out,
+                   game::KnownBuilds builds, std::size_t columns) {
   if (arguments.empty()) return usage_error(out, "no file named");
   const std::string& first = arguments[0];
-  if (first == "--help" || first == "-h") {
+  if (first == "--help" || first == "-h" || first == "-?" || first == "/?") {
     if (arguments.size() == 1) {
       out << usage;
       return status_ok;
@@ -86,7 +86,19 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out,
                                 arguments[file_at], " (one file at a time, options first)"));
   }
   const std::string& path = arguments[file_at];
-  return ini ? check_settings(path, out) : check_game_file(path, find, out, builds);
+  return ini ? check_settings(path, out, columns)
+             : check_game_file(path, find, out, builds, columns);
+}
+
+}  // namespace
+
+int run_check(const std::vector<std::string>& arguments, std::ostream& out,
+              game::KnownBuilds builds, std::size_t columns) {
+  // Tables fit by themselves; sentences and the paths in them are broken here.
+  std::ostringstream text;
+  const int status = run_check_into(arguments, text, builds, columns);
+  out << standin::wrapped_prose(text.str(), columns);
+  return status;
 }
 
 }  // namespace ravelhatch::check

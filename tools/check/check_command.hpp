@@ -2,11 +2,13 @@
 
 // The command line of ravelhatch-check and its three forms.
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "game/builds/known_builds.hpp"
+#include "text_table.hpp"
 
 namespace ravelhatch::check {
 
@@ -18,8 +20,11 @@ inline constexpr int status_not_supported = 1;
 inline constexpr int status_unreadable = 2;
 
 // Runs the command with `arguments` (after the program's name), writing what it finds to `out`.
-// A game file is judged against `builds`, the builds the plug-in knows.
+// A game file is judged against `builds`, the builds the plug-in knows. Every line is narrower
+// than `columns`: the terminal's width, or 100 for a pipe or a file; a table too wide for it has
+// one column broken into lines, and a sentence is broken at spaces.
 [[nodiscard]] int run_check(const std::vector<std::string>& arguments, std::ostream& out,
-                            game::KnownBuilds builds = game::known_builds);
+                            game::KnownBuilds builds = game::known_builds,
+                            std::size_t columns = pipe_columns);
 
 }  // namespace ravelhatch::check

@@ -181,7 +181,7 @@ FunctionSearch find_functions(const PeFile& file, const ByteSource& source,
   return search;
 }
 
-std::string search_report(const PeFile& file, const FunctionSearch& search) {
+std::string search_report(const PeFile& file, const FunctionSearch& search, std::size_t columns) {
   TextTable header({"header", "value"});
   header.add({"TimeDateStamp", hex(file.time_date_stamp)});
   header.add({"SizeOfImage", cat(decimal(file.size_of_image), " (", hex(file.size_of_image), ")")});
@@ -204,7 +204,7 @@ std::string search_report(const PeFile& file, const FunctionSearch& search) {
     places.add({std::string(game::name_of(found.function)), hex(found.row->rva),
                 decimal(found.row->expected_bytes.size()), places_text(found)});
   }
-  std::string text = cat(header.text(), "\n", sections.text(), "\n");
+  std::string text = cat(header.text(columns), "\n", sections.text(columns), "\n");
   if (search.no_code_sections) text += "no section is marked as code: every section was searched\n";
   if (!search.overlapping.empty()) {
     text += cat(counted(search.overlapping.size(), "section shares", "sections share"),
@@ -222,7 +222,21 @@ std::string search_report(const PeFile& file, const FunctionSearch& search) {
   }
   if (search.read_failed) text += "the file could not be read to its end: the search is partial\n";
   text += cat("searched ", decimal(search.bytes_searched), " of the file's ",
-              counted(file.file_size, "byte", "bytes"), "\n", places.text());
+              counted(file.file_size, "byte", "bytes"), "\n", places.text(columns));
+  for (const FunctionPlaces& found : search.functions) {
+    if (found.count != 0) continue;
+    const std::string stamp = hex(game::supported_build.identity.time_date_stamp).substr(2);
+    text += cat("\n", game::name_of(found.function), " was not found: its ",
+                decimal(found.row->expected_bytes.size()),
+                " leading bytes (its row in src/game/builds/build_", stamp,
+                ".hpp) are nowhere in the code, so the function changed. The check below shows "
+                "the bytes at its old rva ",
+                hex(found.row->rva),
+                " and the first that differs; find its new place with a disassembler (it begins "
+                "with an indirect jmp through the slot after its bytes, often near where the "
+                "other functions moved) and write its rva and bytes into the new build's record "
+                "(docs/porting.md)\n");
+  }
   return text;
 }
 

@@ -15,6 +15,7 @@
 #include "byte_source.hpp"
 #include "game/builds/known_builds.hpp"
 #include "pe_file.hpp"
+#include "text_table.hpp"
 
 namespace ravelhatch::check {
 
@@ -56,6 +57,7 @@ void find_leading_bytes(std::span<const std::uint8_t> bytes, std::size_t starts_
                                             std::size_t chunk_bytes = std::size_t{4} << 20);
 
 // The header values of the file and the places of each function, for a maintainer.
-[[nodiscard]] std::string search_report(const PeFile& file, const FunctionSearch& search);
+[[nodiscard]] std::string search_report(const PeFile& file, const FunctionSearch& search,
+                                        std::size_t columns = pipe_columns);
 
 }  // namespace ravelhatch::check

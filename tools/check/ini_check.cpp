@@ -11,10 +11,12 @@
 
 #include "byte_source.hpp"
 #include "check_paths.hpp"
+#include "config/ini_text.hpp"
 #include "host/line.hpp"
 #include "host/log_format.hpp"
 #include "host/messages.hpp"
 #include "platform/platform.hpp"
+#include "platform/unicode.hpp"
 #include "text_table.hpp"
 #include "value_reasons.hpp"
 #include "wording.hpp"
@@ -43,7 +45,9 @@ std::string visible(std::string_view text) {
   std::string shown;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
+    if (c == '\t') {
+      shown += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
       constexpr char digits[] = "0123456789abcdef";
       shown += {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
     } else {
@@ -71,6 +75,28 @@ std::string_view pass_over_reason(config::PassOver reason) {
   return "";
 }
 
+// Where a file that is not valid UTF-8 first breaks it: "line 3, byte 12 of the line is 0xe9".
+std::optional<std::string> first_bad_utf8(const std::string& path) {
+  const std::optional<std::string> text =
+      platform::read_file(path, config::max_settings_file_bytes);
+  if (!text) return std::nullopt;
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t at = 0; at < text->size();) {
+    const platform::Utf8Sequence sequence = platform::decode_utf8_at(*text, at);
+    if (!sequence.valid) {
+      return cat("line ", decimal(line), ", byte ", decimal(at - line_start + 1),
+                 " of the line is ", host::hex(static_cast<unsigned char>((*text)[at])));
+    }
+    if ((*text)[at] == '\n') {
+      ++line;
+      line_start = at + 1;
+    }
+    at += sequence.length;
+  }
+  return std::nullopt;
+}
+
 std::string rename_advice(std::string_view reason) {
   return cat("the plug-in reads only a file named ", config::settings_file_name, ", and ", reason,
              ": rename it to ", config::settings_file_name);
@@ -94,6 +120,13 @@ std::string candidate_line(const config::CandidateOutcome& outcome,
       may_be_denied ? access_problem(outcome.path) : std::nullopt;
   std::string line = cat("  passed over ", outcome.path, ": ",
                          denied ? std::string_view(*denied) : pass_over_reason(outcome.reason));
+  if (outcome.reason == config::PassOver::not_utf8) {
+    if (const std::optional<std::string> where = first_bad_utf8(outcome.path)) {
+      line += cat(": ", *where,
+                  " (saved as ANSI or Latin-1?); one such byte, even in a comment, makes the "
+                  "plug-in pass over the whole file: save it as UTF-8");
+    }
+  }
   if (outcome.reason == config::PassOver::too_large && outcome.size) {
     line += cat(" (", decimal(*outcome.size), " bytes)");
   }
@@ -114,8 +147,13 @@ std::string fate_text(const LineReport& line, const std::vector<LineReport>& lin
   std::string text;
   switch (line.fate) {
     case LineFate::not_a_setting:
-      text = line.kind == LineKind::section ? "ignored: a section header"
-                                            : "ignored: not a setting (no '=')";
+      if (line.kind == LineKind::section) {
+        text = "ignored: a section header";
+      } else if (const std::optional<std::string> fixed = line_with_equals(line.value)) {
+        text = cat("ignored: not a setting (no '='); write ", *fixed);
+      } else {
+        text = "ignored: not a setting (no '=')";
+      }
       break;
     case LineFate::applied:
       text = line.key == "models" ? cat("applied: adds ", value) : cat("applied: ", value);
@@ -129,6 +167,9 @@ std::string fate_text(const LineReport& line, const std::vector<LineReport>& lin
       break;
     case LineFate::unknown_key:
       text = "ignored: unknown key (the plug-in warns)";
+      if (const std::optional<std::string_view> meant = key_meant(line.key)) {
+        text += cat("; did you mean ", *meant, "?");
+      }
       break;
     case LineFate::no_model_hash:
       text = "ignored: no good model hash";
@@ -144,19 +185,10 @@ std::string fate_text(const LineReport& line, const std::vector<LineReport>& lin
   return text;
 }
 
-// At most about 60 bytes of the text, cut before a whole UTF-8 character.
-std::string shortened(std::string text) {
-  constexpr std::size_t longest = 60;
-  if (text.size() <= longest) return text;
-  std::size_t cut = longest;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut) + "...";
-}
-
-std::string line_text(const LineReport& line) {
-  if (line.kind != LineKind::key_line) return shortened(visible(line.value));
-  return shortened(
-      visible(line.value.empty() ? cat(line.key, " =") : cat(line.key, " = ", line.value)));
+// The line as it was typed, tabs and all, without the white space at its ends.
+std::string line_text(const std::vector<std::string_view>& typed, const LineReport& line) {
+  const std::string_view text = line.number <= typed.size() ? typed[line.number - 1] : line.value;
+  return visible(config::strip_leading_byte_order_marks(config::trim_white_space(text)));
 }
 
 // Where the value in force of `key` came from: its lines, or the default.
@@ -178,16 +210,20 @@ std::string source_of(const IniCheck& check, std::string_view key) {
 }
 
 // What became of each line, and why the values that cannot be read cannot.
-std::string lines_report(const IniCheck& check) {
+std::string lines_report(const IniCheck& check, std::size_t columns) {
   TextTable lines({"line", "text", "fate"});
+  constexpr std::size_t widest_text = 60;
+  lines.limit_width(1, widest_text);
   TextTable reasons({"line", "why"});
   TextTable misread({"line", "why"});
   std::size_t shown = 0;
   std::size_t unreadable = 0;
   std::size_t pulled = 0;
+  const std::vector<std::string_view> typed =
+      config::split_lines(check.candidates.back().file->text);
   for (const LineReport& line : check.lines) {
     if (line.kind == LineKind::blank || line.kind == LineKind::comment) continue;
-    lines.add({decimal(line.number), line_text(line), fate_text(line, check.lines)});
+    lines.add({decimal(line.number), line_text(typed, line), fate_text(line, check.lines)});
     ++shown;
     if (line.fate == LineFate::pulled_to_limit) {
       if (const std::optional<std::string> why = pulled_value_reason(line.key, line.value)) {
@@ -203,12 +239,13 @@ std::string lines_report(const IniCheck& check) {
     return "\nthe file holds no settings (only blank lines and comments, if any): every setting "
            "keeps its default\n";
   }
-  std::string text = cat("\n", lines.text());
+  std::string text = cat("\n", lines.text(columns));
   if (unreadable != 0) {
-    text += cat("\nthe plug-in ignores these values without a word in its log:\n", reasons.text());
+    text += cat("\nthe plug-in ignores these values without a word in its log:\n",
+                reasons.text(columns));
   }
   if (pulled != 0) {
-    text += cat("\nthese values may not be what was meant:\n", misread.text());
+    text += cat("\nthese values may not be what was meant:\n", misread.text(columns));
   }
   if (check.candidates.back().file->text.find('\0') != std::string::npos) {
     text +=
@@ -267,7 +304,7 @@ IniCheck check_ini(const std::string& utf8_path) {
   return check;
 }
 
-std::string ini_report(const IniCheck& check) {
+std::string ini_report(const IniCheck& check, std::size_t columns) {
   std::string text = "settings file, looked up as the plug-in does:\n";
   for (std::size_t i = 0; i < check.candidates.size(); ++i) {
     text += candidate_line(check.candidates[i], check.wrong_name) + "\n";
@@ -280,19 +317,19 @@ std::string ini_report(const IniCheck& check) {
                 host::line<host::MessageId::ini_not_found>().text, "\"\n");
   } else {
     if (check.wrong_name) text += "\nwhat the plug-in would make of it once renamed:\n";
-    text += lines_report(check);
+    text += lines_report(check, columns);
     if (!check.warnings.empty()) {
       text += "\nthe plug-in warns in its log:\n";
       for (const host::Line& warning : check.warnings)
         text += cat("  ", visible(warning.text), "\n");
     }
   }
-  TextTable settings({"setting", "value", "from"});
+  TextTable settings({"setting", "value", "from"}, 1);
   for (std::string_view key : config::setting_keys()) {
     settings.add({std::string(key), setting_text(config::setting_value(check.settings, key)),
                   source_of(check, key)});
   }
-  return cat(text, "\n", settings.text());
+  return cat(text, "\n", settings.text(columns));
 }
 
 }  // namespace ravelhatch::check

@@ -2,19 +2,25 @@
 // what ravelhatch.ini really sets, and a maintainer where the game's functions went.
 
 #include <exception>
-#include <iostream>
+#include <sstream>
 
 #include "check_command.hpp"
 #include "standin/host_os.hpp"
 
 int main(int argc, char** argv) {
+  namespace check = ravelhatch::check;
+  namespace standin = ravelhatch::standin;
+  std::ostringstream out;
+  int status = check::status_unreadable;
   try {
-    return ravelhatch::check::run_check(ravelhatch::standin::program_arguments(argc, argv),
-                                        std::cout);
+    status = check::run_check(standin::program_arguments(argc, argv), out,
+                              ravelhatch::game::known_builds,
+                              standin::output_terminal_columns().value_or(check::pipe_columns));
   } catch (const std::exception& error) {
-    std::cout << "ravelhatch-check: " << error.what() << "\n";
+    out << "ravelhatch-check: " << error.what() << "\n";
   } catch (...) {
-    std::cout << "ravelhatch-check: unexpected failure\n";
+    out << "ravelhatch-check: unexpected failure\n";
   }
-  return ravelhatch::check::status_unreadable;
+  (void)standin::write_standard_output(out.str());
+  return status;
 }

@@ -1,5 +1,6 @@
 #include "value_reasons.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -269,10 +270,31 @@ std::optional<std::string> text_after_number_reason(std::string_view key, std::s
   return cat("text after the number; ", takes(key));
 }
 
+// The edits (a letter added, removed, changed, or two neighbours swapped) from one text to the
+// other.
+std::size_t edit_distance(std::string_view from, std::string_view to) {
+  std::vector<std::vector<std::size_t>> d(from.size() + 1, std::vector<std::size_t>(to.size() + 1));
+  for (std::size_t i = 0; i <= from.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= to.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    for (std::size_t j = 1; j <= to.size(); ++j) {
+      const std::size_t change = from[i - 1] == to[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[from.size()][to.size()];
+}
+
 }  // namespace
 
 std::string unreadable_reason(std::string_view key, std::string_view value) {
   if (value.empty()) return cat("no value after '='; ", takes(key));
+  if (value.starts_with('=')) {
+    return instead(key, config::trim_white_space(value.substr(1)), "a second '='");
+  }
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     return instead(key, config::trim_white_space(value.substr(1, value.size() - 2)),
@@ -301,6 +323,46 @@ std::string unreadable_reason(std::string_view key, std::string_view value) {
     }
   }
   return cat("not a number the plug-in reads; ", takes(key));
+}
+
+std::optional<std::string_view> key_meant(std::string_view unknown_key) {
+  std::string typed = config::ascii_lower(unknown_key);
+  for (char& c : typed) {
+    if (c == '-' || c == ' ') c = '_';
+  }
+  const std::span<const std::string_view> keys = config::setting_keys();
+  for (std::string_view key : keys) {
+    if (typed == key) return key;
+  }
+  constexpr std::size_t shortest_part = 4;
+  if (typed.size() >= shortest_part) {
+    for (std::string_view key : keys) {
+      if (key.starts_with(typed) || typed.starts_with(key)) return key;
+    }
+  }
+  std::optional<std::string_view> nearest;
+  std::size_t nearest_distance = 3;
+  for (std::string_view key : keys) {
+    const std::size_t distance = edit_distance(typed, key);
+    if (distance < nearest_distance && distance * 4 <= key.size()) {
+      nearest = key;
+      nearest_distance = distance;
+    }
+  }
+  return nearest;
+}
+
+std::optional<std::string> line_with_equals(std::string_view line) {
+  const std::string lower = config::ascii_lower(line);
+  for (std::string_view key : config::setting_keys()) {
+    if (!lower.starts_with(key)) continue;
+    std::string_view rest = config::trim_white_space(line.substr(key.size()));
+    if (rest.size() == line.size() - key.size() && !rest.starts_with(':')) continue;
+    if (rest.starts_with(':')) rest = config::trim_white_space(rest.substr(1));
+    if (rest.empty() || !taken_as_written(key, rest)) return std::nullopt;
+    return cat(key, " = ", rest);
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> pulled_value_reason(std::string_view key, std::string_view value) {

@@ -22,4 +22,13 @@ namespace ravelhatch::check {
 [[nodiscard]] std::optional<std::string> pulled_value_reason(std::string_view key,
                                                              std::string_view value);
 
+// The key most likely meant by an unknown key: one it is the start or the end of ("interval",
+// "enable", "radius_m"), one written with '-' or spaces for '_', or one a letter or two away
+// ("open_treshold"); nothing when no key is that near.
+[[nodiscard]] std::optional<std::string_view> key_meant(std::string_view unknown_key);
+
+// For a line without '=' that starts with a key and holds a value the plug-in takes
+// ("radius : 12", "radius 12"): the line as the plug-in reads it, "radius = 12".
+[[nodiscard]] std::optional<std::string> line_with_equals(std::string_view line);
+
 }  // namespace ravelhatch::check

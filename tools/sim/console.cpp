@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "host/log_format.hpp"
-#include "line_wrap.hpp"
+#include "standin/line_wrap.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -66,7 +66,7 @@ void Console::log_line(const standin::LoggedLine& line) {
   if (quiet_) return;
   std::string text = format_log_line(line);
   // Broken lines start under the plug-in's text, clear of the time stamp and the level.
-  if (columns_.has_value()) text = wrapped(text, *columns_, text.find(line.text));
+  if (columns_.has_value()) text = standin::wrapped(text, *columns_, text.find(line.text));
   queue(text);
 }
 
@@ -77,7 +77,7 @@ void Console::block(const std::string& text) {
 void Console::summary(const std::string& text) { queue(text); }
 
 void Console::prose(const std::string& text) {
-  queue(columns_.has_value() ? wrapped_prose(text, *columns_) : text);
+  queue(columns_.has_value() ? standin::wrapped_prose(text, *columns_) : text);
 }
 
 void Console::error(const std::string& text) {

@@ -59,8 +59,8 @@ struct Longest {
 }  // namespace
 
 std::string delay_table(const Verdict& verdict) {
-  std::vector<Row> rows = {{"door", "in range", "first seen", "first attempt", "waited",
-                            "longest next wait", "open after"}};
+  std::vector<Row> rows = {{"door", "came in range", "first seen", "first attempt", "waited",
+                            "next wait", "open after"}};
   Longest first;
   Longest next;
   for (const EntityVerdict& judged : verdict.entities) {
@@ -72,13 +72,14 @@ std::string delay_table(const Verdict& verdict) {
   }
   if (rows.size() == 1) return "delay: no door that the plug-in should attempt came into range\n";
   const DelayLimits& limits = verdict.limits;
-  return cat("delay, counted while in range with the world ready and the start delay past:\n",
-             aligned_columns(rows, right_aligned),
-             "longest wait for a first attempt: ", first.text(), ", at most ",
-             seconds(limits.first_attempt), "\nlongest wait for a next attempt:  ", next.text(),
-             ", at most ", seconds(limits.next_attempt), "\n(the interval ",
-             seconds(limits.interval), " and 1 s; for a next attempt also retry_secs ",
-             seconds(limits.retry), ")\n");
+  return cat(
+      "delay, counted while in range with the world ready and the start delay past\n"
+      "(times of the run; next wait: the longest wait for a next attempt):\n",
+      aligned_columns(rows, right_aligned), "longest wait for a first attempt: ", first.text(),
+      ", at most ", seconds(limits.first_attempt),
+      "\nlongest wait for a next attempt:  ", next.text(), ", at most ",
+      seconds(limits.next_attempt), "\n(the interval ", seconds(limits.interval),
+      " and 1 s; for a next attempt also retry_secs ", seconds(limits.retry), ")\n");
 }
 
 }  // namespace ravelhatch::sim

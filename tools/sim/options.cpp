@@ -88,23 +88,25 @@ ParsedOptions parse_options(const std::vector<std::string>& arguments) {
 std::string usage_text() {
   return R"(usage: ravelhatch-sim [options]
 
-Runs the ravelhatch plug-in in a stand-in QUOR host against a living stand-in game world, shows
-its log as it runs, then a map of the level, a table of the doors and a table of how long each
-waited in range for the plug-in. The exit status is 0 when every door is as the world expects at
-the end and none waited longer than allowed, 1 when not, 2 when the run could not start, and
-130 when it was cut short (Ctrl+C, or nobody reads its output any more). A run shorter than its
-world's story does not judge the end of a door whose turn had not come.
+Runs the ravelhatch plug-in in a stand-in QUOR host against a living stand-in
+game world, shows its log as it runs, then a map of the level, a table of the
+doors and a table of how long each waited in range for the plug-in. The exit
+status is 0 when every door is as the world expects at the end and none waited
+longer than allowed, 1 when not, 2 when the run could not start, and 130 when
+it was cut short (Ctrl+C, or nobody reads its output any more). A run shorter
+than its world's story does not judge the end of a door whose turn had not come.
 
-  --world NAME      the world to run (default: default); --list-worlds names them
-  --list-worlds     lists the built-in worlds and exits
-  --plugin PATH     the plug-in library to load (default: the one beside the simulator)
-  --ini PATH        runs the plug-in with this ravelhatch.ini (default: the example INI)
-  --no-ini          runs the plug-in without any ravelhatch.ini
-  --seconds N       the run's length in seconds (default: the world's own)
-  --map-every N     prints the map every N seconds too
-  --svg FILE        writes a picture of the run: each door's open ratio over time
-  --quiet           prints only the summary: the tables, the cost and the result
-  --help            shows this text
+  --world NAME     the world to run (default: default); --list-worlds names them
+  --list-worlds    lists the built-in worlds and exits
+  --plugin PATH    the plug-in library to load (default: the one beside this)
+  --ini PATH       runs the plug-in with this ravelhatch.ini (default: the
+                   example INI)
+  --no-ini         runs the plug-in without any ravelhatch.ini
+  --seconds N      the run's length in seconds (default: the world's own)
+  --map-every N    prints the map every N seconds too
+  --svg FILE       writes a picture of the run: each door's open ratio over time
+  --quiet          prints only the summary: the tables, the cost and the result
+  --help           shows this text
 )";
 }
 

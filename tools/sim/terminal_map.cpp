@@ -108,9 +108,10 @@ std::string draw_map(const World& world, const RunRecord& record, float radius, 
   canvas.put(record.focus, '@');
 
   std::string out = canvas.text();
-  out += host::cat("@ focus object   : search radius ", host::fixed(radius, 1),
-                   "   . path   # wall\n");
-  out += "X shut   / opening   O fully open   ? no door component   (letters: the door table)\n";
+  out += host::cat("@ = focus object   : = search radius ", host::fixed(radius, 1),
+                   "   . = path   # = wall\n");
+  out += "X = shut   / = opening   O = fully open   ? = no door component\n";
+  out += "a letter beside one: the door of that name in the door table\n";
   return out;
 }
 

@@ -1,10 +1,12 @@
 #include "tick_cost.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 
+#include "aligned_columns.hpp"
 #include "game/guarded_read.hpp"
 #include "host/log_format.hpp"
 
@@ -22,15 +24,18 @@ double sanitized(double step) {
 
 std::string microseconds(double seconds) { return cat(fixed(seconds * 1e6, 1), " us"); }
 
-std::string figures_line(const char* name, const TickFigures& figures, double read_seconds) {
+using CostRow = std::array<std::string, 5>;
+
+// Two rows for the ticks of one kind: their times, and under each the same time in reads.
+void add_figures(std::vector<CostRow>& rows, const char* name, const TickFigures& figures,
+                 double read_seconds) {
   const auto in_reads = [read_seconds](double seconds) {
-    return read_seconds > 0 ? fixed(seconds / read_seconds, 2) : std::string("-");
+    return read_seconds > 0 ? cat(fixed(seconds / read_seconds, 2), " reads") : std::string("-");
   };
-  return cat("  ", name, "  count ", decimal(figures.count), "  median ",
-             microseconds(figures.median_seconds), " (", in_reads(figures.median_seconds),
-             " reads)  p99 ", microseconds(figures.p99_seconds), " (",
-             in_reads(figures.p99_seconds), " reads)  max ", microseconds(figures.max_seconds),
-             " (", in_reads(figures.max_seconds), " reads)\n");
+  rows.push_back({name, decimal(figures.count), microseconds(figures.median_seconds),
+                  microseconds(figures.p99_seconds), microseconds(figures.max_seconds)});
+  rows.push_back({"", "", in_reads(figures.median_seconds), in_reads(figures.p99_seconds),
+                  in_reads(figures.max_seconds)});
 }
 
 }  // namespace
@@ -89,11 +94,17 @@ double measure_guarded_read_seconds(int reads) {
 }
 
 std::string tick_cost_text(const TickCost& cost, double guarded_read_seconds) {
-  return cat("\nplug-in cost (time inside plugin_tick, the host's logging left out):\n",
-             figures_line("interval ticks", cost.interval_ticks(), guarded_read_seconds),
-             figures_line("other ticks   ", cost.other_ticks(), guarded_read_seconds),
-             "  one guarded read of 8 bytes: ", microseconds(guarded_read_seconds), " (median of ",
-             decimal(guarded_read_samples), " in this run)\n");
+  std::vector<CostRow> rows = {{"", "count", "median", "p99", "max"}};
+  add_figures(rows, "interval ticks", cost.interval_ticks(), guarded_read_seconds);
+  add_figures(rows, "other ticks", cost.other_ticks(), guarded_read_seconds);
+  std::string table = aligned_columns(rows, {false, true, true, true, true});
+  // Indented under the heading, as the lines of a block.
+  for (std::size_t at = 0; at < table.size(); at = table.find('\n', at) + 1) table.insert(at, "  ");
+  return cat(
+      "\nplug-in cost: time inside plugin_tick, the host's logging left out; under each\n"
+      "time, the same time in reads, the time one guarded read of 8 bytes takes:\n",
+      table, "  one guarded read of 8 bytes: ", microseconds(guarded_read_seconds), " (median of ",
+      decimal(guarded_read_samples), " in this run)\n");
 }
 
 }  // namespace ravelhatch::sim

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vocab/result.hpp"
@@ -78,6 +79,11 @@ bool make_fifo(const std::string& path);
 // The width in columns of the terminal (console) that the standard output goes to; none when it
 // goes to a pipe or a file.
 [[nodiscard]] std::optional<std::size_t> output_terminal_columns();
+
+// Writes UTF-8 text to the standard output, all of it; false when it could not. A Windows
+// console is given the text as UTF-16, which it shows whatever its code page, so that a path
+// with letters outside ASCII reads right; a pipe or a file gets the UTF-8 bytes.
+bool write_standard_output(std::string_view utf8);
 
 // From now on, Ctrl+C (and a request to end the program: SIGTERM, closing its console) sets a
 // flag instead of ending the program at once, so that it can shut down in order; and a write to

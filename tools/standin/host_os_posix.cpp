@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -134,6 +135,11 @@ std::optional<std::size_t> output_terminal_columns() {
   }
   if (size.ws_col == 0) return std::nullopt;
   return size.ws_col;
+}
+
+bool write_standard_output(std::string_view utf8) {
+  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size();
+  return std::fflush(stdout) == 0 && written;
 }
 
 void catch_interrupts() {

@@ -3,7 +3,9 @@
 #include <psapi.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <string>
 
 #include "platform/path_rules.hpp"
@@ -214,6 +216,27 @@ std::optional<std::size_t> output_terminal_columns() {
   const int columns = info.srWindow.Right - info.srWindow.Left + 1;
   if (columns <= 0) return std::nullopt;
   return static_cast<std::size_t>(columns);
+}
+
+bool write_standard_output(std::string_view utf8) {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+    const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size();
+    return std::fflush(stdout) == 0 && written;
+  }
+  std::fflush(stdout);
+  const std::u16string utf16 = platform::utf16_from_utf8(utf8);
+  for (std::size_t done = 0; done < utf16.size();) {
+    constexpr std::size_t most_units = 8192;
+    const auto units = static_cast<DWORD>(std::min(most_units, utf16.size() - done));
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, utf16.data() + done, units, &written, nullptr) || written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
 }
 
 void catch_interrupts() { SetConsoleCtrlHandler(&note_interrupt, TRUE); }

@@ -20,12 +20,17 @@ ScanRig::ScanRig(const game::MemoryReader& memory, GameOptions options)
 }
 
 doors::DoorContext ScanRig::door_context(game::BlockReader& reads) {
-  return {settings,    binding_->functions, door_records,
-          door_events, vocab::Seconds(now), game::CallMemory{reads, game::process_regions()}};
+  return {settings,
+          binding_->functions,
+          door_records,
+          door_events,
+          vocab::Seconds(now),
+          game::CallMemory{reads, game::process_regions()},
+          doors::StopRequest(stop_requested)};
 }
 
 void ScanRig::scan() {
-  doors::Slice slice(*slice_clock, slice_clock->now());
+  doors::Slice slice(*slice_clock, slice_clock->now(), doors::StopRequest(stop_requested));
   if (!block_reads) {
     game::BlockReader reads(memory_);
     scan_through(reads, slice);
@@ -36,7 +41,7 @@ void ScanRig::scan() {
 }
 
 void ScanRig::interval_call() {
-  doors::Slice slice(*slice_clock, slice_clock->now());
+  doors::Slice slice(*slice_clock, slice_clock->now(), doors::StopRequest(stop_requested));
   game::BlockReader reads(read_room, memory_, game::process_regions());
   (void)game::read_gate_values(binding_->image_base, binding_->functions.build(), reads);
   scan_through(reads, slice);

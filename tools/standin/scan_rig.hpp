@@ -5,6 +5,7 @@
 // the walk state, the door tables and the plug-in clock are the rig's to change; the monotonic
 // clock moves only when told to.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -44,6 +45,8 @@ class ScanRig {
   // calls do. With block reads on, the memory sees the block reads and the reads that go
   // straight through; with them off, every read goes straight through.
   bool block_reads = false;
+  // What the scan's stop request asks: set, the scan calls the game no more.
+  std::atomic<bool> stop_requested{false};
   game::ReadRoom read_room;
 
   [[nodiscard]] const game::BoundFunctions& functions() const { return binding_->functions; }

@@ -1,6 +1,6 @@
-#include "line_wrap.hpp"
+#include "standin/line_wrap.hpp"
 
-namespace ravelhatch::sim {
+namespace ravelhatch::standin {
 namespace {
 
 // Fewer columns than this after the hang, and broken lines start at the margin.
@@ -67,4 +67,4 @@ std::string wrapped_prose(std::string_view text, std::size_t columns) {
   return wrap_each_line(text, columns, prose_hang);
 }
 
-}  // namespace ravelhatch::sim
+}  // namespace ravelhatch::standin

@@ -1,14 +1,14 @@
 #pragma once
 
-// Long lines of text broken at spaces to fit a terminal, so that a log line or a problem of the
-// verdict reads as one block at 80 columns instead of running into the next line's margin. Only
-// for a terminal: a pipe or a file gets every line whole, for grep and for the tests.
+// Long lines of text broken at spaces to fit a terminal, so that a log line, a problem of the
+// simulator's verdict or a sentence of the checker reads as one block at 80 columns instead of
+// running into the next line's margin.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace ravelhatch::sim {
+namespace ravelhatch::standin {
 
 // Each line of `text` that is longer than `columns` - 1 (the last column stays free: a line
 // that fills a console's width makes it start a line of its own) is broken at spaces, a word
@@ -20,4 +20,4 @@ namespace ravelhatch::sim {
 // first word of a list item ("  - door a ...").
 [[nodiscard]] std::string wrapped_prose(std::string_view text, std::size_t columns);
 
-}  // namespace ravelhatch::sim
+}  // namespace ravelhatch::standin
