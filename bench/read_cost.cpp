@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cost_run.hpp"
 #include "game/guarded_read.hpp"
 #include "standin/host_os.hpp"
 
@@ -35,21 +36,6 @@ constexpr std::size_t largest = sizes.back();
 constexpr int default_repeats = 30;
 constexpr int most_repeats = 100'000;
 
-struct Spread {
-  double median_us = 0;
-  double p90_us = 0;
-};
-
-// The nearest-rank median and 90th percentile.
-[[nodiscard]] Spread spread_of(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  const auto rank = [&](double fraction) {
-    const long at = std::lround(fraction * static_cast<double>(times.size() - 1));
-    return times[static_cast<std::size_t>(at)];
-  };
-  return {rank(0.5), rank(0.9)};
-}
-
 // Microseconds of one guarded read of `count` bytes; negative when the read failed.
 [[nodiscard]] double time_one_read(const std::byte* source, std::byte* destination,
                                    std::size_t count) {
@@ -59,23 +45,6 @@ struct Spread {
   const auto ended = std::chrono::steady_clock::now();
   if (!read) return -1;
   return std::chrono::duration<double, std::micro>(ended - started).count();
-}
-
-[[nodiscard]] bool parse_repeats(int argc, char** argv, int& repeats) {
-  repeats = default_repeats;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--repeats" && i + 1 < argc) {
-      const std::string_view number = argv[++i];
-      const auto [end, error] =
-          std::from_chars(number.data(), number.data() + number.size(), repeats);
-      if (error != std::errc{} || end != number.data() + number.size()) return false;
-      if (repeats < 1 || repeats > most_repeats) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
 }
 
 void print_size(std::size_t bytes) {
@@ -90,7 +59,7 @@ void print_size(std::size_t bytes) {
 
 int main(int argc, char** argv) {
   int repeats = 0;
-  if (!parse_repeats(argc, argv, repeats)) {
+  if (!bench::parse_repeats(argc, argv, default_repeats, most_repeats, repeats)) {
     std::fprintf(stderr, "usage: read_cost [--repeats N]  (N from 1 to %d)\n", most_repeats);
     return 2;
   }
@@ -121,10 +90,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::array<Spread, sizes.size()> spreads;
-  for (std::size_t s = 0; s < sizes.size(); ++s) spreads[s] = spread_of(times[s]);
-  const Spread one_read = spreads[0];
-  const Spread page = spreads[1];
+  std::array<bench::Spread, sizes.size()> spreads;
+  for (std::size_t s = 0; s < sizes.size(); ++s) spreads[s] = bench::spread_of(times[s]);
+  const bench::Spread one_read = spreads[0];
+  const bench::Spread page = spreads[1];
   std::printf("read_cost: one guarded read of the own process, on %s; reads of each size: %d\n",
               standin::system_name().c_str(), repeats);
   std::printf("%11s %11s %11s %13s %10s %20s\n", "size", "median us", "p90 us", "median / 8 B",

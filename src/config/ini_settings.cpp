@@ -135,6 +135,10 @@ Outcome apply_require_hinged(Settings& s, std::string_view value, Warnings&) {
   return store_boolean(s.require_hinged, value);
 }
 
+Outcome apply_reload(Settings& s, std::string_view value, Warnings&) {
+  return store_boolean(s.reload, value);
+}
+
 // The hashes that a models value names, for the report.
 std::vector<std::uint64_t> hashes_named(std::string_view value) {
   std::vector<std::uint64_t> hashes;
@@ -150,7 +154,7 @@ struct Key {
   SettingValue (*value_of)(const Settings&);
 };
 
-// The twelve keys of the file.
+// The thirteen keys of the file.
 constexpr Key keys[] = {
     {"enabled", &apply_enabled, [](const Settings& s) -> SettingValue { return s.enabled; }},
     {"probe", &apply_probe, [](const Settings& s) -> SettingValue { return s.probe; }},
@@ -170,8 +174,9 @@ constexpr Key keys[] = {
      [](const Settings& s) -> SettingValue { return s.force_flag != 0; }},
     {"require_hinged", &apply_require_hinged,
      [](const Settings& s) -> SettingValue { return s.require_hinged; }},
+    {"reload", &apply_reload, [](const Settings& s) -> SettingValue { return s.reload; }},
 };
-static_assert(std::size(keys) == 12);
+static_assert(std::size(keys) == 13);
 
 constexpr auto key_names = [] {
   std::array<std::string_view, std::size(keys)> names{};

@@ -54,7 +54,7 @@ struct LineReport {
 std::vector<host::Line> apply_ini_text(Settings& settings, std::string_view text,
                                        std::vector<LineReport>* report = nullptr);
 
-// The twelve keys of the file, in the order of the settings.
+// The thirteen keys of the file, in the order of the settings.
 [[nodiscard]] std::span<const std::string_view> setting_keys();
 
 // The value of the setting of `key` (one of setting_keys()) in the file's own terms.

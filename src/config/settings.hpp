@@ -29,7 +29,8 @@ inline constexpr Limits<double> retry_secs_limits{0.5, 120.0};
 inline constexpr Limits<float> open_threshold_limits{0.05f, 0.95f};
 inline constexpr Limits<float> full_open_limits{0.5f, 1.0f};
 
-// The configuration after parsing and limits; a plain value, built once at init.
+// The configuration after parsing and limits; a plain value, built at init and again by a
+// reload of a changed file.
 struct Settings {
   bool enabled = true;
   // Log each new model hash met within the radius.
@@ -55,6 +56,8 @@ struct Settings {
   std::uint32_t force_flag = 0;
   // Skip doors whose component is not of the hinged type.
   bool require_hinged = true;
+  // Read the file again when it changes while the game runs; false reads it at init only.
+  bool reload = true;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };

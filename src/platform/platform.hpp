@@ -85,9 +85,22 @@ class RegionWalk {
 // 1024 UTF-16 units or more counts as not found, since it may be cut off.
 [[nodiscard]] std::optional<std::string> own_module_path();
 
-// The size of the file at `path` from its attributes, following symbolic links; nothing when
-// the query fails (no such file, access denied, a path that cannot be used).
-[[nodiscard]] std::optional<std::uint64_t> file_size(const std::string& path);
+// What the attributes of a file say of its contents: when it was last written, in the system's
+// own units (100 ns on Windows, 1 ns on POSIX), and its size in bytes. Two stamps of one file
+// differ when it was written in between or changed size, within the resolution of the file
+// system's times.
+struct FileStamp {
+  std::int64_t last_write = 0;
+  std::uint64_t size = 0;
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of the file at `path` from its attributes alone, following symbolic links, without
+// opening it; nothing when the query fails (no such file, access denied, a path that cannot be
+// used). A directory has a stamp too. Windows: GetFileAttributesExW, or for a symbolic link the
+// attributes of its target through a handle; POSIX: stat.
+[[nodiscard]] std::optional<FileStamp> file_stamp(const std::string& path);
 
 // True when `path` names a directory (following symbolic links).
 [[nodiscard]] bool is_directory(const std::string& path);

@@ -28,10 +28,12 @@ std::optional<std::string> own_module_path() {
   return std::string(resolved.get());
 }
 
-std::optional<std::uint64_t> file_size(const std::string& path) {
+std::optional<FileStamp> file_stamp(const std::string& path) {
   struct stat attributes {};
   if (stat(path.c_str(), &attributes) != 0) return std::nullopt;  // stat follows links
-  return static_cast<std::uint64_t>(attributes.st_size);
+  return FileStamp{static_cast<std::int64_t>(attributes.st_mtim.tv_sec) * 1'000'000'000 +
+                       static_cast<std::int64_t>(attributes.st_mtim.tv_nsec),
+                   static_cast<std::uint64_t>(attributes.st_size)};
 }
 
 bool is_directory(const std::string& path) {

@@ -147,16 +147,38 @@ std::optional<std::string> own_module_path() {
   return utf8_from_utf16(std::u16string(buffer, buffer + units));
 }
 
-std::optional<std::uint64_t> file_size(const std::string& path) {
-  // Opening without access rights reads only the attributes; without
-  // FILE_FLAG_OPEN_REPARSE_POINT a symbolic link is followed to its target, and
-  // FILE_FLAG_BACKUP_SEMANTICS lets directories answer too.
-  const FileHandle file(CreateFileW(wide_path(path).c_str(), 0, share_everything, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+namespace {
+
+std::int64_t ticks_of(FILETIME time) {
+  return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+}
+
+std::uint64_t bytes_of(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
+
+// The stamp of a symbolic link's target: opening without access rights reads only the
+// attributes; without FILE_FLAG_OPEN_REPARSE_POINT the link is followed to its target, and
+// FILE_FLAG_BACKUP_SEMANTICS lets directories answer too.
+std::optional<FileStamp> stamp_through_handle(const std::wstring& path) {
+  const FileHandle file(CreateFileW(path.c_str(), 0, share_everything, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(file.get(), &information)) return std::nullopt;
-  return (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  return FileStamp{ticks_of(information.ftLastWriteTime),
+                   bytes_of(information.nFileSizeHigh, information.nFileSizeLow)};
+}
+
+}  // namespace
+
+std::optional<FileStamp> file_stamp(const std::string& path) {
+  // One call that opens nothing; only a symbolic link (a reparse point) needs its target's.
+  const std::wstring wide = wide_path(path);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return stamp_through_handle(wide);
+  }
+  return FileStamp{ticks_of(data.ftLastWriteTime), bytes_of(data.nFileSizeHigh, data.nFileSizeLow)};
 }
 
 bool is_directory(const std::string& path) {

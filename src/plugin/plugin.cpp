@@ -59,16 +59,16 @@ Setup remember_host_and_install(const host::HostApi& host) {
   auto cell = state_cell.hold();
   host::host_api.store(&host);
   log<MessageId::loading>(host::plugin_version, decimal(host.abi_minor));
-  config::Settings settings = config::load_settings();
-  if (!settings.enabled) {
+  config::LoadedSettings loaded = config::load_settings();
+  if (!loaded.settings.enabled) {
     log<MessageId::disabled_in_ini>();
     return Setup::stay_idle;
   }
-  host::log(config::settings_summary(settings));
+  host::log(config::settings_summary(loaded.settings));
   // A host whose log service shut the plug-in down meanwhile has forgotten this session: it
   // stays stopped.
   if (host::host_api.load() != &host) return Setup::stay_idle;
-  cell.install(std::make_unique<tick::PluginState>(std::move(settings), runtime().clock.now()));
+  cell.install(std::make_unique<tick::PluginState>(std::move(loaded), runtime().clock.now()));
   stopped.store(false);
   return Setup::go_on;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "config/settings.hpp"
+#include "config/settings_file.hpp"
 #include "doors/door_records.hpp"
 #include "doors/pool_walk.hpp"
 #include "game/block_reader.hpp"
@@ -17,11 +18,21 @@ namespace ravelhatch::tick {
 // Everything the plug-in changes between ticks. Init builds a fresh one; the StateCell owns it,
 // and only the thread that holds the StateCell's lock touches it.
 struct PluginState {
-  PluginState(config::Settings loaded, vocab::MonotonicTime created_at)
-      : settings(std::move(loaded)), last_wait_message_at(created_at) {}
+  PluginState(config::LoadedSettings loaded, vocab::MonotonicTime created_at)
+      : settings(std::move(loaded.settings)),
+        settings_watch(std::move(loaded.watch)),
+        last_wait_message_at(created_at) {}
+  // Settings with no file to watch.
+  PluginState(config::Settings in_force, vocab::MonotonicTime created_at)
+      : PluginState(config::LoadedSettings{std::move(in_force), {}}, created_at) {}
 
-  // The configuration in force for this state; read-only once init has built it.
-  const config::Settings settings;
+  // The configuration in force for this state: built by init, replaced only by a reload of the
+  // settings file, read-only to everything else.
+  config::Settings settings;
+  // Where the settings came from, for the check whether the file changed.
+  config::SettingsWatch settings_watch;
+  // The plug-in clock's reading at the last check of the settings file.
+  vocab::Seconds settings_checked_at{0.0};
 
   TickPhase phase = Locating{};
   // The steps summed since the last interval tick.

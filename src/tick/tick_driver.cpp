@@ -9,6 +9,7 @@
 #include "game/world_gate.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
+#include "tick/settings_check.hpp"
 
 namespace ravelhatch::tick {
 namespace {
@@ -107,6 +108,14 @@ void run_tick(PluginState& state, vocab::Seconds host_step, const TickEnvironmen
     state.walk.pass.end();
     return;
   }
+
+  // The settings file is looked at while the plug-in binds or is bound; with `enabled = 0` that
+  // is all a tick does. New settings end the pass, so that the next one uses them.
+  if (interval_tick && !std::holds_alternative<Inactive>(state.phase)) {
+    (void)check_settings_file(state, environment.files);
+  }
+  if (!state.settings.enabled) return;
+
   // An unfinished pass goes on at once, on any tick, once the world has been judged again.
   const bool pass_goes_on =
       std::holds_alternative<Bound>(state.phase) && state.walk.pass.under_way();

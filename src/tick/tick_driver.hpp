@@ -7,6 +7,7 @@
 // every such tick judges the world again first: a world that is not ready, or a frame too long to
 // work in, ends the pass.
 
+#include "config/settings_file.hpp"
 #include "game/binding.hpp"
 #include "game/game_memory.hpp"
 #include "platform/platform.hpp"
@@ -37,6 +38,9 @@ struct TickEnvironment {
   game::KnownBuilds builds = game::known_builds;
   // Set once the plug-in's shutdown has begun: the scan calls the game no more and ends.
   doors::StopRequest stop{};
+  // Where the settings file is looked at, on interval ticks: the system's own unless a test
+  // counts the questions.
+  const config::SettingsFiles& files = config::system_files();
 };
 
 // A host step of NaN, infinity or below zero (negative zero too) counts as 0; a finite step is

@@ -1,4 +1,4 @@
-// ravelhatch-check --ini: each line's fate, the twelve settings and where each came from, and
+// ravelhatch-check --ini: each line's fate, the thirteen settings and where each came from, and
 // the reason for every settings file the plug-in passes over.
 
 #include <gmock/gmock.h>
@@ -216,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"a_boolean_word_not_read", "probe = y",
                    "not a word for on or off; probe takes 1, on, yes or true (on), or 0, no, off "
                    "or false (off)"},
+        ReasonCase{"reload_as_a_word_not_read", "reload = always",
+                   "not a word for on or off; reload takes 1, on, yes or true (on), or 0, no, "
+                   "off or false (off)"},
         ReasonCase{"an_empty_value", "open_threshold =",
                    "no value after '='; open_threshold takes a number from 0.05 to 0.95 with '.' "
                    "for decimals, such as 0.7"},
@@ -254,14 +257,14 @@ TEST(PulledValue, WrittenWithAPointBetweenGroupsOfDigitsIsExplained) {
   EXPECT_THAT(check_ini_text("interval_ms = 20\n").output, Not(HasSubstr("why: below")));
 }
 
-TEST(SettingsTable, ShowsAllTwelveWithTheirSource) {
+TEST(SettingsTable, ShowsAllThirteenWithTheirSource) {
   const IniRun run = check_ini_text(
       "\xEF\xBB\xBFradius = 20\r\nmodels = 0x1\r\nforce_flag = on\r\nradius = 30\r\n"
-      "models = 0x2 0x1\r\nmystery = 1\r\n");
+      "models = 0x2 0x1\r\nmystery = 1\r\nreload = no\r\n");
   EXPECT_EQ(run.status, status_ok);
   for (const std::string expected :
-       {"enabled true default", "radius 30 line 4", "force_flag true line 3",
-        "interval_ms 1000 default",
+       {"enabled true default", "radius 30 line 4", "force_flag true line 3", "reload false line 7",
+        "require_hinged true default", "interval_ms 1000 default",
         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one expected text in two pieces
         "models 0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000000001,"
         "0x0000000000000002 default and lines 2, 5",

@@ -44,7 +44,7 @@ TEST(ExampleIni, SetsEveryKeyExplicitly) {
   }
   for (const char* key :
        {"enabled", "probe", "models", "radius", "max_doors", "interval_ms", "start_delay_s",
-        "retry_secs", "open_threshold", "full_open", "force_flag", "require_hinged"}) {
+        "retry_secs", "open_threshold", "full_open", "force_flag", "require_hinged", "reload"}) {
     EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
   }
 }

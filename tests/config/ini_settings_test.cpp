@@ -25,7 +25,7 @@ void PrintTo(const Settings& s, std::ostream* out) {
        << host::fixed(s.retry_secs, 17) << " radius " << host::fixed(s.radius, 9)
        << " open_threshold " << host::fixed(s.open_threshold, 9) << " full_open "
        << host::fixed(s.full_open, 9) << " force_flag " << s.force_flag << " require_hinged "
-       << s.require_hinged;
+       << s.require_hinged << " reload " << s.reload;
 }
 
 namespace {
@@ -160,16 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
     Values, ApplyIniText,
     ::testing::Values(
         IniCase{"booleans",
-                "enabled = no\nprobe = YES\nforce_flag = On\nrequire_hinged = FALSE",
+                "enabled = no\nprobe = YES\nforce_flag = On\nrequire_hinged = FALSE\nreload = off",
                 [](Settings& s) {
                   s.enabled = false;
                   s.probe = true;
                   s.force_flag = 1;
                   s.require_hinged = false;
+                  s.reload = false;
                 },
                 {}},
         IniCase{"invalid booleans change nothing",
-                "enabled = maybe\nprobe =\nforce_flag = 2\nrequire_hinged = nein",
+                "enabled = maybe\nprobe =\nforce_flag = 2\nrequire_hinged = nein\nreload = later",
                 nothing,
                 {}},
         IniCase{"an invalid boolean keeps an earlier value",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -34,23 +36,54 @@ class FileAccess : public ::testing::Test {
   TempFolder folder_;
 };
 
-TEST_F(FileAccess, FileSizeComesFromTheAttributes) {
-  write_bytes(folder_.path() / "big", std::string(65537, 'x'));
-  write_bytes(folder_.path() / "empty", "");
-  EXPECT_EQ(file_size(file("big")), 65537u);
-  EXPECT_EQ(file_size(file("empty")), 0u);
-  EXPECT_EQ(file_size(file("missing")), std::nullopt);
-  EXPECT_EQ(file_size(file("missing/deeper")), std::nullopt);
+std::optional<std::uint64_t> size_of(const std::optional<FileStamp>& stamp) {
+  return stamp ? std::optional<std::uint64_t>(stamp->size) : std::nullopt;
 }
 
-TEST_F(FileAccess, FileSizeFollowsSymbolicLinks) {
+TEST_F(FileAccess, FileStampGivesTheSizeFromTheAttributes) {
+  write_bytes(folder_.path() / "big", std::string(65537, 'x'));
+  write_bytes(folder_.path() / "empty", "");
+  EXPECT_EQ(size_of(file_stamp(file("big"))), 65537u);
+  EXPECT_EQ(size_of(file_stamp(file("empty"))), 0u);
+  EXPECT_EQ(file_stamp(file("missing")), std::nullopt);
+  EXPECT_EQ(file_stamp(file("missing/deeper")), std::nullopt);
+  folder_.make_folder("folder");
+  EXPECT_TRUE(file_stamp(file("folder")).has_value()) << "a directory answers too";
+}
+
+TEST_F(FileAccess, FileStampChangesWithTheWriteTimeAndTheSize) {
+  const fs::path path = folder_.path() / "ravelhatch.ini";
+  write_bytes(path, "radius = 5\n");
+  const std::optional<FileStamp> first = file_stamp(file("ravelhatch.ini"));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(file_stamp(file("ravelhatch.ini")), first) << "asking again changes nothing";
+
+  // The same size written later, as an editor saves "radius = 6" a few seconds after.
+  write_bytes(path, "radius = 6\n");
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(3));
+  const std::optional<FileStamp> later = file_stamp(file("ravelhatch.ini"));
+  ASSERT_TRUE(later.has_value());
+  EXPECT_EQ(later->size, first->size);
+  EXPECT_GT(later->last_write, first->last_write);
+
+  // Another size, with the write time set back to the first one's.
+  const fs::file_time_type first_time = fs::last_write_time(path) - std::chrono::seconds(3);
+  write_bytes(path, "radius = 10\n");
+  fs::last_write_time(path, first_time);
+  const std::optional<FileStamp> longer = file_stamp(file("ravelhatch.ini"));
+  ASSERT_TRUE(longer.has_value());
+  EXPECT_EQ(longer->size, 12u);
+  EXPECT_NE(longer, first);
+}
+
+TEST_F(FileAccess, FileStampFollowsSymbolicLinks) {
   write_bytes(folder_.path() / "target", std::string(100, 'x'));
   std::error_code error;
   fs::create_symlink(folder_.path() / "target", folder_.path() / "link", error);
   if (error) GTEST_SKIP() << "this system cannot create symbolic links: " << error.message();
-  EXPECT_EQ(file_size(file("link")), 100u);
+  EXPECT_EQ(size_of(file_stamp(file("link"))), 100u);
   fs::remove(folder_.path() / "target");
-  EXPECT_EQ(file_size(file("link")), std::nullopt) << "a dangling link has no size";
+  EXPECT_EQ(file_stamp(file("link")), std::nullopt) << "a dangling link has no stamp";
 }
 
 TEST_F(FileAccess, ReadFileReturnsEveryByteUpToTheLimit) {

@@ -245,5 +245,49 @@ TEST_F(VerdictTest, APlugInDisabledInTheIniNeedNotBindAndMustTouchNothing) {
   EXPECT_TRUE(judge().passed());
 }
 
+// A world that edits the INI at 8 s to list the model of door u: u may be attempted only once the
+// edit is made, must be by 2 s (the plug-in's look at the file) and one interval and a second
+// after it, and the plug-in must say that it read the edited file.
+TEST_F(VerdictTest, ADoorListedByAnEditOfTheIniIsJudgedFromTheEditOn) {
+  constexpr std::uint64_t unlisted = 0x123;
+  std::vector<EntityRecord> records = record.entities;
+  world.entities.push_back({'u', "cupboard", {2, 2}, unlisted, standin::DoorSpec{}});
+  EntityRecord entry;
+  entry.ratios = {{0, 0.0f}, {10.5, 1.0f}};
+  entry.fully_open_at = 10.5;
+  entry.attempts = {{10.0, 1.0f, 0}};
+  entry.changed_by_call = true;
+  records.push_back(entry);
+  // The world's entities moved: each record names its entity again.
+  for (std::size_t i = 0; i < records.size(); ++i) records[i].entity = &world.entities[i];
+  record.entities = records;
+  entry = records.back();
+
+  SettingsHistory history = unchanged_settings(settings);
+  history.edited_at = 8.0;
+  history.edited.models.push_back(unlisted);
+  log.push_back("[ravelhatch] settings reloaded from C:\\mods\\ravelhatch.ini");
+  const auto problems = [&] { return judge_run(world, record, history, log).problems; };
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+  EXPECT_EQ(describe_verdict(judge_run(world, record, history, log)),
+            "result: ok: 2 opened as expected, 1 stayed shut, 1 left alone\n");
+
+  record.entities.back().attempts = {{7.0, 1.0f, 0}};
+  EXPECT_EQ(problems(), std::vector<std::string>{
+                            "door u (cupboard) was attempted at 7.00 s, before the INI was edited "
+                            "at 8.00 s (then: model not listed)"});
+
+  record.entities.back().attempts = {{12.5, 1.0f, 0}};
+  record.entities.back().fully_open_at = 13.0;
+  EXPECT_EQ(problems(), std::vector<std::string>{
+                            "door u (cupboard) waited 2.50 s in range for its first attempt (at "
+                            "most 2.00 s: the interval 1.00 s and 1 s)"});
+
+  record.entities.back() = entry;
+  log.pop_back();
+  EXPECT_EQ(problems(),
+            std::vector<std::string>{"the plug-in never logged that it read the edited INI"});
+}
+
 }  // namespace
 }  // namespace ravelhatch::sim

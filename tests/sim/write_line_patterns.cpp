@@ -5,6 +5,7 @@
 //     wrong-build   the error line that names the build the plug-in needs, and the shutdown
 //     started       the line after which the plug-in's tick is registered
 //     interrupted   the shutdown line
+//     edited-ini    the line that says the plug-in read the edited INI again
 
 #include <filesystem>
 #include <iostream>
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
   ravelhatch::standin::write_bytes(folder / "started",
                                    t::line_pattern<MessageId::tick_registered>() + "\n");
   ravelhatch::standin::write_bytes(folder / "interrupted", shutdown + "\n");
-  std::cout << "wrote the patterns of wrong-build, started and interrupted\n";
+  ravelhatch::standin::write_bytes(
+      folder / "edited-ini",
+      t::shown("info ", t::line_pattern<MessageId::settings_reloaded>("[^ ]*ravelhatch\\.ini")) +
+          "\n");
+  std::cout << "wrote the patterns of wrong-build, started, interrupted and edited-ini\n";
   return 0;
 }

@@ -127,8 +127,8 @@ std::string candidate_line(const config::CandidateOutcome& outcome,
                   "plug-in pass over the whole file: save it as UTF-8");
     }
   }
-  if (outcome.reason == config::PassOver::too_large && outcome.size) {
-    line += cat(" (", decimal(*outcome.size), " bytes)");
+  if (outcome.reason == config::PassOver::too_large && outcome.stamp) {
+    line += cat(" (", decimal(outcome.stamp->size), " bytes)");
   }
   if (wrong_name && outcome.reason != config::PassOver::not_found) {
     line += cat("; ", rename_advice(*wrong_name));

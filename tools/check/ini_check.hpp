@@ -1,7 +1,7 @@
 #pragma once
 
 // What the plug-in makes of ravelhatch.ini: which file it reads and why it passes others over,
-// what became of each line, and the twelve settings in force with where each came from.
+// what became of each line, and the thirteen settings in force with where each came from.
 
 #include <optional>
 #include <string>

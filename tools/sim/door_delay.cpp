@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "expectation.hpp"
 #include "simulation.hpp"
 
 namespace ravelhatch::sim {
@@ -30,6 +31,9 @@ double ready_since(const World& world, double seconds) {
 bool in_reach(const World& world, const WorldEntity& entity, const config::Settings& settings,
               double seconds) {
   if (!world_ready(world, seconds)) return false;
+  // Settings that leave the door alone (its model not listed, say) keep it out of reach.
+  const Expectation expected = expected_outcome(world, entity, settings).expectation;
+  if (expected != Expectation::opens && expected != Expectation::stays_shut) return false;
   if (seconds - ready_since(world, seconds) < settings.start_delay_s) return false;
   const Point focus = focus_position(world, seconds);
   const float dx = focus.x - entity.position.x;
@@ -41,12 +45,17 @@ bool in_reach(const World& world, const WorldEntity& entity, const config::Setti
 
 std::vector<Span> reach_spans(const World& world, const WorldEntity& entity,
                               const config::Settings& settings, double end_seconds) {
+  return reach_spans(world, entity, unchanged_settings(settings), end_seconds);
+}
+
+std::vector<Span> reach_spans(const World& world, const WorldEntity& entity,
+                              const SettingsHistory& settings, double end_seconds) {
   std::vector<Span> spans;
   bool inside = false;
   for (long frame = 0;; ++frame) {
     const double at = static_cast<double>(frame) * frame_seconds;
     if (at >= end_seconds) break;
-    const bool now_inside = in_reach(world, entity, settings, at);
+    const bool now_inside = in_reach(world, entity, settings.in_force_at(at), at);
     if (now_inside && !inside) spans.push_back({at, at});
     if (now_inside) spans.back().until = std::min(at + frame_seconds, end_seconds);
     inside = now_inside;

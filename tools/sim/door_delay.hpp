@@ -14,6 +14,7 @@
 
 #include "config/settings.hpp"
 #include "run_record.hpp"
+#include "run_settings.hpp"
 #include "world.hpp"
 
 namespace ravelhatch::sim {
@@ -24,7 +25,10 @@ struct Span {
   double until = 0;
 };
 
-// The stretches of [0, end_seconds) in which `entity` is in reach, frame by frame.
+// The stretches of [0, end_seconds) in which `entity` is in reach, frame by frame, under the
+// settings in force at each frame: those that have the plug-in attempt it.
+[[nodiscard]] std::vector<Span> reach_spans(const World& world, const WorldEntity& entity,
+                                            const SettingsHistory& settings, double end_seconds);
 [[nodiscard]] std::vector<Span> reach_spans(const World& world, const WorldEntity& entity,
                                             const config::Settings& settings, double end_seconds);
 

@@ -5,6 +5,7 @@
 // fresh temporary folder, so that the folder above it holds no INI either. Removed with
 // everything in it when the PluginFolder goes, which must be after the library was unloaded.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -19,10 +20,13 @@ class PluginFolder {
 
   // As UTF-8.
   [[nodiscard]] const std::string& plugin_path() const { return plugin_path_; }
+  // Writes `text` as the INI beside the library, as a player saves it while the game runs.
+  void save_ini(const std::string& text) const;
 
  private:
   standin::TempFolder temporary_{"ravelhatch-sim-"};
   std::string plugin_path_;
+  std::filesystem::path ini_path_;
 };
 
 }  // namespace ravelhatch::sim

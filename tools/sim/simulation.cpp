@@ -93,16 +93,31 @@ std::optional<std::string> picture_target_problem(const std::string& path) {
   return "it cannot be opened for writing";
 }
 
+// The world's edit of the INI, made once its moment has come.
+struct PendingEdit {
+  const PluginFolder& folder;
+  std::optional<double> at_seconds;
+  std::string text;
+
+  void make_when_due(double now, Console& console) {
+    if (!at_seconds || now < *at_seconds) return;
+    at_seconds.reset();
+    folder.save_ini(text);
+    console.block(cat("host: ravelhatch.ini edited at ", fixed(now, 1), " s\n"));
+  }
+};
+
 // Waits on the calling thread while the script thread runs, until the run's length of game time
-// has passed, Ctrl+C, or nobody reads the output any more; prints the map on the way when asked
-// to. Returns whether the run was cut short.
+// has passed, Ctrl+C, or nobody reads the output any more; edits the INI when the world does and
+// prints the map on the way when asked to. Returns whether the run was cut short.
 bool watch_run(const World& world, const LivingWorld& living, const config::Settings& settings,
-               double seconds, double map_every, Console& console) {
+               double seconds, double map_every, PendingEdit& edit, Console& console) {
   double next_map = map_every;
   for (;;) {
     if (standin::interrupt_requested() || console.output_lost()) return true;
     const double now = living.game_seconds();
     if (now >= seconds) return false;
+    edit.make_when_due(now, console);
     if (map_every > 0 && now >= next_map) {
       console.block(map_block(world, living.record(), settings));
       while (next_map <= now) next_map += map_every;
@@ -122,6 +137,19 @@ void set_plugin_clock(SetPluginClock set_clock, double game_seconds) {
   const double whole = std::floor(game_seconds);
   set_clock(static_cast<std::int64_t>(whole),
             static_cast<std::uint32_t>(std::min((game_seconds - whole) * 1e9, 999'999'999.0)));
+}
+
+// The lines as one, "; " between them.
+std::string one_line(const std::string& lines) {
+  std::string text;
+  std::size_t from = 0;
+  while (from < lines.size()) {
+    std::size_t end = lines.find('\n', from);
+    if (end == std::string::npos) end = lines.size();
+    if (end > from) text += cat(text.empty() ? "" : "; ", lines.substr(from, end - from));
+    from = end + 1;
+  }
+  return text;
 }
 
 // The plug-in's error lines, which tell why it stopped working, again for the summary.
@@ -147,7 +175,9 @@ int run_simulation(const World& world, const Options& options, Console& console)
       return 2;
     }
   }
-  const config::Settings settings = settings_for_run(ini->text);
+  const SettingsHistory history = settings_history(world, ini->text);
+  // What the map, the tables and the picture show: the settings in force at the end.
+  const config::Settings& settings = history.last();
   const double seconds = options.seconds.value_or(world.default_seconds);
   const std::string library =
       options.plugin_path.value_or(standin::plugin_beside_program("ravelhatch"));
@@ -158,7 +188,11 @@ int run_simulation(const World& world, const Options& options, Console& console)
     const PluginFolder folder(library, ini->text);
     console.block(cat("ravelhatch-sim: world '", world.name, "' for ", fixed(seconds, 1), " s at ",
                       fixed(frames_per_second, 0), " ticks a second\n", "  plug-in ", library,
-                      "\n  copied to ", folder.plugin_path(), "\n  ini ", ini->origin, "\n\n"));
+                      "\n  copied to ", folder.plugin_path(), "\n  ini ", ini->origin,
+                      world.ini_edit ? cat("\n  edited at ", fixed(world.ini_edit->at_seconds, 1),
+                                           " s, adding: ", one_line(world.ini_edit->added_lines))
+                                     : std::string(),
+                      "\n\n"));
     LivingWorld living(world, settings.full_open);
     std::optional<standin::StandInHost> loaded;
     try {
@@ -186,8 +220,11 @@ int run_simulation(const World& world, const Options& options, Console& console)
       living.advance(step);
       set_plugin_clock(set_clock, living.game_seconds());
     });
+    PendingEdit edit{
+        folder, world.ini_edit ? std::optional<double>(world.ini_edit->at_seconds) : std::nullopt,
+        world.ini_edit ? edited_ini_text(ini->text, *world.ini_edit) : std::string()};
     const bool interrupted =
-        watch_run(world, living, settings, seconds, options.map_every, console);
+        watch_run(world, living, settings, seconds, options.map_every, edit, console);
     host.stop_script_thread();
     living.finish();
     if (interrupted) {
@@ -197,7 +234,7 @@ int run_simulation(const World& world, const Options& options, Console& console)
     host.shutdown();
 
     const RunRecord record = living.record();
-    Verdict verdict = judge_run(world, record, settings, host.texts());
+    Verdict verdict = judge_run(world, record, history, host.texts());
     if (interrupted) verdict.interrupted_at = living.game_seconds();
     console.block(map_block(world, record, settings));
     console.summary(door_table(verdict, settings));

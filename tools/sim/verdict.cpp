@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "host/log_format.hpp"
 #include "host/messages.hpp"
@@ -122,10 +124,50 @@ bool says_inactive(const host::Message& message) {
   return message.text.ends_with(host::stays_inactive_ending);
 }
 
+bool says_reloaded(const host::Message& message) {
+  return message.id == host::MessageId::settings_reloaded;
+}
+
+// Why the settings before the edit had the plug-in leave the door alone at `seconds`; none when
+// they had it attempted there.
+std::optional<std::string> left_alone_before_the_edit(const World& world, const WorldEntity& entity,
+                                                      const config::Settings& before,
+                                                      double seconds) {
+  const ExpectedOutcome expected = expected_outcome(world, entity, before);
+  if (!attempted(expected)) return expected.reason;
+  const Point focus = focus_position(world, seconds);
+  const float distance = std::hypot(focus.x - entity.position.x, focus.y - entity.position.y);
+  // A frame's walk of spare.
+  if (distance > before.radius + 0.1f) return cat("out of the radius ", fixed(before.radius, 1));
+  return std::nullopt;
+}
+
+// An attempt before the edit at a door the settings before it left alone.
+std::string attempt_before_the_edit(const World& world, const EntityRecord& entity,
+                                    const SettingsHistory& settings) {
+  if (!settings.edited_at) return "";
+  for (const OpeningAttempt& attempt : entity.attempts) {
+    if (attempt.at_seconds >= *settings.edited_at) break;
+    if (const std::optional<std::string> why =
+            left_alone_before_the_edit(world, *entity.entity, settings.first, attempt.at_seconds)) {
+      return cat(name_of(entity), " was attempted at ", seconds_text(attempt.at_seconds),
+                 ", before the INI was edited at ", seconds_text(*settings.edited_at),
+                 " (then: ", *why, ")");
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 Verdict judge_run(const World& world, const RunRecord& record, const config::Settings& settings,
                   const std::vector<std::string>& log_texts) {
+  return judge_run(world, record, unchanged_settings(settings), log_texts);
+}
+
+Verdict judge_run(const World& world, const RunRecord& record, const SettingsHistory& history,
+                  const std::vector<std::string>& log_texts) {
+  const config::Settings& settings = history.last();
   Verdict verdict;
   verdict.ended_at = record.game_seconds;
   verdict.limits = delay_limits(settings);
@@ -134,7 +176,7 @@ Verdict judge_run(const World& world, const RunRecord& record, const config::Set
     EntityVerdict judged{&entity, expected_outcome(world, *entity.entity, settings), {}, "", true};
     if (attempted(judged.expected)) {
       const std::vector<Span> spans =
-          reach_spans(world, *entity.entity, settings, record.game_seconds);
+          reach_spans(world, *entity.entity, history, record.game_seconds);
       judged.delay = door_delay(entity, spans, verdict.limits, record.game_seconds);
     }
     std::vector<std::string> problems;
@@ -152,6 +194,9 @@ Verdict judge_run(const World& world, const RunRecord& record, const config::Set
     if (too_long != nullptr) {
       problems.push_back(wait_problem(entity, *too_long, verdict.limits, record.game_seconds));
     }
+    if (std::string early = attempt_before_the_edit(world, entity, history); !early.empty()) {
+      problems.push_back(std::move(early));
+    }
     if (!problems.empty()) judged.problem = problems.front();
     verdict.problems.insert(verdict.problems.end(), problems.begin(), problems.end());
     verdict.entities.push_back(std::move(judged));
@@ -162,6 +207,9 @@ Verdict judge_run(const World& world, const RunRecord& record, const config::Set
     }
     if (!world.supported_build() && !logged(log_texts, says_inactive)) {
       verdict.problems.push_back("the plug-in never logged that it stays inactive on this build");
+    }
+    if (world.supported_build() && history.edited_at && !logged(log_texts, says_reloaded)) {
+      verdict.problems.push_back("the plug-in never logged that it read the edited INI");
     }
   }
   return verdict;

@@ -15,6 +15,7 @@
 #include "door_delay.hpp"
 #include "expectation.hpp"
 #include "run_record.hpp"
+#include "run_settings.hpp"
 #include "world.hpp"
 
 namespace ravelhatch::sim {
@@ -56,7 +57,13 @@ struct Verdict {
   }
 };
 
-// `log_texts` are the plug-in's log lines as the host received them.
+// `log_texts` are the plug-in's log lines as the host received them. In a world that edits the
+// INI during the run the doors are judged by the edited settings at the end, their waits by the
+// settings in force at each moment, and a door may be attempted before the edit only when the
+// settings before it had it attempted and in the radius.
+[[nodiscard]] Verdict judge_run(const World& world, const RunRecord& record,
+                                const SettingsHistory& settings,
+                                const std::vector<std::string>& log_texts);
 [[nodiscard]] Verdict judge_run(const World& world, const RunRecord& record,
                                 const config::Settings& settings,
                                 const std::vector<std::string>& log_texts);

@@ -62,6 +62,13 @@ struct PasserBy {
   std::uint64_t model_hash = 0;
 };
 
+// An edit of the settings file while the game runs: these lines added at the end of the run's
+// INI (or written as the INI, when the run has none) at this moment of game time.
+struct IniEdit {
+  double at_seconds = 0;
+  std::string added_lines;
+};
+
 struct World {
   std::string name;
   // One line for --list-worlds.
@@ -82,6 +89,9 @@ struct World {
   // A TimeDateStamp for the game image in place of the supported build's: a build the plug-in
   // must refuse.
   std::optional<std::uint32_t> time_date_stamp;
+  // The settings file edited during the run; the plug-in should take the edit without a new
+  // init.
+  std::optional<IniEdit> ini_edit;
 
   // Whether the image is the supported build, which the plug-in should bind to.
   [[nodiscard]] bool supported_build() const { return !time_date_stamp.has_value(); }

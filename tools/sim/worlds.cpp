@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/log_format.hpp"
 #include "house.hpp"
 #include "market_square.hpp"
 
@@ -45,11 +46,31 @@ World long_loading_world() {
   return world;
 }
 
+// The hall, with the settings file edited while the game runs: the cupboard's model is added to
+// the list and the radius widened to 14, which brings the door to the corridor, 11 units from the
+// focus object, within reach. Both doors, left alone before, open after, without a new init.
+World edited_ini_world() {
+  World world = house::level();
+  world.name = "edited-ini";
+  world.summary =
+      "the hall; at 8 s the INI lists the cupboard's model and widens the radius to 14 (20 s)";
+  world.default_seconds = 20;
+  world.loading_screens = {{0, 1}};
+  world.focus_path = {{0, house::start}};
+  std::erase_if(world.entities, [](const WorldEntity& entity) {
+    return !house::in_hall(entity) && entity.label != 'd';
+  });
+  world.ini_edit = IniEdit{
+      8.0, host::cat("models = ", host::model_hash(house::cupboard_model), "\nradius = 14\n")};
+  return world;
+}
+
 }  // namespace
 
 const std::vector<World>& built_in_worlds() {
   static const std::vector<World> worlds = {default_world(), wrong_build_world(),
-                                            long_loading_world(), crowded_world()};
+                                            long_loading_world(), crowded_world(),
+                                            edited_ini_world()};
   return worlds;
 }
 

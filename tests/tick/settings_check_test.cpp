@@ -1,0 +1,244 @@
+// The tick's check of the settings file, with a real file in a temporary plug-in folder, the file
+// system's questions and the game-memory reads counted, and the plug-in clock driven by the host's
+// steps.
+
+#include "tick/settings_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/settings_file.hpp"
+#include "standin/manual_clock.hpp"
+#include "standin/stand_in_game.hpp"
+#include "standin/temp_folder.hpp"
+#include "support/captured_log.hpp"
+#include "support/counted_files.hpp"
+#include "tick/tick_driver.hpp"
+#include "vocab/time.hpp"
+
+namespace ravelhatch::tick {
+namespace {
+
+namespace fs = std::filesystem;
+using standin::ManualClock;
+using standin::utf8_of;
+using testing::CapturedLog;
+using testing::CountedFiles;
+using testing::save_later;
+
+// Counts scans and keeps what each saw: the radius in force and whether a pass was under way.
+// Each scan leaves a pass under way at the next of the cursors it was given (0 completes the
+// pass).
+class SeeingScan final : public DoorScan {
+ public:
+  void scan_doors(PluginState& state, const game::GameBinding& /*binding*/, doors::Slice& /*slice*/,
+                  game::CallMemory /*memory*/) const override {
+    radii.push_back(state.settings.radius);
+    went_on_with_a_pass.push_back(state.walk.pass.under_way());
+    state.walk.pass.end();
+    if (!cursors.empty()) {
+      if (cursors.front() != 0) {
+        state.walk.pass.begin(doors::PoolDescriptor{0x10000, 0x100, 1024, 0x10000, 1});
+        state.walk.pass.go_on_at(cursors.front());
+      }
+      cursors.pop_front();
+    }
+  }
+  mutable std::vector<float> radii;
+  mutable std::vector<bool> went_on_with_a_pass;
+  mutable std::deque<std::uint64_t> cursors;
+};
+
+// The own process's memory, every request counted.
+class CountedReader final : public game::MemoryReader {
+ public:
+  bool copy(std::uint64_t address, void* destination, std::size_t count,
+            std::size_t& copied) const override {
+    ++requests;
+    return game::process_reader().copy(address, destination, count, copied);
+  }
+  mutable int requests = 0;
+};
+
+class SettingsCheckTick : public ::testing::Test {
+ protected:
+  SettingsCheckTick() : folder_(temp_.make_folder("mods")) {}
+
+  fs::path ini() const { return folder_ / "ravelhatch.ini"; }
+  // Init: the settings loaded from the folder, a fresh state, the counts from zero.
+  void init(std::string_view text) {
+    save_later(ini(), text);
+    state_ = std::make_unique<PluginState>(config::load_settings({utf8_of(ini())}, files_),
+                                           clock_.now());
+    reset_counts();
+  }
+  void reset_counts() {
+    log_.clear();
+    files_.stamps = 0;
+    files_.reads = 0;
+    reader_.requests = 0;
+  }
+  void tick(double step) {
+    (void)run_tick(
+        *state_, vocab::Seconds(step),
+        {clock_, ask_host_, scan_, {reader_, game::process_regions()}, game::known_builds, {}, files_});
+  }
+  // `seconds` of host steps of 0.25 s, each a quarter of a second of monotonic time too.
+  void run_for(double seconds) {
+    for (int quarter = 0; quarter < static_cast<int>(seconds * 4); ++quarter) {
+      clock_.advance(std::chrono::milliseconds(250));
+      tick(0.25);
+    }
+  }
+  std::vector<std::string> messages() const { return log_.messages(); }
+  // The lines about the settings, without binding's and the world gate's.
+  std::vector<std::string> settings_lines() const {
+    std::vector<std::string> lines = messages();
+    std::erase_if(
+        lines, [](const std::string& line) { return line.find("settings") == std::string::npos; });
+    return lines;
+  }
+  std::string reloaded_line() const { return "settings reloaded from " + utf8_of(ini()); }
+  std::string summary(std::string_view radius) const {
+    return "radius " + std::string(radius) +
+           " interval 1000 ms open_threshold 0.70 require_hinged true models "
+           "0x88f8e77793317ce0,0xee9320a659dc5f42";
+  }
+
+  CapturedLog log_;
+  standin::TempFolder temp_;
+  fs::path folder_;
+  CountedFiles files_;
+  standin::StandInGame game_;
+  ManualClock clock_;
+  SeeingScan scan_;
+  CountedReader reader_;
+  game::TargetImageQuery ask_host_ = [this] {
+    return std::optional<host::TargetImageAnswer>({0, game_.image_base()});
+  };
+  std::unique_ptr<PluginState> state_;
+};
+
+// The check comes on interval ticks only, at most once per 2 s of plug-in time, whatever the
+// interval; an unchanged file costs that one query and nothing else.
+TEST_F(SettingsCheckTick, AnUnchangedFileCostsOneQueryPerTwoSecondsOfPluginTime) {
+  struct Case {
+    const char* interval_ms;
+    double step;
+    int checks_in_ten_seconds;
+  };
+  for (const Case c : {Case{"62.5", 0.0625, 5}, Case{"1000", 0.25, 5}, Case{"3000", 0.25, 3}}) {
+    SCOPED_TRACE(c.interval_ms);
+    init(std::string("start_delay_s = 0\ninterval_ms = ") + c.interval_ms + "\n");
+    for (int n = 0; n < static_cast<int>(10.0 / c.step); ++n) tick(c.step);
+    EXPECT_EQ(files_.stamps, c.checks_in_ten_seconds);
+    EXPECT_EQ(files_.reads, 0);
+    EXPECT_TRUE(settings_lines().empty());
+  }
+}
+
+TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheStateChanges) {
+  init("start_delay_s = 0\nradius = 5\n");
+  run_for(1.0);  // binds and scans
+  ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
+  const std::uint64_t image_base = std::get<Bound>(state_->phase).binding.image_base;
+  state_->slow_scan_count = 2;
+  state_->door_records.store_attempts(0x123400, 3);
+  (void)state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(1.0));
+  // A pass under way from the scan at 2 s on: every tick's scan goes on at slot 40.
+  scan_.cursors.assign(40, 40);
+  run_for(1.0);
+  ASSERT_TRUE(state_->walk.pass.under_way());
+  reset_counts();
+
+  save_later(ini(), "start_delay_s = 0\nradius = 10\n");
+  run_for(1.75);
+  EXPECT_EQ(files_.stamps, 0) << "the last check was at 2 s";
+  EXPECT_EQ(state_->settings.radius, 5.0f);
+  run_for(0.25);  // plug-in time 4 s: the check
+  EXPECT_EQ(files_.reads, 1);
+  EXPECT_EQ(state_->settings.radius, 10.0f);
+  EXPECT_EQ(messages(), (std::vector<std::string>{reloaded_line(), summary("10.0")}));
+  // The unfinished pass ended: the tick's scan began a new one, with the new radius.
+  EXPECT_EQ(scan_.radii.back(), 10.0f);
+  EXPECT_FALSE(scan_.went_on_with_a_pass.back());
+
+  ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
+  EXPECT_EQ(std::get<Bound>(state_->phase).binding.image_base, image_base);
+  EXPECT_EQ(state_->slow_scan_count, 2u);
+  EXPECT_EQ(state_->door_records.attempts(0x123400), 3u);
+  EXPECT_FALSE(
+      state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(2.0)));
+  EXPECT_EQ(state_->plugin_clock, vocab::Seconds(4.0));
+}
+
+TEST_F(SettingsCheckTick, AFileThatIsNotUtf8KeepsTheSettingsWithOneWarning) {
+  init("radius = 5\n");
+  save_later(ini(), "radius = 20\n\xff\n");
+  run_for(10.0);
+  EXPECT_EQ(state_->settings.radius, 5.0f);
+  EXPECT_EQ(settings_lines(),
+            std::vector<std::string>{"settings not reloaded from " + utf8_of(ini()) +
+                                     " (not valid UTF-8); keeping the settings "
+                                     "in force"});
+  EXPECT_EQ(files_.reads, 1) << "read once for the change, then only asked about";
+  EXPECT_EQ(files_.stamps, 6) << "five checks, and the reading of the change";
+}
+
+// enabled = 0 stops every scan and every read of game memory; the file is still looked at, and
+// enabled = 1 resumes where the plug-in stood.
+TEST_F(SettingsCheckTick, EnabledZeroLeavesOnlyTheCheckAndEnabledOneResumes) {
+  init("start_delay_s = 0\n");
+  run_for(2.0);
+  const std::size_t scans_before = scan_.radii.size();
+  ASSERT_GT(scans_before, 0u);
+  save_later(ini(), "start_delay_s = 0\nenabled = 0\n");
+  run_for(2.0);
+  EXPECT_EQ(messages().back(),
+            "disabled in ini (enabled = 0); scanning stops until the ini enables it again");
+  reset_counts();
+  const std::size_t scans_when_disabled = scan_.radii.size();
+
+  run_for(10.0);
+  EXPECT_EQ(scan_.radii.size(), scans_when_disabled);
+  EXPECT_EQ(reader_.requests, 0) << "no game memory is read while disabled";
+  EXPECT_EQ(files_.stamps, 5);
+  EXPECT_TRUE(messages().empty());
+
+  save_later(ini(), "start_delay_s = 0\nenabled = 1\nradius = 7\n");
+  run_for(2.0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{reloaded_line(),
+                                                  "enabled in ini (enabled = 1); scanning resumes",
+                                                  summary("7.0")}));
+  EXPECT_GT(scan_.radii.size(), scans_when_disabled);
+  EXPECT_EQ(scan_.radii.back(), 7.0f);
+}
+
+TEST_F(SettingsCheckTick, ReloadFalseReadsTheFileOnlyAtInit) {
+  init("reload = false\nradius = 5\n");
+  save_later(ini(), "radius = 10\n");
+  run_for(10.0);
+  EXPECT_EQ(files_.stamps, 0);
+  EXPECT_EQ(files_.reads, 0);
+  EXPECT_EQ(state_->settings.radius, 5.0f);
+}
+
+TEST_F(SettingsCheckTick, AFailedBindingEndsTheChecksToo) {
+  ask_host_ = [] { return std::optional<host::TargetImageAnswer>({0, 0x10000}); };
+  init("radius = 5\n");
+  run_for(1.0);
+  ASSERT_TRUE(std::holds_alternative<Inactive>(state_->phase));
+  reset_counts();
+  save_later(ini(), "radius = 10\n");
+  run_for(10.0);
+  EXPECT_EQ(files_.stamps, 0);
+}
+
+}  // namespace
+}  // namespace ravelhatch::tick
