@@ -199,37 +199,37 @@ void check_calls(const std::vector<standin::GameCall>& calls, const game::Memory
   constexpr std::uint64_t lock_bytes = 0x110;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const standin::GameCall& call = calls[i];
-    using game::GameFunction;
-    if (call.function == GameFunction::door_set_flag_layer ||
-        call.function == GameFunction::door_set_open_ratio) {
+    using game::GameFunctions;
+    if (call.function == &GameFunctions::door_set_flag_layer ||
+        call.function == &GameFunctions::door_set_open_ratio) {
       const auto lock = std::get<std::uint64_t>(call.arguments.at(0));
       require(game::range_readable(lock, lock_bytes, memory), "the lock object can be read");
       require(game::range_writable(lock, lock_bytes, game::process_regions()),
               "the lock object may be written");
     }
-    if (call.function == GameFunction::door_comp_swing_away ||
-        call.function == GameFunction::door_comp_get_open_ratio) {
+    if (call.function == &GameFunctions::door_comp_swing_away ||
+        call.function == &GameFunctions::door_comp_get_open_ratio) {
       const auto component = std::get<std::uint64_t>(call.arguments.at(0));
       require(game::range_readable(component, component_bytes, memory),
               "the door component can be read");
       require(game::range_writable(component, component_bytes, game::process_regions()),
               "the door component may be written");
     }
-    if (call.function == GameFunction::door_set_flag_layer &&
+    if (call.function == &GameFunctions::door_set_flag_layer &&
         std::get<std::uint32_t>(call.arguments.at(1)) == 0) {
       // An attempt: layers 0 to 11 on the same lock, then maybe a swing, then the request.
       const auto lock = std::get<std::uint64_t>(call.arguments.at(0));
       require(i + 12 < calls.size(), "an attempt is complete");
       for (std::uint32_t layer = 0; layer < 12; ++layer) {
         const standin::GameCall& step = calls[i + layer];
-        require(step.function == GameFunction::door_set_flag_layer, "twelve flag layers");
+        require(step.function == &GameFunctions::door_set_flag_layer, "twelve flag layers");
         require(std::get<std::uint64_t>(step.arguments.at(0)) == lock, "on one lock object");
         require(std::get<std::uint32_t>(step.arguments.at(1)) == layer, "layers in order");
         require(step.flag_value == (layer == 11 ? 1u : 0u), "flag 0, and 1 on the last layer");
       }
       std::size_t next = i + 12;
-      if (calls[next].function == GameFunction::door_comp_swing_away) ++next;
-      require(next < calls.size() && calls[next].function == GameFunction::door_set_open_ratio &&
+      if (calls[next].function == &GameFunctions::door_comp_swing_away) ++next;
+      require(next < calls.size() && calls[next].function == &GameFunctions::door_set_open_ratio &&
                   std::get<std::uint64_t>(calls[next].arguments.at(0)) == lock,
               "the open ratio request ends the attempt");
       i = next;

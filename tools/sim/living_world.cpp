@@ -8,7 +8,7 @@
 namespace ravelhatch::sim {
 namespace {
 
-using game::GameFunction;
+using game::GameFunctions;
 using standin::CellPosition;
 using standin::GameCall;
 using standin::GateValues;
@@ -166,32 +166,25 @@ void LivingWorld::take_in(const GameCall& call) {
   const double now = game_seconds_;
   for (Tracked& tracked : tracked_) {
     EntityRecord& record = tracked.record;
-    switch (call.function) {
-      case GameFunction::get_door_comp:
-        if (argument<std::uint32_t>(call, 0) == tracked.door_component_id &&
-            !record.first_seen_at.has_value()) {
-          record.first_seen_at = now;
-        }
-        break;
-      case GameFunction::door_set_flag_layer:
-        if (tracked.lock != 0 && argument<std::uint64_t>(call, 0) == tracked.lock) {
-          record.changed_by_call = true;
-        }
-        break;
-      case GameFunction::door_comp_swing_away:
-        if (tracked.component != 0 && argument<std::uint64_t>(call, 0) == tracked.component) {
-          record.changed_by_call = true;
-        }
-        break;
-      case GameFunction::door_set_open_ratio:
-        if (tracked.lock != 0 && argument<std::uint64_t>(call, 0) == tracked.lock) {
-          record.changed_by_call = true;
-          record.attempts.push_back(
-              {now, argument<float>(call, 1), argument<std::uint32_t>(call, 2)});
-        }
-        break;
-      default:
-        break;
+    if (call.function == &GameFunctions::get_door_comp) {
+      if (argument<std::uint32_t>(call, 0) == tracked.door_component_id &&
+          !record.first_seen_at.has_value()) {
+        record.first_seen_at = now;
+      }
+    } else if (call.function == &GameFunctions::door_set_flag_layer) {
+      if (tracked.lock != 0 && argument<std::uint64_t>(call, 0) == tracked.lock) {
+        record.changed_by_call = true;
+      }
+    } else if (call.function == &GameFunctions::door_comp_swing_away) {
+      if (tracked.component != 0 && argument<std::uint64_t>(call, 0) == tracked.component) {
+        record.changed_by_call = true;
+      }
+    } else if (call.function == &GameFunctions::door_set_open_ratio) {
+      if (tracked.lock != 0 && argument<std::uint64_t>(call, 0) == tracked.lock) {
+        record.changed_by_call = true;
+        record.attempts.push_back(
+            {now, argument<float>(call, 1), argument<std::uint32_t>(call, 2)});
+      }
     }
   }
 }
