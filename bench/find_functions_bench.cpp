@@ -24,7 +24,7 @@ std::uint8_t absent_byte() {
   static const std::uint8_t absent = [] {
     for (unsigned value = 0; value < 256; ++value) {
       bool used = false;
-      for (const game::GameFunctionRow& row : game::supported_build.functions) {
+      for (const game::GameFunctionRow& row : game::supported_build.rows()) {
         for (std::uint8_t byte : row.expected_bytes) used = used || byte == value;
       }
       if (!used) return static_cast<std::uint8_t>(value);
@@ -47,8 +47,8 @@ const std::vector<std::uint8_t>& code_bytes() {
       const auto value = static_cast<std::uint8_t>(state % 255);
       byte = value >= absent_byte() ? static_cast<std::uint8_t>(value + 1) : value;
     }
-    for (std::size_t row = 0; row < game::supported_build.functions.size(); ++row) {
-      const auto& expected = game::supported_build.functions[row].expected_bytes;
+    for (std::size_t row = 0; row < game::game_functions.size(); ++row) {
+      const auto expected = game::supported_build.rows()[row].expected_bytes;
       std::memcpy(made.data() + (row + 1) * (section_bytes / 9), expected.data(), expected.size());
     }
     return made;

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +99,67 @@ void CrowdedPassInSlices(benchmark::State& state) {
   state.counters["doors"] = world.doors;
 }
 BENCHMARK(CrowdedPassInSlices)->ArgName("blocks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The median time of one guarded read of `bytes` bytes of the own process, in seconds.
+double guarded_read_seconds(std::size_t bytes) {
+  std::vector<std::byte> from(bytes, std::byte{1});
+  std::vector<std::byte> to(bytes);
+  std::vector<double> times;
+  for (int n = 0; n < 201; ++n) {
+    const auto started = std::chrono::steady_clock::now();
+    const bool read = game::guarded_read_bytes(reinterpret_cast<std::uint64_t>(from.data()),
+                                               to.data(), bytes, game::process_reader());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    if (read) times.push_back(took.count());
+  }
+  std::sort(times.begin(), times.end());
+  return times.empty() ? 0.0 : times[times.size() / 2];
+}
+
+// Passes over pools whose every slot is live with nothing of them within the radius, call by
+// call as the plug-in's ticks make them (the world gate, then a slice of the scan, through the
+// call's block reads), on the system clock: the longest call of a pass next to the bound of a
+// slice, three reads of 64 KiB and 0.2 ms, and next to one guarded read, both measured in the
+// same run. Every pass still reaches its end.
+void NothingInRangeCalls(benchmark::State& state) {
+  const auto slots = static_cast<std::uint32_t>(state.range(0));
+  const auto elem = static_cast<std::uint32_t>(state.range(1));
+  BenchWorld world(slots, elem, 100, Scene::no_door);
+  world.block_reads = true;
+  world.slice_clock = &platform::system_clock();
+  world.interval_call();  // the block room and the chunk buffer sized
+  while (world.walk.pass.under_way()) world.interval_call();
+  const double read_seconds = guarded_read_seconds(8);
+  const double chunk_read_seconds = guarded_read_seconds(doors::chunk_bytes);
+  double longest = 0;
+  std::uint64_t calls = 0;
+  std::uint64_t passes = 0;
+  for (auto _ : state) {
+    do {
+      const auto started = std::chrono::steady_clock::now();
+      world.interval_call();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+      longest = std::max(longest, took.count());
+      ++calls;
+    } while (world.walk.pass.under_way());
+    ++passes;
+  }
+  const double bound = std::chrono::duration<double>(doors::slice_duration).count() +
+                       3 * chunk_read_seconds + 0.0002;
+  state.counters["calls"] =
+      static_cast<double>(calls) / static_cast<double>(std::max<std::uint64_t>(passes, 1));
+  state.counters["longest_us"] = longest * 1e6;
+  state.counters["bound_us"] = bound * 1e6;
+  state.counters["longest/bound"] = longest / bound;
+  state.counters["read_us"] = read_seconds * 1e6;
+  state.counters["longest/read"] = longest / read_seconds;
+}
+BENCHMARK(NothingInRangeCalls)
+    ->ArgNames({"slots", "elem"})
+    ->Args({8192, 16384})
+    ->Args({32768, 4096})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void MemcpyPool(benchmark::State& state) {
   copy_pool(state, [](std::byte* to, const std::byte* from, std::size_t count) {

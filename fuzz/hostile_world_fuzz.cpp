@@ -1,18 +1,23 @@
-// Builds a hostile game world from the input and runs door scans over it, changing it between
-// scans: pool descriptors with any fields; pointers to unmapped, inaccessible, read-only and
-// code pages, into other objects, to the entity itself and to the edges of the address space;
-// positions and open ratios that are NaN, infinite or huge; counts, flags and data that change
-// between scans. Checks on every input:
+// Builds a hostile game world from the input and runs the plug-in's calls over it, as its ticks
+// make them (the world gate, then a slice of the scan), changing it between calls: pool
+// descriptors with any fields; pointers to unmapped, inaccessible, read-only and code pages, into
+// other objects, to the entity itself and to the edges of the address space; positions and open
+// ratios that are NaN, infinite or huge; counts, flags, data and the world gate that change
+// between the calls of one pass. The clock moves on at every reading by a step the input
+// chooses, so that passes run over several calls and are cut anywhere, with block reads on or
+// off. Checks on every input:
 // - no fault (AddressSanitizer and UndefinedBehaviorSanitizer watch every access);
 // - every door function is given a lock object or door component whose bytes can be read and
 //   lie on pages that may be written;
 // - no byte of the world's bait pages changes (the plug-in writes nothing itself);
+// - no game function is called in a call whose world gate reads not ready;
 // - each attempt's calls come in their order: flag layers 0 to 10 with 0 and 11 with 1 on the
 //   lock object, then possibly the swing-away of the component, then the open ratio request.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -194,37 +199,37 @@ void check_calls(const std::vector<standin::GameCall>& calls, const game::Memory
   constexpr std::uint64_t lock_bytes = 0x110;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const standin::GameCall& call = calls[i];
-    using game::GameFunction;
-    if (call.function == GameFunction::door_set_flag_layer ||
-        call.function == GameFunction::door_set_open_ratio) {
+    using game::GameFunctions;
+    if (call.function == &GameFunctions::door_set_flag_layer ||
+        call.function == &GameFunctions::door_set_open_ratio) {
       const auto lock = std::get<std::uint64_t>(call.arguments.at(0));
       require(game::range_readable(lock, lock_bytes, memory), "the lock object can be read");
       require(game::range_writable(lock, lock_bytes, game::process_regions()),
               "the lock object may be written");
     }
-    if (call.function == GameFunction::door_comp_swing_away ||
-        call.function == GameFunction::door_comp_get_open_ratio) {
+    if (call.function == &GameFunctions::door_comp_swing_away ||
+        call.function == &GameFunctions::door_comp_get_open_ratio) {
       const auto component = std::get<std::uint64_t>(call.arguments.at(0));
       require(game::range_readable(component, component_bytes, memory),
               "the door component can be read");
       require(game::range_writable(component, component_bytes, game::process_regions()),
               "the door component may be written");
     }
-    if (call.function == GameFunction::door_set_flag_layer &&
+    if (call.function == &GameFunctions::door_set_flag_layer &&
         std::get<std::uint32_t>(call.arguments.at(1)) == 0) {
       // An attempt: layers 0 to 11 on the same lock, then maybe a swing, then the request.
       const auto lock = std::get<std::uint64_t>(call.arguments.at(0));
       require(i + 12 < calls.size(), "an attempt is complete");
       for (std::uint32_t layer = 0; layer < 12; ++layer) {
         const standin::GameCall& step = calls[i + layer];
-        require(step.function == GameFunction::door_set_flag_layer, "twelve flag layers");
+        require(step.function == &GameFunctions::door_set_flag_layer, "twelve flag layers");
         require(std::get<std::uint64_t>(step.arguments.at(0)) == lock, "on one lock object");
         require(std::get<std::uint32_t>(step.arguments.at(1)) == layer, "layers in order");
         require(step.flag_value == (layer == 11 ? 1u : 0u), "flag 0, and 1 on the last layer");
       }
       std::size_t next = i + 12;
-      if (calls[next].function == GameFunction::door_comp_swing_away) ++next;
-      require(next < calls.size() && calls[next].function == GameFunction::door_set_open_ratio &&
+      if (calls[next].function == &GameFunctions::door_comp_swing_away) ++next;
+      require(next < calls.size() && calls[next].function == &GameFunctions::door_set_open_ratio &&
                   std::get<std::uint64_t>(calls[next].arguments.at(0)) == lock,
               "the open ratio request ends the attempt");
       i = next;
@@ -251,6 +256,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.settings.require_hinged = input.ConsumeBool();
   world.settings.max_doors = input.ConsumeIntegralInRange<std::uint32_t>(1, 64);
   world.now = 0;
+  world.block_reads = input.ConsumeBool();
+  world.clock.step_every_reading(
+      std::chrono::nanoseconds(input.ConsumeIntegralInRange<std::int64_t>(0, 1'200'000)));
+  world.game.set_gate_values({});
   for (std::uint32_t slot = 0; slot < 64; ++slot) world.game.remove_entity(slot);
   world.game.override_pool_descriptor({});
   world.game.reset_focus_pointer();
@@ -263,9 +272,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.game.place_entity(slot, hostile_entity(input, world.game.entity_address(slot)));
   }
   const std::uint64_t bait_sum = f.bait.checksum();
-  const int scans = input.ConsumeIntegralInRange<int>(1, 4);
-  for (int scan = 0; scan < scans && input.remaining_bytes() > 0; ++scan) {
-    switch (input.ConsumeIntegralInRange<int>(0, 7)) {
+  const int calls = input.ConsumeIntegralInRange<int>(1, 12);
+  for (int call = 0; call < calls && input.remaining_bytes() > 0; ++call) {
+    switch (input.ConsumeIntegralInRange<int>(0, 8)) {
       case 0: {
         standin::PoolDescriptorOverride values;
         if (input.ConsumeBool()) values.data = hostile_pointer(input, 0);
@@ -294,11 +303,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       }
+      case 5:
+        world.game.set_gate_values(input.ConsumeBool() ? standin::GateValues{}
+                                                       : standin::GateValues::loading());
+        break;
       default:
         break;
     }
     const std::size_t before = world.game.calls().size();
-    world.scan();
+    const bool scanned = world.interval_call();
+    require(scanned || world.game.calls().size() == before,
+            "no game call while the world gate reads not ready");
     world.now += input.ConsumeFloatingPointInRange<double>(0.0, 40.0);
     world.game.advance(1.0);
     check_calls(world.game.calls_since(before), game::process_reader());

@@ -54,7 +54,7 @@ std::optional<PoolDescriptor> read_pool_descriptor(const ScanContext& context) {
   if (!pool || !build.world.object_pool.admits(*pool)) return std::nullopt;
   const game::PoolDescriptorLayout& at = build.object_pool;
   std::array<std::byte, game::pool_descriptor_capacity> whole;
-  if (reads.read(*pool, whole.data(), at.size)) {
+  if (reads.read(*pool, whole.data(), at.read_bytes())) {
     return PoolDescriptor{
         field_of<std::uint64_t>(whole.data(), at.data.offset),
         field_of<std::uint32_t>(whole.data(), at.elem),
@@ -131,8 +131,7 @@ struct ModelIdentity {
 std::optional<ModelIdentity> read_model_identity(std::uint64_t record,
                                                  const game::ModelRecordLayout& at,
                                                  game::BlockReader& reads) {
-  // The identity is a u32 and a u64 back to back: its size is the same in every build.
-  std::array<std::byte, 12> both;
+  std::array<std::byte, game::model_identity_bytes> both;
   static_assert(sizeof both == sizeof(std::uint32_t) + sizeof(std::uint64_t));
   if (reads.read(record + at.model_id, both.data(), both.size())) {
     return ModelIdentity{field_of<std::uint32_t>(both.data(), 0),

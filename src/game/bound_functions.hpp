@@ -3,7 +3,6 @@
 // The six verified game functions, the only way the plug-in changes the game. Each method passes
 // exactly the arguments the game function takes, the fixed ones included.
 
-#include <array>
 #include <cstdint>
 
 #include "game/game_build.hpp"
@@ -15,22 +14,28 @@ enum class LayerFlag { zero, one };
 
 class BoundFunctions {
  public:
-  // The code addresses (image base plus RVA) in slot order: get_door_comp, door_set_flag_layer,
-  // door_comp_swing_away, door_set_open_ratio, door_comp_get_open_ratio, get_model_info_by_id.
-  using Addresses = std::array<std::uint64_t, bound_function_count>;
+  // The code addresses (image base plus RVA) of the six functions the plug-in calls.
+  struct Addresses {
+    std::uint64_t get_door_comp;
+    std::uint64_t door_set_flag_layer;
+    std::uint64_t door_comp_swing_away;
+    std::uint64_t door_set_open_ratio;
+    std::uint64_t door_comp_get_open_ratio;
+    std::uint64_t get_model_info_by_id;
 
-  // The functions of `build` at `addresses`; the build gives the fixed arguments.
-  BoundFunctions(const GameBuild& build, const Addresses& addresses)
-      : build_(&build), addresses_(addresses) {}
+    friend bool operator==(const Addresses&, const Addresses&) = default;
+  };
+
+  // The functions of `build` in the image at `image_base`; the build gives the fixed arguments.
+  BoundFunctions(const GameBuild& build, std::uint64_t image_base);
 
   [[nodiscard]] const GameBuild& build() const { return *build_; }
   [[nodiscard]] const Addresses& addresses() const { return addresses_; }
-  // The function's code address; 0 for object_pool_entity_lookup, which has no slot.
-  [[nodiscard]] std::uint64_t address_of(GameFunction function) const;
 
   // The address of the entity's door component; below lowest_game_address means none.
   [[nodiscard]] std::uint64_t get_door_comp(std::uint32_t door_component_id) const;
-  // Passes the address of an 8-byte constant in read-only data holding 0 or 1, and then 0.
+  // Passes the address of an 8-byte constant in read-only data holding 0 or 1, and then the
+  // build's fixed argument (0 in the supported build).
   void door_set_flag_layer(std::uint64_t lock_object, std::uint32_t layer, LayerFlag flag) const;
   // Passes the build's fixed arguments after the component (1.0, 1 and 7 in the supported build).
   void door_comp_swing_away(std::uint64_t door_component) const;

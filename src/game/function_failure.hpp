@@ -3,6 +3,7 @@
 // Why a game function row fails its verification, as a value, and the line for it: the
 // binding's error line and the checker's verdict say it the same way.
 
+#include <cstdint>
 #include <string>
 
 #include "game/game_build.hpp"
@@ -14,8 +15,9 @@ struct FunctionFailure {
   // In the order the tests of a row are made.
   enum class Kind { not_readable, not_matching, not_executable };
   Kind kind = Kind::not_readable;
-  // The failing row, in the build's table.
-  const GameFunctionRow* row = nullptr;
+  // The failing function, and its RVA in the build verified.
+  GameFunction function = nullptr;
+  std::uint64_t rva = 0;
 
   friend bool operator==(const FunctionFailure&, const FunctionFailure&) = default;
 };

@@ -37,17 +37,14 @@ std::optional<std::size_t> first_differing_byte(const GameFunctionRow& row,
 
 FunctionVerification verify_game_functions(std::uint64_t image_base, GameMemory memory,
                                            const GameBuild& build) {
-  BoundFunctions::Addresses addresses{};
-  for (std::size_t i = 0; i < build.functions.size(); ++i) {
-    const GameFunctionRow& row = build.functions[i];
-    const std::uint64_t address = image_base + row.rva;
+  for (const NamedFunction& named : game_functions) {
+    const GameFunctionRow& row = build.row(named.function);
     if (const std::optional<FunctionFailure::Kind> failure =
-            check_row(row, address, memory.reader, memory.regions)) {
-      return vocab::Unexpected(FunctionFailure{*failure, &row});
+            check_row(row, image_base + row.rva, memory.reader, memory.regions)) {
+      return vocab::Unexpected(FunctionFailure{*failure, named.function, row.rva});
     }
-    if (i < addresses.size()) addresses[i] = address;
   }
-  return BoundFunctions(build, addresses);
+  return BoundFunctions(build, image_base);
 }
 
 }  // namespace ravelhatch::game

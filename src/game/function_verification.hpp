@@ -24,10 +24,10 @@ using FunctionVerification = vocab::Result<BoundFunctions, FunctionFailure>;
 [[nodiscard]] std::optional<std::size_t> first_differing_byte(const GameFunctionRow& row,
                                                               std::span<const std::uint8_t> found);
 
-// Takes the rows of `build` in table order at `image_base` plus each RVA; the first row whose bytes
-// cannot be read, differ from the expected bytes or lie on pages that may not be executed (tested
-// in that order) ends the verification with that failure. The bytes are compared on a copy taken
-// with one guarded read, never in place.
+// Takes the functions of `build` in the order of game_functions at `image_base` plus each RVA; the
+// first row whose bytes cannot be read, differ from the expected bytes or lie on pages that may not
+// be executed (tested in that order) ends the verification with that failure. The bytes are
+// compared on a copy taken with one guarded read, never in place.
 [[nodiscard]] FunctionVerification verify_game_functions(std::uint64_t image_base,
                                                          GameMemory memory,
                                                          const GameBuild& build = supported_build);

@@ -7,7 +7,6 @@
 // the game is a new record (see game/builds/), often derived from an earlier one; no code reads
 // these facts from anywhere else.
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,35 +28,62 @@ struct BuildIdentity {
 // it present and unchanged: the first bytes of the function exactly as they lie in the loaded
 // image. The comparison covers exactly these bytes, with no wildcards.
 struct GameFunctionRow {
-  std::string_view name;
   std::uint64_t rva;
   std::span<const std::uint8_t> expected_bytes;
 };
 
-// The rows by name, as indexes into GameBuild::functions. The first six are called through
-// BoundFunctions, in this order; the seventh is verified only.
-enum class GameFunction : std::size_t {
-  get_door_comp,
-  door_set_flag_layer,
-  door_comp_swing_away,
-  door_set_open_ratio,
-  door_comp_get_open_ratio,
-  get_model_info_by_id,
-  object_pool_entity_lookup,
+// The game functions of a build, each by its name: the six the plug-in calls through
+// BoundFunctions, and object_pool_entity_lookup, verified only (it proves the pool pointer is
+// where the game's own code reads it).
+struct GameFunctions {
+  GameFunctionRow get_door_comp;
+  GameFunctionRow door_set_flag_layer;
+  GameFunctionRow door_comp_swing_away;
+  GameFunctionRow door_set_open_ratio;
+  GameFunctionRow door_comp_get_open_ratio;
+  GameFunctionRow get_model_info_by_id;
+  GameFunctionRow object_pool_entity_lookup;
 };
 
-inline constexpr std::size_t game_function_count = 7;
-inline constexpr std::size_t bound_function_count = 6;
+// One of the game functions, the same in every build: its member of GameFunctions.
+using GameFunction = GameFunctionRow GameFunctions::*;
 
-// The names every build's rows carry, in row order.
-inline constexpr std::array<std::string_view, game_function_count> game_function_names{
-    "get_door_comp",
-    "door_set_flag_layer",
-    "door_comp_swing_away",
-    "door_set_open_ratio",
-    "door_comp_get_open_ratio",
-    "get_model_info_by_id",
-    "object_pool_entity_lookup"};
+struct NamedFunction {
+  GameFunction function;
+  std::string_view name;
+};
+
+// Every game function with the name the log lines and the checker give it, in the order the
+// functions are verified and listed.
+inline constexpr std::array game_functions{
+    NamedFunction{&GameFunctions::get_door_comp, "get_door_comp"},
+    NamedFunction{&GameFunctions::door_set_flag_layer, "door_set_flag_layer"},
+    NamedFunction{&GameFunctions::door_comp_swing_away, "door_comp_swing_away"},
+    NamedFunction{&GameFunctions::door_set_open_ratio, "door_set_open_ratio"},
+    NamedFunction{&GameFunctions::door_comp_get_open_ratio, "door_comp_get_open_ratio"},
+    NamedFunction{&GameFunctions::get_model_info_by_id, "get_model_info_by_id"},
+    NamedFunction{&GameFunctions::object_pool_entity_lookup, "object_pool_entity_lookup"},
+};
+
+namespace build_checks {
+consteval bool each_function_listed_once() {
+  for (std::size_t i = 0; i < game_functions.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (game_functions[i].function == game_functions[j].function) return false;
+    }
+  }
+  return sizeof(GameFunctions) == game_functions.size() * sizeof(GameFunctionRow);
+}
+}  // namespace build_checks
+static_assert(build_checks::each_function_listed_once(),
+              "every member of GameFunctions is in game_functions once");
+
+[[nodiscard]] constexpr std::string_view name_of(GameFunction function) {
+  for (const NamedFunction& named : game_functions) {
+    if (named.function == function) return named.name;
+  }
+  return {};
+}
 
 // The five values that together say whether the world has finished loading.
 struct GateValues {
@@ -117,9 +143,10 @@ struct PoolDescriptorLayout {
   std::uint64_t elem;   // u32: bytes per element
   std::uint64_t count;  // u32: slots
   PointerField flags;   // `count` u32 flag words
-  std::uint64_t mask;   // u32: bits a live slot's flag word has
-  // The descriptor's bytes from `data` to the end of `mask`, read as one.
-  std::uint64_t size;
+  std::uint64_t mask;   // u32: bits a live slot's flag word has, the last field
+
+  // The descriptor's bytes from its start to the end of `mask`, read as one.
+  [[nodiscard]] constexpr std::uint64_t read_bytes() const { return mask + 4; }
 };
 
 struct EntityLayout {
@@ -129,11 +156,11 @@ struct EntityLayout {
   std::uint64_t door_component_id;  // u32
 };
 
+// The model id and the direct hash lie back to back and are read as one: a u32 and a u64, the
+// same 12 bytes in every build.
 struct ModelRecordLayout {
   std::uint64_t model_id;     // u32
-  std::uint64_t direct_hash;  // u64
-  // The model id and the direct hash together, from the model id on.
-  std::uint64_t identity_size;
+  std::uint64_t direct_hash;  // u64, right after the model id
 };
 
 struct ModelInfoLayout {
@@ -153,9 +180,9 @@ struct LockObjectLayout {
   std::uint64_t readable_bytes;
 };
 
-// A CellPosition: local x, local y, z as f32, then cell x and cell y as i16.
+// A CellPosition: local x, local y, z as f32, then cell x and cell y as i16, cell_position_bytes
+// in every build.
 struct CellPositionLayout {
-  std::uint64_t size;
   // World units per cell.
   float cell_size;
 };
@@ -174,6 +201,8 @@ struct PlausibilityLimits {
 struct DoorCallArguments {
   // Layers 0 to last_flag_layer - 1 are given the flag value 0, and this last one the value 1.
   std::uint32_t last_flag_layer;
+  // door_set_flag_layer(lock, layer, address of the flag value, flag_layer_argument).
+  std::uint32_t flag_layer_argument;
   // door_comp_swing_away(component, swing_away_ratio, swing_away_flag, swing_away_mode).
   float swing_away_ratio;
   std::uint32_t swing_away_flag;
@@ -184,8 +213,7 @@ struct DoorCallArguments {
 
 struct GameBuild {
   BuildIdentity identity;
-  // In the order of GameFunction.
-  std::array<GameFunctionRow, game_function_count> functions;
+  GameFunctions functions;
   WorldRvas world;
   FocusObjectLayout focus_object;
   PoolDescriptorLayout object_pool;
@@ -199,7 +227,13 @@ struct GameBuild {
   DoorCallArguments door_calls;
 
   [[nodiscard]] constexpr const GameFunctionRow& row(GameFunction function) const {
-    return functions[static_cast<std::size_t>(function)];
+    return functions.*function;
+  }
+  // The rows of every function, in the order of game_functions.
+  [[nodiscard]] constexpr std::array<GameFunctionRow, game_functions.size()> rows() const {
+    std::array<GameFunctionRow, game_functions.size()> in_order{};
+    for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = row(game_functions[i].function);
+    return in_order;
   }
 };
 
@@ -208,107 +242,13 @@ struct GameBuild {
 inline constexpr std::size_t door_component_capacity = 0x100;
 inline constexpr std::size_t lock_object_capacity = 0x110;
 inline constexpr std::size_t pool_descriptor_capacity = 0x40;
+// Bytes of a model record's identity, the model id and the direct hash, as one read.
+inline constexpr std::uint64_t model_identity_bytes = 12;
 // Bytes of a CellPosition as the plug-in reads it.
 inline constexpr std::uint64_t cell_position_bytes = 16;
 inline constexpr std::uint64_t page_size = 4096;
 // The most leading bytes a function row may compare: the room of the verification's copy.
 inline constexpr std::size_t function_bytes_capacity = 128;
-
-namespace build_checks {
-
-// Every function begins with jmp qword ptr [rip + count - 6]: an indirect jump through the
-// 8-byte slot that follows the compared bytes.
-constexpr bool jumps_through_the_following_slot(const GameFunctionRow& row) {
-  const auto bytes = row.expected_bytes;
-  if (bytes.size() < 6) return false;
-  const std::size_t displacement = std::size_t{bytes[2]} | std::size_t{bytes[3]} << 8 |
-                                   std::size_t{bytes[4]} << 16 | std::size_t{bytes[5]} << 24;
-  return bytes[0] == 0xFF && bytes[1] == 0x25 && displacement == bytes.size() - 6;
-}
-
-// The compared bytes and the slot after them share one page of the image, so "the last byte
-// cannot be read" means "its page cannot be read".
-constexpr bool within_one_page(const GameFunctionRow& row, const BuildIdentity& identity) {
-  return row.rva % page_size + row.expected_bytes.size() + 8 <= page_size &&
-         row.rva + row.expected_bytes.size() + 8 <= identity.size_of_image;
-}
-
-constexpr bool rows_well_formed(const GameBuild& build) {
-  for (std::size_t i = 0; i < game_function_count; ++i) {
-    const GameFunctionRow& row = build.functions[i];
-    if (row.name != game_function_names[i]) return false;
-    if (row.expected_bytes.size() > function_bytes_capacity) return false;
-    if (!jumps_through_the_following_slot(row) || !within_one_page(row, build.identity)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-constexpr bool in_image(std::uint64_t rva, std::uint64_t size, const BuildIdentity& identity) {
-  return rva + size <= identity.size_of_image;
-}
-
-constexpr bool world_in_image(const GameBuild& build) {
-  const WorldRvas& world = build.world;
-  const BuildIdentity& image = build.identity;
-  return in_image(world.focus_object.offset, 8, image) &&
-         in_image(world.object_pool.offset, 8, image) && in_image(world.gate.gate_word, 4, image) &&
-         in_image(world.gate.gate_byte_1, 1, image) && in_image(world.gate.gate_byte_2, 1, image) &&
-         in_image(world.gate.gate_byte_4, 1, image) &&
-         world.gate.gate_byte_4 == world.gate.gate_byte_3 + 1;
-}
-
-constexpr bool layouts_well_formed(const GameBuild& build) {
-  const PlausibilityLimits& limits = build.limits;
-  const std::uint64_t position_size = build.cell_position.size;
-  return
-      // Every field an entity is read for lies within the smallest element the pool may have.
-      build.entity.first_word.offset + 8 <= limits.min_elem &&
-      build.entity.model_record.offset + 8 <= limits.min_elem &&
-      build.entity.position + position_size <= limits.min_elem &&
-      build.entity.door_component_id + 4 <= limits.min_elem && limits.min_elem <= limits.max_elem &&
-      limits.min_count <= limits.max_count &&
-      // The fields of a door component lie within the bytes that make it usable.
-      build.door_component.lock_object.offset + 8 <= build.door_component.readable_bytes &&
-      build.door_component.component_type + 1 <= build.door_component.readable_bytes &&
-      build.door_component.readable_bytes <= door_component_capacity &&
-      build.lock_object.readable_bytes <= lock_object_capacity &&
-      build.model_record.direct_hash + 8 ==
-          build.model_record.model_id + build.model_record.identity_size &&
-      build.model_record.identity_size == 12 &&
-      build.object_pool.size <= pool_descriptor_capacity &&
-      build.object_pool.data.offset + 8 <= build.object_pool.size &&
-      build.object_pool.elem + 4 <= build.object_pool.size &&
-      build.object_pool.count + 4 <= build.object_pool.size &&
-      build.object_pool.flags.offset + 8 <= build.object_pool.size &&
-      build.object_pool.mask + 4 == build.object_pool.size && position_size == cell_position_bytes;
-}
-
-// A field offset added to an address from the game cannot wrap around into readable memory:
-// the sum lands below the lowest address any guarded read accepts.
-constexpr bool offsets_below_lowest_address(const GameBuild& build) {
-  const std::array<std::uint64_t, 7> offsets{
-      build.focus_object.position,
-      build.entity.door_component_id,
-      build.entity.position,
-      build.model_record.model_id + build.model_record.identity_size,
-      build.model_info.model_hash,
-      build.door_component.readable_bytes,
-      build.lock_object.readable_bytes};
-  return std::ranges::all_of(offsets, [](std::uint64_t o) { return o < lowest_game_address; });
-}
-
-}  // namespace build_checks
-
-// The one check every build record passes: asserted once in each build's data file.
-consteval bool well_formed(const GameBuild& build) {
-  return build_checks::rows_well_formed(build) && build_checks::world_in_image(build) &&
-         build_checks::layouts_well_formed(build) &&
-         build_checks::offsets_below_lowest_address(build) &&
-         build.door_calls.last_flag_layer > 0 && build.cell_position.cell_size > 0 &&
-         build.limits.coordinate_bound > 0;
-}
 
 // The record of a build that differs from `base` only where `change` says: `change` is given a
 // copy of the base to alter, and every group of facts it leaves alone stays the base's, so that

@@ -11,9 +11,11 @@ namespace ravelhatch::game::signatures {
 
 // Returns the address of the door component with that id; below lowest_game_address means none.
 using GetDoorComp = std::uint64_t (*)(std::uint32_t door_component_id);
-// Lock object, layer index, address of an 8-byte flag value (0 or 1), and 0.
+// Lock object, layer index, address of an 8-byte flag value (0 or 1), and the build's flag-layer
+// argument.
 using DoorSetFlagLayer = void (*)(std::uint64_t lock_object, std::uint32_t layer,
-                                  const std::uint64_t* flag_value, std::uint32_t zero);
+                                  const std::uint64_t* flag_value,
+                                  std::uint32_t flag_layer_argument);
 // Door component and the build's swing-away ratio, flag and mode.
 using DoorCompSwingAway = void (*)(std::uint64_t door_component, float swing_away_ratio,
                                    std::uint32_t swing_away_flag, std::uint32_t swing_away_mode);

@@ -1,15 +1,17 @@
 #pragma once
 
 // A second game build that does not exist, written as a later build's data file is: the changes
-// from the supported build's record. The
-// test that the plug-in can bind a build other than the shipped one uses it; the shipped plug-in
-// never knows it.
+// from the supported build's record. The test that the plug-in can bind and scan a build other
+// than the shipped one uses it; the shipped plug-in never knows it.
 
 #include <array>
 #include <cstdint>
 
+#include "game/build_rules.hpp"
 #include "game/builds/known_builds.hpp"
 #include "game/game_build.hpp"
+#include "standin/game_layout.hpp"
+#include "standin/object_layout.hpp"
 
 namespace ravelhatch::testing {
 
@@ -30,21 +32,21 @@ inline constexpr auto object_pool_entity_lookup =
     game::bytes_from_hex("ff25120000002a5a4d767706f85d8690024ad6bda3401be9");
 }  // namespace made_up_bytes
 
-// The supported build with another identity, its functions and world values elsewhere and
-// another hinged type; its objects are laid out as the supported build's, since the stand-in game
-// has one layout.
+// The supported build with another identity, its functions and world values elsewhere, the
+// fields of its entities, model records, model infos and door components moved, another hinged
+// type and another last argument of door_set_flag_layer.
 inline constexpr game::GameBuild made_up_build =
     game::derive(game::supported_build, [](game::GameBuild& build) {
       build.identity = {.time_date_stamp = 0x5EED0B1D, .size_of_image = 0x0C000000};
-      build.functions = {{
-          {"get_door_comp", 0x2000010, made_up_bytes::get_door_comp},
-          {"door_set_flag_layer", 0x2001020, made_up_bytes::door_set_flag_layer},
-          {"door_comp_swing_away", 0x2002030, made_up_bytes::door_comp_swing_away},
-          {"door_set_open_ratio", 0x2003040, made_up_bytes::door_set_open_ratio},
-          {"door_comp_get_open_ratio", 0x2004050, made_up_bytes::door_comp_get_open_ratio},
-          {"get_model_info_by_id", 0x2005060, made_up_bytes::get_model_info_by_id},
-          {"object_pool_entity_lookup", 0x2006070, made_up_bytes::object_pool_entity_lookup},
-      }};
+      build.functions.get_door_comp = {0x2000010, made_up_bytes::get_door_comp};
+      build.functions.door_set_flag_layer = {0x2001020, made_up_bytes::door_set_flag_layer};
+      build.functions.door_comp_swing_away = {0x2002030, made_up_bytes::door_comp_swing_away};
+      build.functions.door_set_open_ratio = {0x2003040, made_up_bytes::door_set_open_ratio};
+      build.functions.door_comp_get_open_ratio = {0x2004050,
+                                                  made_up_bytes::door_comp_get_open_ratio};
+      build.functions.get_model_info_by_id = {0x2005060, made_up_bytes::get_model_info_by_id};
+      build.functions.object_pool_entity_lookup = {0x2006070,
+                                                   made_up_bytes::object_pool_entity_lookup};
       build.world.focus_object.offset = 0xB100010;
       build.world.object_pool.offset = 0xB100020;
       build.world.gate = {.gate_word = 0x8000100,
@@ -52,8 +54,32 @@ inline constexpr game::GameBuild made_up_build =
                           .gate_byte_2 = 0x8002300,
                           .gate_byte_3 = 0xB100030,
                           .gate_byte_4 = 0xB100031};
+      build.entity.model_record.offset = 0x28;
+      build.entity.position = 0x60;
+      build.entity.door_component_id = 0x94;
+      build.model_record = {.model_id = 0x44, .direct_hash = 0x48};
+      build.model_info.model_hash = 0x50;
+      build.door_component.lock_object.offset = 0x50;
+      build.door_component.component_type = 0x6E;
       build.door_component.hinged_type = 5;
+      build.door_calls.flag_layer_argument = 2;
     });
+
+// The made-up build's objects as its game lays them out, written down from the game's side
+// apart from the record above, as game_layout.hpp is for the supported build: a slip in either
+// leaves the made-up build's door shut.
+inline constexpr standin::ObjectLayout made_up_objects = [] {
+  standin::ObjectLayout objects = standin::game_layout::objects;
+  objects.entity.model_record = 0x28;
+  objects.entity.position = 0x60;
+  objects.entity.door_component_id = 0x94;
+  objects.model_record = {.model_id = 0x44, .direct_hash = 0x48, .size = 0x50};
+  objects.model_info = {.model_hash = 0x50, .size = 0x58};
+  objects.door_component.lock_object = 0x50;
+  objects.door_component.component_type = 0x6E;
+  objects.door_component.type_end = 0x70;
+  return objects;
+}();
 
 static_assert(well_formed(made_up_build));
 

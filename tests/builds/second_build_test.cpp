@@ -1,6 +1,7 @@
 // A game build the shipped plug-in does not know, added as one more record and one more entry in
 // the list of builds: the tick driver in the own process binds the stand-in game playing that
-// build, waits for its world, and opens its door through the game's own functions.
+// build, with its objects laid out as that build's game lays them out, waits for its world, scans
+// its pool and opens its door through the game's own functions.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "builds/made_up_build.hpp"
 #include "config/settings.hpp"
 #include "game/builds/known_builds.hpp"
 #include "host/log_format.hpp"
+#include "standin/game_layout.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
@@ -26,6 +29,8 @@
 
 namespace ravelhatch::testing {
 namespace {
+
+using game::GameFunctions;
 
 constexpr std::uint64_t door_model = config::builtin_model_hashes[0];
 
@@ -37,7 +42,14 @@ class SecondBuild : public ::testing::Test {
   SecondBuild() {
     settings_.start_delay_s = 0;
     state_ = std::make_unique<tick::PluginState>(settings_, clock_.now());
-    door_slot_ = game_.add_entity(standin::EntitySpec{
+  }
+
+  // The stand-in plays the made-up build with its objects laid out as `objects`, and holds one
+  // shut door near the focus object.
+  void start_game(const standin::ObjectLayout& objects = made_up_objects) {
+    game_ = std::make_unique<standin::StandInGame>(
+        standin::GameOptions{.build = made_up_build, .objects = objects});
+    door_slot_ = game_->add_entity(standin::EntitySpec{
         .position = standin::CellPosition::at(2.0f, 0, 0),
         .model_id = 1,
         .direct_hash = door_model,
@@ -49,7 +61,7 @@ class SecondBuild : public ::testing::Test {
   // Interval ticks of the default 1 s interval until the door was asked to open, at most ten.
   void run_ticks(game::KnownBuilds builds) {
     const tick::PoolScan scan;
-    for (int n = 0; n < 10 && game_.open_requests(door_slot_) == 0; ++n) {
+    for (int n = 0; n < 10 && game_->open_requests(door_slot_) == 0; ++n) {
       const tick::TickEnvironment environment{.clock = clock_,
                                               .target_image = ask_host_,
                                               .scan = scan,
@@ -64,54 +76,76 @@ class SecondBuild : public ::testing::Test {
     }
   }
 
+  [[nodiscard]] bool logged(const std::string& message) const {
+    const std::vector<std::string> messages = log_.messages();
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
+  }
+
   CapturedLog log_;
-  standin::StandInGame game_{standin::GameOptions{.build = made_up_build}};
+  std::unique_ptr<standin::StandInGame> game_;
   standin::ManualClock clock_;
   config::Settings settings_ = config::default_settings();
   std::unique_ptr<tick::PluginState> state_;
   std::uint32_t door_slot_ = 0;
   game::TargetImageQuery ask_host_ = [this] {
-    return std::optional<host::TargetImageAnswer>({0, game_.image_base()});
+    return std::optional<host::TargetImageAnswer>({0, game_->image_base()});
   };
 };
 
-TEST_F(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {
-  const std::array<const game::GameBuild*, 2> builds{&game::supported_build, &made_up_build};
-  run_ticks(builds);
+const std::array<const game::GameBuild*, 2> both_builds{&game::supported_build, &made_up_build};
 
-  const std::vector<std::string> messages = log_.messages();
-  EXPECT_NE(
-      std::find(messages.begin(), messages.end(),
-                "verified game build; image base " + host::hex(game_.image_base()) + "; ready"),
-      messages.end());
-  EXPECT_EQ(game_.open_requests(door_slot_), 1);
+TEST_F(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {
+  start_game();
+  run_ticks(both_builds);
+
+  EXPECT_TRUE(
+      logged("verified game build; image base " + host::hex(game_->image_base()) + "; ready"));
+  EXPECT_EQ(game_->open_requests(door_slot_), 1);
   // Every game call went to the made-up build's functions: the stand-in's slots at its RVAs.
-  const std::vector<standin::GameCall> calls = game_.calls();
+  const std::vector<standin::GameCall> calls = game_->calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(
       calls.back().text(),
-      "door_set_open_ratio(" + host::hex(game_.lock_object_address(door_slot_)) + ", 1, 0, 7)");
-  // All twelve flag layers were set, the last to 1.
-  EXPECT_EQ(game_.layer_flag(door_slot_, 11), 1u);
+      "door_set_open_ratio(" + host::hex(game_->lock_object_address(door_slot_)) + ", 1, 0, 7)");
+  // All twelve flag layers were set, the last to 1, each with the made-up build's last argument.
+  EXPECT_EQ(game_->layer_flag(door_slot_, 11), 1u);
+  int flag_layer_calls = 0;
+  for (const standin::GameCall& call : calls) {
+    if (call.function != &GameFunctions::door_set_flag_layer) continue;
+    ++flag_layer_calls;
+    EXPECT_EQ(std::get<std::uint32_t>(call.arguments.at(3)), 2u) << call.text();
+  }
+  EXPECT_EQ(flag_layer_calls, 12);
 }
 
 TEST_F(SecondBuild, IsFoundByTheImageScanWhenTheHostNamesNoImage) {
+  start_game();
   ask_host_ = [] { return std::optional<host::TargetImageAnswer>(); };
-  const std::array<const game::GameBuild*, 2> builds{&game::supported_build, &made_up_build};
-  run_ticks(builds);
-  EXPECT_EQ(game_.open_requests(door_slot_), 1);
+  run_ticks(both_builds);
+  EXPECT_EQ(game_->open_requests(door_slot_), 1);
+}
+
+// The made-up build's record moves the fields of the entity, the model record, the model info
+// and the door component: with its game's objects laid out as the supported build's, the walk
+// that reads the record's fields finds no door.
+TEST_F(SecondBuild, ItsObjectsAreReadAtItsOwnFields) {
+  start_game(standin::game_layout::objects);
+  run_ticks(both_builds);
+
+  EXPECT_TRUE(
+      logged("verified game build; image base " + host::hex(game_->image_base()) + "; ready"));
+  EXPECT_EQ(game_->open_requests(door_slot_), 0);
+  EXPECT_TRUE(game_->calls().empty());
 }
 
 TEST_F(SecondBuild, IsRefusedByTheShippedListNamingTheSupportedBuild) {
+  start_game();
   run_ticks(game::known_builds);
 
-  EXPECT_EQ(game_.open_requests(door_slot_), 0);
-  const std::vector<std::string> messages = log_.messages();
-  EXPECT_NE(std::find(messages.begin(), messages.end(),
-                      "module at " + host::hex(game_.image_base()) +
-                          " is not the expected build (need SizeOfImage 184995840 and "
-                          "TimeDateStamp 0x6af783d4); plugin stays inactive"),
-            messages.end());
+  EXPECT_EQ(game_->open_requests(door_slot_), 0);
+  EXPECT_TRUE(logged("module at " + host::hex(game_->image_base()) +
+                     " is not the expected build (need SizeOfImage 184995840 and "
+                     "TimeDateStamp 0x6af783d4); plugin stays inactive"));
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
-// The one check every build record passes, against records with one fact wrong each: a record
-// that well_formed accepts although it is broken fails the compilation of this file.
+// The rules every build record keeps, against records with one fact wrong each: each must be
+// refused for its own rule, naming the function or field that breaks it, or this file does not
+// compile.
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "builds/made_up_build.hpp"
+#include "game/build_rules.hpp"
 #include "game/builds/known_builds.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
 using game::GameBuild;
+namespace rules = game::rules;
 
 // Leading bytes that do not begin with the jump through the following slot.
 inline constexpr auto no_jump =
@@ -19,64 +23,59 @@ inline constexpr auto no_jump =
 inline constexpr auto wrong_slot =
     game::bytes_from_hex("ff2511000000a54dca182530bb1d6d132cded6237b2e");
 
+// Whether the supported build changed by `change` breaks `rule` first, at `where`.
+template <typename Change>
+consteval bool breaks(Change change, std::string_view rule, std::string_view where) {
+  return game::first_broken_rule(game::derive(game::supported_build, change)) ==
+         game::BrokenRule{rule, where};
+}
+
 static_assert(game::well_formed(game::supported_build));
 static_assert(game::well_formed(made_up_build));
+static_assert(!game::first_broken_rule(game::supported_build).has_value());
+static_assert(!game::first_broken_rule(made_up_build).has_value());
 
-// Function rows.
-static_assert(!game::well_formed(game::derive(
-                  game::supported_build, [](GameBuild& b) { b.functions[2].rva = 0x3AE8FF0; })),
-              "a row whose bytes and slot cross into the next page");
-static_assert(!game::well_formed(game::derive(
-                  game::supported_build, [](GameBuild& b) { b.functions[0].rva = 0x0B06CFF0; })),
-              "a row beyond the end of the image");
-static_assert(!game::well_formed(game::derive(game::supported_build, [](GameBuild& b) {
-  b.functions[1].expected_bytes = no_jump;
-})));
-static_assert(!game::well_formed(game::derive(game::supported_build, [](GameBuild& b) {
-  b.functions[1].expected_bytes = wrong_slot;
-})));
-static_assert(!game::well_formed(game::derive(game::supported_build,
-                                              [](GameBuild& b) {
-                                                b.functions[3].name = "door_set_ratio";
-                                              })),
-              "rows out of the order of GameFunction");
+// Functions.
+static_assert(breaks([](GameBuild& b) { b.functions.door_comp_swing_away.rva = 0x3AE8FF0; },
+                     rules::on_one_page, "door_comp_swing_away"));
+static_assert(breaks([](GameBuild& b) { b.functions.get_door_comp.rva = 0x0B06CFF0; },
+                     rules::on_one_page, "get_door_comp"));
+static_assert(breaks([](GameBuild& b) { b.functions.door_set_flag_layer.expected_bytes = no_jump; },
+                     rules::jumps_through_the_slot, "door_set_flag_layer"));
+static_assert(
+    breaks([](GameBuild& b) { b.functions.object_pool_entity_lookup.expected_bytes = wrong_slot; },
+           rules::jumps_through_the_slot, "object_pool_entity_lookup"));
 // World places.
-static_assert(!game::well_formed(game::derive(game::supported_build,
-                                              [](GameBuild& b) { b.world.gate.gate_byte_4 += 1; })),
-              "the last two gate bytes are read with one read");
-static_assert(!game::well_formed(game::derive(game::supported_build, [](GameBuild& b) {
-  b.world.object_pool.offset = 0x0B06D000;
-})));
+static_assert(breaks([](GameBuild& b) { b.world.gate.gate_byte_4 += 1; },
+                     rules::gate_bytes_adjacent, "world.gate.gate_byte_4"));
+static_assert(breaks([](GameBuild& b) { b.world.object_pool.offset = 0x0B06D000; },
+                     rules::in_the_image, "world.object_pool"));
 // Layouts.
-static_assert(!game::well_formed(game::derive(
-                  game::supported_build, [](GameBuild& b) { b.entity.door_component_id = 0x9E; })),
-              "an entity field beyond the smallest element");
-static_assert(!game::well_formed(game::derive(game::supported_build,
-                                              [](GameBuild& b) {
-                                                b.door_component.component_type = 0x100;
-                                              })),
-              "a component field beyond the usable bytes");
-static_assert(!game::well_formed(game::derive(game::supported_build,
-                                              [](GameBuild& b) {
-                                                b.door_component.readable_bytes = 0x200;
-                                              })),
-              "a component larger than the room kept for its copy");
-static_assert(!game::well_formed(game::derive(game::supported_build,
-                                              [](GameBuild& b) { b.object_pool.size = 0x38; })),
-              "the descriptor read must end at the mask");
-static_assert(!game::well_formed(game::derive(
-                  game::supported_build, [](GameBuild& b) { b.model_record.direct_hash = 0x64; })),
-              "model id and direct hash must be adjacent");
-static_assert(!game::well_formed(game::derive(game::supported_build,
-                                              [](GameBuild& b) {
-                                                b.focus_object.position = game::lowest_game_address;
-                                              })),
-              "an offset that could carry a bad address past the lowest game address");
-static_assert(!game::well_formed(game::derive(game::supported_build,
-                                              [](GameBuild& b) { b.limits.min_elem = 0x5000; })));
-static_assert(!game::well_formed(game::derive(game::supported_build, [](GameBuild& b) {
-  b.door_calls.last_flag_layer = 0;
-})));
+static_assert(breaks([](GameBuild& b) { b.entity.door_component_id = 0x9E; },
+                     rules::in_the_smallest_element, "entity.door_component_id"));
+static_assert(breaks([](GameBuild& b) { b.door_component.component_type = 0x100; },
+                     rules::in_the_readable_bytes, "door_component.component_type"));
+static_assert(breaks([](GameBuild& b) { b.door_component.readable_bytes = 0x200; },
+                     rules::fits_the_copy, "door_component.readable_bytes"));
+static_assert(breaks([](GameBuild& b) { b.object_pool.mask = 0x20; }, rules::before_the_mask_ends,
+                     "object_pool.flags"));
+static_assert(breaks([](GameBuild& b) { b.object_pool.mask = 0x40; }, rules::fits_the_copy,
+                     "object_pool.mask"));
+static_assert(breaks([](GameBuild& b) { b.model_record.direct_hash = 0x64; },
+                     rules::identity_adjacent, "model_record.direct_hash"));
+static_assert(breaks([](GameBuild& b) { b.focus_object.position = game::lowest_game_address; },
+                     rules::below_the_lowest_address, "focus_object.position"));
+static_assert(breaks([](GameBuild& b) { b.limits.min_elem = 0x5000; }, rules::least_below_most,
+                     "limits.min_elem"));
+static_assert(breaks([](GameBuild& b) { b.door_calls.last_flag_layer = 0; }, rules::positive,
+                     "door_calls.last_flag_layer"));
+// The first broken rule is the one named, in the order of the record's groups.
+static_assert(breaks(
+    [](GameBuild& b) {
+      b.limits.coordinate_bound = 0;
+      b.functions.get_model_info_by_id.rva = 0x0B06CFF0;
+    },
+    rules::on_one_page, "get_model_info_by_id"));
 
 }  // namespace
 }  // namespace ravelhatch::testing

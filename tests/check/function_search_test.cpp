@@ -50,7 +50,7 @@ PeSection code_with(std::size_t row, std::uint32_t rva, std::size_t offset, std:
   section.virtual_address = rva;
   section.data.assign(0x3000, 0x90);
   section.virtual_size = 0x3000;
-  const auto& bytes = game::supported_build.functions[row].expected_bytes;
+  const auto bytes = game::supported_build.rows()[row].expected_bytes;
   std::ranges::copy(bytes, section.data.begin() + static_cast<std::ptrdiff_t>(offset));
   if (again != 0)
     std::ranges::copy(bytes, section.data.begin() + static_cast<std::ptrdiff_t>(again));
@@ -62,9 +62,9 @@ TEST(FindFunctions, FindsEveryMovedFunctionInTheSupportedLayout) {
   for (PeSection& section : description.sections) section.virtual_address += 0x10000;
   for (std::size_t chunk : {std::size_t{4} << 20, std::size_t{100}, std::size_t{1}}) {
     const Searched searched = search_in(description, chunk);
-    for (std::size_t row = 0; row < game::supported_build.functions.size(); ++row) {
+    for (std::size_t row = 0; row < game::game_functions.size(); ++row) {
       EXPECT_THAT(searched.search.functions[row].rvas,
-                  ElementsAre(game::supported_build.functions[row].rva + 0x10000))
+                  ElementsAre(game::supported_build.rows()[row].rva + 0x10000))
           << "row " << row << ", pieces of " << chunk;
     }
     EXPECT_EQ(searched.search.bytes_searched, 7 * 0x1000u);
@@ -77,7 +77,7 @@ TEST(FindFunctions, NoneOneOrSeveralPlacesAcrossPieceBoundaries) {
   // Row 2 twice, the second copy straddling a boundary of 0x1000-byte pieces; row 6 once at the
   // very end of its section.
   description.sections.push_back(code_with(2, 0x1000, 0x10, 0x1000 - 20));
-  const std::size_t last = 0x3000 - game::supported_build.functions[6].expected_bytes.size();
+  const std::size_t last = 0x3000 - game::supported_build.rows()[6].expected_bytes.size();
   description.sections.push_back(code_with(6, 0x8000, last));
   const Searched searched = search_in(description, 0x1000);
   EXPECT_THAT(searched.search.functions[2].rvas, ElementsAre(0x1010, 0x1000 + 0x1000 - 20));
@@ -121,7 +121,7 @@ TEST(FindFunctions, ManyPlacesAreCountedButOnlySomeKept) {
   PeSection section;
   section.name = ".text";
   section.virtual_address = 0x1000;
-  const auto& bytes = game::supported_build.functions[0].expected_bytes;
+  const auto bytes = game::supported_build.rows()[0].expected_bytes;
   for (int i = 0; i < 100; ++i) section.data.insert(section.data.end(), bytes.begin(), bytes.end());
   description.sections.push_back(section);
   const Searched searched = search_in(description, 0x400);
@@ -194,7 +194,7 @@ CountedSearch counted_search(const std::string& bytes) {
 }
 
 void put_function(std::string& bytes, std::size_t row, std::uint64_t offset) {
-  const auto& expected = game::supported_build.functions[row].expected_bytes;
+  const auto expected = game::supported_build.rows()[row].expected_bytes;
   bytes.replace(offset, expected.size(), std::string(expected.begin(), expected.end()));
 }
 

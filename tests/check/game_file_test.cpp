@@ -80,8 +80,9 @@ TEST_F(GameFileCheck, TheSupportedBuildBinds) {
   EXPECT_THAT(run.output, HasSubstr("Machine        x86-64      x86-64           ok"));
   EXPECT_THAT(run.output, HasSubstr("TimeDateStamp  0x6af783d4  0x6af783d4       ok"));
   EXPECT_THAT(run.output, HasSubstr("SizeOfImage    184995840   184995840        ok"));
-  for (const game::GameFunctionRow& row : game::supported_build.functions) {
-    EXPECT_TRUE(row_line(run.output, row.name).ends_with("  ok")) << row.name << "\n" << run.output;
+  for (const game::NamedFunction& function : game::game_functions) {
+    EXPECT_TRUE(row_line(run.output, function.name).ends_with("  ok")) << function.name << "\n"
+                                                                       << run.output;
   }
   EXPECT_THAT(run.output, HasSubstr("verdict: supported: the plug-in would bind this build as its "
                                     "known build 0x6af783d4\n"));
@@ -140,7 +141,8 @@ TEST_F(GameFileCheck, JudgesAgainstEveryKnownBuildAndNamesTheOneThatMatches) {
 
   // The made-up build's header with a function of its own changed: its rows are the ones shown.
   PeDescription changed = testing::build_file(testing::made_up_build);
-  section_of_function(changed, 3).data[testing::made_up_build.functions[3].rva % 0x1000 + 7] ^= 1;
+  section_of_function(changed, 3)
+      .data[testing::made_up_build.functions.door_set_open_ratio.rva % 0x1000 + 7] ^= 1;
   const CheckRun differs = check(changed, {}, builds);
   EXPECT_EQ(differs.status, status_not_supported) << differs.output;
   EXPECT_THAT(row_line(differs.output, "door_set_open_ratio"), HasSubstr("differs at byte 7"));
@@ -340,7 +342,7 @@ TEST_F(GameFileCheck, AMovedFunctionDiffersAtItsOldPlaceAndFindShowsItsNewOne) {
   PeDescription description = supported_build_file();
   auto& data = testing::section_of_function(description, 4).data;
   const std::size_t old_place = testing::offset_in_section(4);
-  const auto& bytes = game::supported_build.functions[4].expected_bytes;
+  const auto bytes = game::supported_build.rows()[4].expected_bytes;
   std::fill_n(data.begin() + static_cast<std::ptrdiff_t>(old_place), bytes.size(), 0xCC);
   std::ranges::copy(bytes, data.begin() + static_cast<std::ptrdiff_t>(old_place + 0x100));
   const CheckRun run = check(description, {"--find"});

@@ -30,8 +30,8 @@ PeDescription build_file(const game::GameBuild& build) {
   PeDescription description;
   description.time_date_stamp = build.identity.time_date_stamp;
   description.size_of_image = build.identity.size_of_image;
-  for (std::size_t row = 0; row < build.functions.size(); ++row) {
-    const game::GameFunctionRow& function = build.functions[row];
+  for (std::size_t row = 0; row < game::game_functions.size(); ++row) {
+    const game::GameFunctionRow function = build.rows()[row];
     PeSection section;
     section.name = std::string(".text").append(std::to_string(row));
     section.virtual_address = static_cast<std::uint32_t>(function.rva / page * page);
@@ -50,7 +50,7 @@ PeSection& section_of_function(PeDescription& description, std::size_t row) {
 }
 
 std::size_t offset_in_section(std::size_t row) {
-  return static_cast<std::size_t>(game::supported_build.functions[row].rva % page);
+  return static_cast<std::size_t>(game::supported_build.rows()[row].rva % page);
 }
 
 std::string pe_file_bytes(const PeDescription& d) {

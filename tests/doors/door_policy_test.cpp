@@ -23,6 +23,7 @@ namespace ravelhatch::testing {
 namespace {
 
 using game::GameFunction;
+using game::GameFunctions;
 
 std::string opening_line(std::uint64_t entity, const std::string& ratio, int attempt,
                          int force_flag = 0) {
@@ -332,7 +333,7 @@ TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
                                    {level_warn, "[ravelhatch] " + warning_for(first)},
                                    {level_warn, "[ravelhatch] " + warning_for(second)}}));
   EXPECT_TRUE(door_changes(world.game.calls()).empty());
-  EXPECT_TRUE(calls_of(world.game.calls(), GameFunction::door_comp_get_open_ratio).empty());
+  EXPECT_TRUE(calls_of(world.game.calls(), &GameFunctions::door_comp_get_open_ratio).empty());
   EXPECT_EQ(world.door_records.size(), 0u);
 }
 
@@ -381,7 +382,7 @@ TEST(DoorPolicy, ADoorObjectOnAPageThatCannotBeWrittenIsNotUsable) {
     // A copy of the real component, whose lock field points at the real lock object.
     if (c.component)
       std::memcpy(pages.bytes(0), reinterpret_cast<const void*>(component),
-                  standin::game_layout::door_component::size);
+                  standin::game_layout::objects.door_component.size);
     pages.protect(0, c.access);
 
     for (double at : {0.0, 1.0, 500.0}) {
@@ -396,7 +397,7 @@ TEST(DoorPolicy, ADoorObjectOnAPageThatCannotBeWrittenIsNotUsable) {
               (std::vector<standin::LoggedLine>{{level_warn, "[ravelhatch] " + warning}}))
         << c.what;
     EXPECT_TRUE(door_changes(world.game.calls()).empty()) << c.what;
-    EXPECT_TRUE(calls_of(world.game.calls(), GameFunction::door_comp_get_open_ratio).empty())
+    EXPECT_TRUE(calls_of(world.game.calls(), &GameFunctions::door_comp_get_open_ratio).empty())
         << c.what;
   }
 }
@@ -459,29 +460,29 @@ INSTANTIATE_TEST_SUITE_P(
                            false},
         PartlyReadableCase{"component_lock_field",
                            [](std::uint64_t c, std::uint64_t) {
-                             return c + standin::game_layout::door_component::lock_object;
+                             return c + standin::game_layout::objects.door_component.lock_object;
                            },
                            false},
         PartlyReadableCase{"component_type",
                            [](std::uint64_t c, std::uint64_t) {
-                             return c + standin::game_layout::door_component::component_type;
+                             return c + standin::game_layout::objects.door_component.component_type;
                            },
                            false},
         PartlyReadableCase{"component_last_byte",
                            [](std::uint64_t c, std::uint64_t) {
-                             return c + standin::game_layout::door_component::size - 1;
+                             return c + standin::game_layout::objects.door_component.size - 1;
                            },
                            false},
         PartlyReadableCase{"lock_first_byte", [](std::uint64_t, std::uint64_t l) { return l; },
                            true},
         PartlyReadableCase{"lock_middle",
                            [](std::uint64_t, std::uint64_t l) {
-                             return l + standin::game_layout::lock_object::size / 2;
+                             return l + standin::game_layout::objects.lock_object.size / 2;
                            },
                            true},
         PartlyReadableCase{"lock_last_byte",
                            [](std::uint64_t, std::uint64_t l) {
-                             return l + standin::game_layout::lock_object::size - 1;
+                             return l + standin::game_layout::objects.lock_object.size - 1;
                            },
                            true}),
     [](const auto& test) { return std::string(test.param.what); });

@@ -131,8 +131,8 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
               std::uint64_t hash = door_model) {
     const std::uint64_t entity = game.entity_address(slot);
     const std::uint32_t component_id =
-        game::guarded_read<std::uint32_t>(entity + standin::game_layout::entity::door_component_id,
-                                          game::process_reader())
+        game::guarded_read<std::uint32_t>(
+            entity + standin::game_layout::objects.entity.door_component_id, game::process_reader())
             .value();
     doors::handle_door(door_context(reads),
                        doors::DoorSighting{entity, component_id, distance, hash});
@@ -156,9 +156,9 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
     const std::vector<standin::GameCall>& calls) {
   std::vector<standin::GameCall> changes;
   for (const standin::GameCall& call : calls) {
-    if (call.function == game::GameFunction::door_set_flag_layer ||
-        call.function == game::GameFunction::door_comp_swing_away ||
-        call.function == game::GameFunction::door_set_open_ratio) {
+    if (call.function == &game::GameFunctions::door_set_flag_layer ||
+        call.function == &game::GameFunctions::door_comp_swing_away ||
+        call.function == &game::GameFunctions::door_set_open_ratio) {
       changes.push_back(call);
     }
   }
@@ -170,7 +170,7 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
     const std::vector<standin::GameCall>& calls) {
   std::vector<std::uint32_t> ids;
   for (const standin::GameCall& call : calls) {
-    if (call.function == game::GameFunction::get_door_comp) {
+    if (call.function == &game::GameFunctions::get_door_comp) {
       ids.push_back(std::get<std::uint32_t>(call.arguments.at(0)));
     }
   }
@@ -205,7 +205,7 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
 // A call as text, with the flag address of door_set_flag_layer shown as the value it points to
 // ("&0", "&1"), since the plug-in chooses where its flag constants lie.
 [[nodiscard]] inline std::string call_shape(const standin::GameCall& call) {
-  if (call.function != game::GameFunction::door_set_flag_layer) return call.text();
+  if (call.function != &game::GameFunctions::door_set_flag_layer) return call.text();
   return "door_set_flag_layer(" + hex_text(std::get<std::uint64_t>(call.arguments.at(0))) + ", " +
          std::to_string(std::get<std::uint32_t>(call.arguments.at(1))) + ", &" +
          std::to_string(call.flag_value) + ", " +

@@ -22,12 +22,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using game::GameFunction;
+using game::GameFunctions;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 std::uint64_t flags_address(const standin::StandInGame& game) {
   return *game::guarded_read<std::uint64_t>(
-      game.pool_descriptor_address() + standin::game_layout::object_pool::flags,
+      game.pool_descriptor_address() + standin::game_layout::objects.object_pool.flags,
       game::process_reader());
 }
 
@@ -71,11 +72,11 @@ TEST(PoolWalk, HandsTheEntitiesInRangeWithAConfiguredModelToTheDoorPolicy) {
   // Only the shut door is changed, and the entity out of range is not even looked up.
   for (const standin::GameCall& call : door_changes(game.calls())) {
     EXPECT_EQ(std::get<std::uint64_t>(call.arguments[0]),
-              call.function == GameFunction::door_comp_swing_away
+              call.function == &GameFunctions::door_comp_swing_away
                   ? game.door_component_address(shut)
                   : game.lock_object_address(shut));
   }
-  EXPECT_EQ(calls_of(game.calls(), GameFunction::get_model_info_by_id).size(), 3u);
+  EXPECT_EQ(calls_of(game.calls(), &GameFunctions::get_model_info_by_id).size(), 3u);
   EXPECT_EQ(resume_slot(world.walk), 0u);
 
   // The pool line comes once per state.
@@ -118,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  }},
                       NoScanCase{"focus_position_unreadable",
                                  [](DoorWorld& w) {
-                                   w.memory.refuse(w.game.focus_object_address() +
-                                                   standin::game_layout::focus_object::position +
-                                                   15);
+                                   w.memory.refuse(
+                                       w.game.focus_object_address() +
+                                       standin::game_layout::objects.focus_object.position + 15);
                                  }},
                       NoScanCase{"focus_position_nan",
                                  [](DoorWorld& w) {
@@ -208,7 +209,7 @@ TEST(PoolWalk, AShutdownEndsTheScanBeforeItsNextGameCall) {
 TEST(PoolWalk, AnUnreadableDescriptorFieldCountsAsZero) {
   DoorWorld world;
   world.memory.refuse(
-      world.game.pool_descriptor_address() + standin::game_layout::object_pool::count, 4);
+      world.game.pool_descriptor_address() + standin::game_layout::objects.object_pool.count, 4);
   world.scan();
   EXPECT_EQ(world.messages(),
             (std::vector<std::string>{
@@ -262,7 +263,7 @@ TEST_P(PoolWalkLiveness, ASlotIsLiveWhenItsFlagWordHasEveryBitOfTheMask) {
   world.scan();
   EXPECT_EQ(door_comp_ids(world.game.calls()).size(), c.live ? 1u : 0u);
   // Every other slot holds a first word of 0: even with a mask of 0 none of them is looked at.
-  EXPECT_EQ(calls_of(world.game.calls(), GameFunction::get_model_info_by_id).size(),
+  EXPECT_EQ(calls_of(world.game.calls(), &GameFunctions::get_model_info_by_id).size(),
             c.live ? 1u : 0u);
 }
 
@@ -314,7 +315,7 @@ TEST_P(PoolWalkSlot, PassesItsTestsInOrderOrIsSkippedQuietly) {
   world.game.add_entity(c.entity);
   world.scan();
   EXPECT_EQ(door_comp_ids(world.game.calls()).size(), c.handled ? 2u : 0u);
-  EXPECT_EQ(calls_of(world.game.calls(), GameFunction::get_model_info_by_id).size(),
+  EXPECT_EQ(calls_of(world.game.calls(), &GameFunctions::get_model_info_by_id).size(),
             c.model_looked_up ? 1u : 0u);
   // The pool line, then a probe line, the found line and the opening line for a handled entity.
   EXPECT_EQ(world.messages().size(), c.handled ? 4u : 1u);
@@ -380,9 +381,9 @@ TEST(PoolWalkProbe, ADirectHashThatCannotBeReadShowsAsZero) {
   world.settings.probe = true;
   const std::uint32_t slot = world.game.add_entity(door_entity(1.0f));
   const std::uint64_t record = *game::guarded_read<std::uint64_t>(
-      world.game.entity_address(slot) + standin::game_layout::entity::model_record,
+      world.game.entity_address(slot) + standin::game_layout::objects.entity.model_record,
       game::process_reader());
-  world.memory.refuse(record + standin::game_layout::model_record::direct_hash, 8);
+  world.memory.refuse(record + standin::game_layout::objects.model_record.direct_hash, 8);
   world.scan();
   ASSERT_EQ(world.messages().size(), 4u);
   EXPECT_EQ(world.messages()[1],
@@ -597,7 +598,7 @@ TEST_F(PoolWalkPass, ASlotFreedDuringThePassGetsNoGameCall) {
   world.scan();
   EXPECT_EQ(door_comp_ids(world.game.calls()), ids_of({900}));
   // Not even its model is looked up.
-  EXPECT_EQ(calls_of(world.game.calls(), GameFunction::get_model_info_by_id).size(), 1u);
+  EXPECT_EQ(calls_of(world.game.calls(), &GameFunctions::get_model_info_by_id).size(), 1u);
   EXPECT_FALSE(world.walk.pass.under_way());
 }
 

@@ -78,7 +78,7 @@ TEST(ReadCount, TheCrowdedSceneCostsTwoReadsPerEntityAndTwoPerDoor) {
     EXPECT_EQ(world.memory.requests().size(), call.reads);
     EXPECT_EQ(resume_slot(world.walk), call.cursor);
   }
-  EXPECT_EQ(calls_of(world.game.calls(), game::GameFunction::door_set_open_ratio).size(), 8u);
+  EXPECT_EQ(calls_of(world.game.calls(), &game::GameFunctions::door_set_open_ratio).size(), 8u);
 }
 
 TEST(ReadCount, ASparseLargePoolReadsOnlyTheChunksWithALiveSlot) {
@@ -128,7 +128,7 @@ TEST(ReadCount, EntitiesOfOneModelInfoReadItsHashOncePerCall) {
     world.scan();
     EXPECT_EQ(world.memory.requests().size(), reads);
   }
-  EXPECT_EQ(calls_of(world.game.calls(), game::GameFunction::get_model_info_by_id).size(), 30u);
+  EXPECT_EQ(calls_of(world.game.calls(), &game::GameFunctions::get_model_info_by_id).size(), 30u);
 }
 
 // An attempt's game calls change the door's objects: the call's reads read both again when
@@ -177,13 +177,13 @@ TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
     }
     return reads;
   };
-  world.interval_call();
+  world.block_reads = true;
+  ASSERT_TRUE(world.interval_call());
   // Gate word, gate bytes 1 and 2, gate bytes 3 and 4 with the pool pointer, focus pointer.
   EXPECT_EQ(image_reads(), 5u);
   ASSERT_EQ(resume_slot(world.walk), 208u);
   const std::size_t first_call = world.memory.requests().size();
   world.memory.forget_requests();
-  world.block_reads = true;
   world.scan();
   EXPECT_EQ(resume_slot(world.walk), 0u);
   // The focus pointer and the pool pointer from the image, and the blocks of the focus position
@@ -199,7 +199,7 @@ TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
   EXPECT_EQ(image_reads(), 2u);
   EXPECT_EQ(world.memory.requests().size(), 2 + heap_blocks);
   EXPECT_LE(first_call + 2 + heap_blocks, 60u);
-  EXPECT_EQ(calls_of(world.game.calls(), game::GameFunction::door_set_open_ratio).size(), 8u);
+  EXPECT_EQ(calls_of(world.game.calls(), &game::GameFunctions::door_set_open_ratio).size(), 8u);
 }
 
 // Only the first read of each kind fails; what follows is read field by field, as a failed

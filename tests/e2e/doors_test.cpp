@@ -19,7 +19,7 @@
 namespace ravelhatch::testing {
 namespace {
 
-using game::GameFunction;
+using game::GameFunctions;
 
 std::string hex(std::uint64_t value) {
   char text[32];
@@ -39,11 +39,11 @@ standin::EntitySpec door_at(float x, float y, standin::DoorSpec door = {}) {
 std::vector<std::string> door_changes(const std::vector<standin::GameCall>& calls) {
   std::vector<std::string> changes;
   for (const standin::GameCall& call : calls) {
-    if (call.function == GameFunction::door_set_flag_layer ||
-        call.function == GameFunction::door_comp_swing_away ||
-        call.function == GameFunction::door_set_open_ratio) {
+    if (call.function == &GameFunctions::door_set_flag_layer ||
+        call.function == &GameFunctions::door_comp_swing_away ||
+        call.function == &GameFunctions::door_set_open_ratio) {
       std::string text = call.text();
-      if (call.function == GameFunction::door_set_flag_layer) {
+      if (call.function == &GameFunctions::door_set_flag_layer) {
         // The plug-in chooses where its flag constants lie: keep only the value they hold.
         text = "door_set_flag_layer(" + hex(std::get<std::uint64_t>(call.arguments[0])) + ", " +
                std::to_string(std::get<std::uint32_t>(call.arguments[1])) + ", &" +

@@ -26,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using game::GameFunction;
+using game::GameFunctions;
 
 const std::string warning_line =
     "[ravelhatch] a tick was still running 250 ms after shutdown began; not waiting longer";
@@ -99,7 +100,7 @@ class ShutdownDuringATick : public ::testing::Test {
 TEST_F(ShutdownDuringATick, ShutdownWaitsForATickInsideTheGameOnAnotherThread) {
   freeze_clock();
   ASSERT_EQ(host().init(), 0);
-  std::unique_ptr<HeldOnAnotherThread> tick = tick_held_in(GameFunction::get_door_comp);
+  std::unique_ptr<HeldOnAnotherThread> tick = tick_held_in(&GameFunctions::get_door_comp);
   std::future<void> shutdown = shutdown_seen_waiting();
   EXPECT_FALSE(ready(shutdown)) << "shutdown returned while a tick was inside the game";
 
@@ -123,7 +124,7 @@ TEST_F(ShutdownDuringATick, ShutdownWaitsForATickInsideTheGameOnAnotherThread) {
 TEST_F(ShutdownDuringATick, PastItsBoundShutdownWarnsOnceAndReturns) {
   freeze_clock();
   ASSERT_EQ(host().init(), 0);
-  std::unique_ptr<HeldOnAnotherThread> tick = tick_held_in(GameFunction::get_door_comp);
+  std::unique_ptr<HeldOnAnotherThread> tick = tick_held_in(&GameFunctions::get_door_comp);
   std::future<void> shutdown = shutdown_seen_waiting();
   move_clock_and_see_it_read(249'999'999);
   EXPECT_FALSE(ready(shutdown)) << "shutdown gave up before 250 ms";
@@ -208,7 +209,7 @@ TEST_P(ReloadDuringATick, TheNewSessionShowsNothingOfTheOldTick) {
   freeze_clock();
   ASSERT_EQ(host().init(), 0);
   const std::vector<std::string> start_lines = host().texts();
-  std::unique_ptr<HeldOnAnotherThread> tick = tick_held_in(GameFunction::get_door_comp);
+  std::unique_ptr<HeldOnAnotherThread> tick = tick_held_in(&GameFunctions::get_door_comp);
   if (GetParam().past_the_bound) {
     shut_down_past_the_bound();
   } else {
@@ -256,7 +257,7 @@ TEST_F(ShutdownDuringATick, AnOldStatesThirdSlowScanLeavesTheNewSessionRunning) 
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   game().on_call([&](GameFunction called) {
-    if (called != GameFunction::get_door_comp || slow_scans.load() >= 3) return;
+    if (called != &GameFunctions::get_door_comp || slow_scans.load() >= 3) return;
     clock_ns += 20'000'000;
     rig_.plugin.set_clock(100, clock_ns.load());
     if (++slow_scans == 3) {

@@ -290,7 +290,7 @@ TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
   std::atomic<long> calls_of_outlasting_ticks{0};
   rig.game.on_call([&](game::GameFunction called) {
     if (outlasting_tick.load()) calls_of_outlasting_ticks.fetch_add(1);
-    if (called == game::GameFunction::get_door_comp && slow_scans.load() < 3) {
+    if (called == &game::GameFunctions::get_door_comp && slow_scans.load() < 3) {
       move_clock(20'000'000);
       slow_scans.fetch_add(1);
     }

@@ -66,9 +66,7 @@ TEST_F(Binding, FindsVerifiesAndBindsTheStandInImage) {
   ASSERT_TRUE(binding.has_value()) << ::testing::PrintToString(log.texts());
   const std::uint64_t base = game.image_base();
   EXPECT_EQ(binding->image_base, base);
-  for (std::size_t slot = 0; slot < bound_function_count; ++slot) {
-    EXPECT_EQ(binding->functions.addresses()[slot], base + supported_build.functions[slot].rva);
-  }
+  EXPECT_EQ(binding->functions, BoundFunctions(supported_build, base));
   EXPECT_EQ(log.lines(), (Lines{{info, ready_line(base)}}));
   EXPECT_GT(regions.queries, 0);
   // Binding calls no game function.
@@ -82,7 +80,7 @@ TEST_F(Binding, TakesTheBaseTheHostNamesWithoutAScan) {
   EXPECT_EQ(binding->image_base, game.image_base());
   EXPECT_EQ(host.asked, 1);
   // No walk: one region query per function row, whose page must be executable.
-  EXPECT_EQ(regions.queries, static_cast<int>(supported_build.functions.size()));
+  EXPECT_EQ(regions.queries, static_cast<int>(game_functions.size()));
   EXPECT_EQ(log.lines(), (Lines{{info, ready_line(game.image_base())}}));
 }
 
@@ -97,10 +95,10 @@ TEST_F(Binding, ACopyOfTheImageThatCannotBeExecutedIsRefused) {
   } cases[] = {
       {"all of it", {}, "get_door_comp at rva 0x4fbbe70 is not executable"},
       {"one row only",
-       {GameFunction::door_comp_get_open_ratio},
+       {&GameFunctions::door_comp_get_open_ratio},
        "door_comp_get_open_ratio at rva 0x3ae9520 is not executable"},
       {"the row that is never called",
-       {GameFunction::object_pool_entity_lookup},
+       {&GameFunctions::object_pool_entity_lookup},
        "object_pool_entity_lookup at rva 0x54aa3e0 is not executable"},
   };
   for (const Case& c : cases) {
@@ -217,9 +215,9 @@ TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
     std::vector<GameFunction> changed;
     const char* reason;
   } cases[] = {
-      {{GameFunction::object_pool_entity_lookup},
+      {{&GameFunctions::object_pool_entity_lookup},
        "object_pool_entity_lookup at rva 0x54aa3e0 does not match the expected bytes"},
-      {{GameFunction::door_comp_get_open_ratio, GameFunction::door_set_flag_layer},
+      {{&GameFunctions::door_comp_get_open_ratio, &GameFunctions::door_set_flag_layer},
        "door_set_flag_layer at rva 0x1360120 does not match the expected bytes"},
   };
   for (const Case& c : cases) {
@@ -239,7 +237,7 @@ TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
 
 TEST_F(Binding, AFunctionOnAnUnreadablePageIsNotReadable) {
   if (!testing::no_access_pages_fail()) GTEST_SKIP() << testing::no_access_pages_read;
-  game.image().make_function_unreadable(GameFunction::door_set_open_ratio);
+  game.image().make_function_unreadable(&GameFunctions::door_set_open_ratio);
   Host host;
   EXPECT_EQ(bind(host), std::nullopt);
   EXPECT_EQ(
@@ -251,7 +249,7 @@ TEST_F(Binding, AFunctionOnAnUnreadablePageIsNotReadable) {
 // Where a protected page reads like any other (Wine 8), its bytes are compared on a copy, so
 // the verification gives its answer without touching the page, which would fault.
 TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
-  const GameFunction function = GameFunction::get_model_info_by_id;
+  const GameFunction function = &GameFunctions::get_model_info_by_id;
   game.image().change_function_byte(function, 40,
                                     supported_build.row(function).expected_bytes[40] ^ 0xFF);
   game.image().make_function_unreadable(function);

@@ -36,14 +36,15 @@ TEST(FunctionTable, MatchesTheDataSheetOfTheSupportedBuild) {
     for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
     rows.push_back(fields);
   }
-  ASSERT_EQ(rows.size(), supported_build.functions.size());
+  ASSERT_EQ(rows.size(), game_functions.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const GameFunctionRow& row = supported_build.functions[i];
+    const auto [function, name] = game_functions[i];
+    const GameFunctionRow& row = supported_build.row(function);
     ASSERT_EQ(rows[i].size(), 4u) << "row " << i;
-    EXPECT_EQ(rows[i][0], row.name);
-    EXPECT_EQ(rows[i][1], host::hex(row.rva)) << row.name;
-    EXPECT_EQ(rows[i][2], std::to_string(row.expected_bytes.size())) << row.name;
-    EXPECT_EQ(rows[i][3], as_hex(row.expected_bytes)) << row.name;
+    EXPECT_EQ(rows[i][0], name);
+    EXPECT_EQ(rows[i][1], host::hex(row.rva)) << name;
+    EXPECT_EQ(rows[i][2], std::to_string(row.expected_bytes.size())) << name;
+    EXPECT_EQ(rows[i][3], as_hex(row.expected_bytes)) << name;
   }
 }
 

@@ -30,7 +30,7 @@ std::uint64_t address_of(GameFunction function) { return base + supported_build.
 // An image that holds the expected bytes of every row.
 FakeMemory supported_functions() {
   FakeMemory memory;
-  for (const GameFunctionRow& row : supported_build.functions) {
+  for (const GameFunctionRow& row : supported_build.rows()) {
     memory.put(base + row.rva, {row.expected_bytes.begin(), row.expected_bytes.end()});
   }
   return memory;
@@ -39,7 +39,7 @@ FakeMemory supported_functions() {
 // The pages of the rows as the region query shows them: committed, readable and executable.
 FakeRegions executable_rows() {
   FakeRegions regions;
-  for (const GameFunctionRow& row : supported_build.functions) {
+  for (const GameFunctionRow& row : supported_build.rows()) {
     const std::uint64_t page = (base + row.rva) & ~std::uint64_t{0xFFF};
     regions.add({page, base, 0x1000, true, true, false, true});
   }
@@ -56,7 +56,7 @@ void give_page(FakeRegions& regions, GameFunction function, bool committed, bool
 
 // A failed expectation shows the failure in the words of the error line.
 void PrintTo(const FunctionFailure& failure, std::ostream* out) {
-  *out << (failure.row == nullptr ? "no row" : describe(failure));
+  *out << (failure.function == nullptr ? "no function" : describe(failure));
 }
 
 namespace {
@@ -67,7 +67,7 @@ struct Failure {
   Kind kind;
   GameFunction function;
   [[nodiscard]] FunctionFailure of_supported_build() const {
-    return {kind, &supported_build.row(function)};
+    return {kind, function, supported_build.row(function).rva};
   }
 };
 
@@ -84,7 +84,6 @@ TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
   EXPECT_EQ(verified->addresses(),
             (BoundFunctions::Addresses{base + 0x4FBBE70, base + 0x1360120, base + 0x3AE8940,
                                        base + 0x5E8200, base + 0x3AE9520, base + 0x4E929D0}));
-  EXPECT_EQ(verified->address_of(GameFunction::object_pool_entity_lookup), 0u);
 }
 
 TEST(FunctionVerification, ComparesACopyOfEveryRowNeverTheMemoryItself) {
@@ -92,7 +91,7 @@ TEST(FunctionVerification, ComparesACopyOfEveryRowNeverTheMemoryItself) {
   ASSERT_TRUE(verify_game_functions(base, {memory, executable_rows()}).has_value());
   // Per row: the first and the last byte probed, then the row's bytes copied in one read.
   std::vector<FakeMemory::Request> expected;
-  for (const GameFunctionRow& row : supported_build.functions) {
+  for (const GameFunctionRow& row : supported_build.rows()) {
     const std::uint64_t address = base + row.rva;
     const std::size_t count = row.expected_bytes.size();
     expected.push_back({address, 1});
@@ -109,32 +108,34 @@ TEST(FunctionVerification, NamesTheFirstFailingRowAndItsReason) {
     Failure failure;
   } cases[] = {
       {"the last expected byte of the first row differs",
-       [](FakeMemory& m) { change_last_byte(m, GameFunction::get_door_comp); },
-       {Kind::not_matching, GameFunction::get_door_comp}},
+       [](FakeMemory& m) { change_last_byte(m, &GameFunctions::get_door_comp); },
+       {Kind::not_matching, &GameFunctions::get_door_comp}},
       {"only the seventh row, which is never called, differs",
-       [](FakeMemory& m) { change_last_byte(m, GameFunction::object_pool_entity_lookup); },
-       {Kind::not_matching, GameFunction::object_pool_entity_lookup}},
+       [](FakeMemory& m) { change_last_byte(m, &GameFunctions::object_pool_entity_lookup); },
+       {Kind::not_matching, &GameFunctions::object_pool_entity_lookup}},
       {"rows 2 and 5 differ",
        [](FakeMemory& m) {
-         change_last_byte(m, GameFunction::door_set_flag_layer);
-         change_last_byte(m, GameFunction::door_comp_get_open_ratio);
+         change_last_byte(m, &GameFunctions::door_set_flag_layer);
+         change_last_byte(m, &GameFunctions::door_comp_get_open_ratio);
        },
-       {Kind::not_matching, GameFunction::door_set_flag_layer}},
+       {Kind::not_matching, &GameFunctions::door_set_flag_layer}},
       {"the first byte of a row is readable and its last is not",
-       [](FakeMemory& m) { m.make_unreadable(address_of(GameFunction::door_set_open_ratio) + 59); },
-       {Kind::not_readable, GameFunction::door_set_open_ratio}},
+       [](FakeMemory& m) {
+         m.make_unreadable(address_of(&GameFunctions::door_set_open_ratio) + 59);
+       },
+       {Kind::not_readable, &GameFunctions::door_set_open_ratio}},
       {"a row that is not readable ranks before a later one that differs",
        [](FakeMemory& m) {
-         m.make_unreadable(address_of(GameFunction::door_comp_swing_away));
-         change_last_byte(m, GameFunction::get_model_info_by_id);
+         m.make_unreadable(address_of(&GameFunctions::door_comp_swing_away));
+         change_last_byte(m, &GameFunctions::get_model_info_by_id);
        },
-       {Kind::not_readable, GameFunction::door_comp_swing_away}},
+       {Kind::not_readable, &GameFunctions::door_comp_swing_away}},
       {"an unreadable byte inside the row",
        [](FakeMemory& m) {
-         m.make_unreadable(address_of(GameFunction::get_model_info_by_id) + 30);
+         m.make_unreadable(address_of(&GameFunctions::get_model_info_by_id) + 30);
        },
        // The probe passes (first and last byte), the one copy does not.
-       {Kind::not_readable, GameFunction::get_model_info_by_id}},
+       {Kind::not_readable, &GameFunctions::get_model_info_by_id}},
   };
   for (const Case& c : cases) {
     FakeMemory memory = supported_functions();
@@ -154,28 +155,30 @@ TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
     Failure failure;
   } cases[] = {
       {"the first row on a read-write page",
-       [](FakeMemory&, FakeRegions& r) { give_page(r, GameFunction::get_door_comp, true, false); },
-       {Kind::not_executable, GameFunction::get_door_comp}},
+       [](FakeMemory&, FakeRegions& r) {
+         give_page(r, &GameFunctions::get_door_comp, true, false);
+       },
+       {Kind::not_executable, &GameFunctions::get_door_comp}},
       {"the seventh row, which is never called, on a page that is only reserved",
        [](FakeMemory&, FakeRegions& r) {
-         give_page(r, GameFunction::object_pool_entity_lookup, false, false);
+         give_page(r, &GameFunctions::object_pool_entity_lookup, false, false);
        },
-       {Kind::not_executable, GameFunction::object_pool_entity_lookup}},
+       {Kind::not_executable, &GameFunctions::object_pool_entity_lookup}},
       {"a row with other bytes ranks before its own page test",
        [](FakeMemory& m, FakeRegions& r) {
-         change_last_byte(m, GameFunction::door_set_flag_layer);
-         give_page(r, GameFunction::door_set_flag_layer, true, false);
+         change_last_byte(m, &GameFunctions::door_set_flag_layer);
+         give_page(r, &GameFunctions::door_set_flag_layer, true, false);
        },
-       {Kind::not_matching, GameFunction::door_set_flag_layer}},
+       {Kind::not_matching, &GameFunctions::door_set_flag_layer}},
       {"an earlier row that cannot be executed ranks before a later one that differs",
        [](FakeMemory& m, FakeRegions& r) {
-         give_page(r, GameFunction::door_comp_swing_away, true, false);
-         change_last_byte(m, GameFunction::get_model_info_by_id);
+         give_page(r, &GameFunctions::door_comp_swing_away, true, false);
+         change_last_byte(m, &GameFunctions::get_model_info_by_id);
        },
-       {Kind::not_executable, GameFunction::door_comp_swing_away}},
+       {Kind::not_executable, &GameFunctions::door_comp_swing_away}},
       {"no region known for the row",
        [](FakeMemory&, FakeRegions& r) { r.set_end(base); },
-       {Kind::not_executable, GameFunction::get_door_comp}},
+       {Kind::not_executable, &GameFunctions::get_door_comp}},
   };
   for (const Case& c : cases) {
     FakeMemory memory = supported_functions();
@@ -189,9 +192,9 @@ TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
 
 TEST(FunctionVerification, StopsAtTheFirstFailingRow) {
   FakeMemory memory = supported_functions();
-  change_last_byte(memory, GameFunction::door_set_flag_layer);
+  change_last_byte(memory, &GameFunctions::door_set_flag_layer);
   (void)verify_game_functions(base, {memory, executable_rows()});
-  const std::uint64_t later = address_of(GameFunction::door_comp_swing_away);
+  const std::uint64_t later = address_of(&GameFunctions::door_comp_swing_away);
   EXPECT_TRUE(std::ranges::none_of(memory.requests(), [&](const FakeMemory::Request& request) {
     return request.address >= later && request.address < later + 64;
   }));
@@ -201,21 +204,21 @@ TEST(FunctionVerification, StopsAtTheFirstFailingRow) {
 // its words before the ending.
 TEST(FunctionFailure, NamesTheRowItsRvaAndWhatFailed) {
   using host::MessageId;
-  const GameFunctionRow& row = supported_build.row(GameFunction::door_set_open_ratio);
+  const GameFunction function = &GameFunctions::door_set_open_ratio;
   const std::string_view name = "door_set_open_ratio";
-  EXPECT_EQ(failure_line({Kind::not_readable, &row}),
+  EXPECT_EQ(failure_line({Kind::not_readable, function, 0x5e8200}),
             host::line<MessageId::function_not_readable>(name, "0x5e8200"));
-  EXPECT_EQ(failure_line({Kind::not_matching, &row}),
+  EXPECT_EQ(failure_line({Kind::not_matching, function, 0x5e8200}),
             host::line<MessageId::function_not_matching>(name, "0x5e8200"));
-  EXPECT_EQ(failure_line({Kind::not_executable, &row}),
+  EXPECT_EQ(failure_line({Kind::not_executable, function, 0x5e8200}),
             host::line<MessageId::function_not_executable>(name, "0x5e8200"));
-  EXPECT_EQ(describe({Kind::not_matching, &row}),
+  EXPECT_EQ(describe({Kind::not_matching, function, 0x5e8200}),
             "door_set_open_ratio at rva 0x5e8200 does not match the expected bytes");
 }
 
 // Where the bytes at a row's RVA first differ, as the checker reports it for a game file.
 TEST(FirstDifferingByte, IsTheFirstDifferenceCountedFromTheFunctionsStart) {
-  const GameFunctionRow& row = supported_build.row(GameFunction::door_set_open_ratio);
+  const GameFunctionRow& row = supported_build.row(&GameFunctions::door_set_open_ratio);
   std::vector<std::uint8_t> found(row.expected_bytes.begin(), row.expected_bytes.end());
   EXPECT_EQ(first_differing_byte(row, found), std::nullopt);
   found.back() ^= 1;

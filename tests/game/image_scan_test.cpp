@@ -51,7 +51,7 @@ struct FakeSpace {
     if (with_header) {
       memory.put(base, supported_header());
       // The page of the first game function, as the region query shows it.
-      const std::uint64_t code = base + supported_build.functions.front().rva;
+      const std::uint64_t code = base + supported_build.rows().front().rva;
       code_queries.push_back(code);
       regions.answer(code, MemoryRegion{code & ~std::uint64_t{0xFFF}, base, 0x1000, true, true,
                                         !executable_code, executable_code});
@@ -158,7 +158,7 @@ TEST(ProcessRegions, TheStandInImageStartsItsAllocation) {
   EXPECT_FALSE(reserved->committed);
   EXPECT_EQ(reserved->allocation_base, base);
 
-  const std::uint64_t function = game.image().address_of(GameFunction::door_set_open_ratio);
+  const std::uint64_t function = game.image().address_of(&GameFunctions::door_set_open_ratio);
   const std::optional<MemoryRegion> code = process_regions().region_at(function);
   ASSERT_TRUE(code.has_value());
   EXPECT_TRUE(code->committed);

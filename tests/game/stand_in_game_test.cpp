@@ -22,7 +22,7 @@
 namespace ravelhatch::testing {
 namespace {
 
-using game::GameFunction;
+using game::GameFunctions;
 using game::guarded_read;
 using game::LayerFlag;
 
@@ -66,7 +66,7 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
   functions.door_set_open_ratio(lock, -1.0f, 1);
   EXPECT_EQ(functions.door_comp_get_open_ratio(component), -1.0f);
   const std::uint64_t info = functions.get_model_info_by_id(7);
-  EXPECT_EQ(guarded_read<std::uint64_t>(info + standin::game_layout::model_info::model_hash,
+  EXPECT_EQ(guarded_read<std::uint64_t>(info + standin::game_layout::objects.model_info.model_hash,
                                         game::process_reader()),
             0xABCDEFu);
   EXPECT_EQ(functions.get_model_info_by_id(8), 0u);
@@ -113,7 +113,7 @@ TEST(StandInGame, TheUncalledLookupIsImplementedBehindItsSlotToo) {
   game.set_slot_flags(dead, 0);
   using Lookup = std::uint64_t (*)(std::uint32_t);
   const auto lookup =
-      reinterpret_cast<Lookup>(game.image().address_of(GameFunction::object_pool_entity_lookup));
+      reinterpret_cast<Lookup>(game.image().address_of(&GameFunctions::object_pool_entity_lookup));
   EXPECT_EQ(lookup(live), game.entity_address(live));
   EXPECT_EQ(lookup(dead), 0u);
   EXPECT_EQ(lookup(64), 0u);
@@ -150,7 +150,7 @@ TEST(StandInGame, TheWorldLiesAtTheGamesOffsets) {
   const auto focus = read<std::uint64_t>(base + standin::game_layout::focus_object_pointer_rva);
   EXPECT_EQ(focus, game.focus_object_address());
   const auto focus_position =
-      read<standin::CellPosition>(focus + standin::game_layout::focus_object::position);
+      read<standin::CellPosition>(focus + standin::game_layout::objects.focus_object.position);
   EXPECT_EQ(focus_position.cell_x, -1);
   EXPECT_EQ(focus_position.local_x, 31.5f);
   EXPECT_EQ(focus_position.cell_y, 2);
@@ -158,29 +158,36 @@ TEST(StandInGame, TheWorldLiesAtTheGamesOffsets) {
   EXPECT_EQ(focus_position.z, 3.0f);
 
   const auto pool = read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva);
-  const auto data = read<std::uint64_t>(pool + standin::game_layout::object_pool::data);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::elem), 0xB0u);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::count), 100u);
-  const auto flags = read<std::uint64_t>(pool + standin::game_layout::object_pool::flags);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::mask), 0x6u);
+  const auto data = read<std::uint64_t>(pool + standin::game_layout::objects.object_pool.data);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.elem), 0xB0u);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.count), 100u);
+  const auto flags = read<std::uint64_t>(pool + standin::game_layout::objects.object_pool.flags);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.mask), 0x6u);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * slot), 0x6u);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * (slot + 1)), 0u);
 
   const std::uint64_t entity = data + slot * 0xB0;
   EXPECT_EQ(entity, game.entity_address(slot));
-  EXPECT_GT(read<std::uint64_t>(entity + standin::game_layout::entity::first_word), 0x10000u);
-  EXPECT_EQ(read<standin::CellPosition>(entity + standin::game_layout::entity::position),
+  EXPECT_GT(read<std::uint64_t>(entity + standin::game_layout::objects.entity.first_word),
+            0x10000u);
+  EXPECT_EQ(read<standin::CellPosition>(entity + standin::game_layout::objects.entity.position),
             standin::CellPosition::at(10.0f, -40.0f, 1.0f));
-  EXPECT_EQ(read<std::uint32_t>(entity + standin::game_layout::entity::door_component_id), 0x77u);
-  const auto record = read<std::uint64_t>(entity + standin::game_layout::entity::model_record);
-  EXPECT_EQ(read<std::uint32_t>(record + standin::game_layout::model_record::model_id), 0x55u);
-  EXPECT_EQ(read<std::uint64_t>(record + standin::game_layout::model_record::direct_hash), 0x1111u);
+  EXPECT_EQ(read<std::uint32_t>(entity + standin::game_layout::objects.entity.door_component_id),
+            0x77u);
+  const auto record =
+      read<std::uint64_t>(entity + standin::game_layout::objects.entity.model_record);
+  EXPECT_EQ(read<std::uint32_t>(record + standin::game_layout::objects.model_record.model_id),
+            0x55u);
+  EXPECT_EQ(read<std::uint64_t>(record + standin::game_layout::objects.model_record.direct_hash),
+            0x1111u);
 
   const std::uint64_t component = game.door_component_address(slot);
-  EXPECT_EQ(read<std::uint64_t>(component + standin::game_layout::door_component::lock_object),
-            game.lock_object_address(slot));
-  EXPECT_EQ(read<std::uint8_t>(component + standin::game_layout::door_component::component_type),
-            2u);
+  EXPECT_EQ(
+      read<std::uint64_t>(component + standin::game_layout::objects.door_component.lock_object),
+      game.lock_object_address(slot));
+  EXPECT_EQ(
+      read<std::uint8_t>(component + standin::game_layout::objects.door_component.component_type),
+      2u);
   EXPECT_TRUE(game::range_readable(component, 256, game::process_reader()));
   EXPECT_TRUE(game::range_readable(game.lock_object_address(slot), 272, game::process_reader()));
 }
@@ -192,28 +199,28 @@ TEST(StandInGame, KnobsChangeWhatTheGameHolds) {
   const std::uint32_t second = game.add_entity({.model_id = 3, .door_component_id = 0x99});
   game.place_entity(40, {.model_id = 4});
   EXPECT_EQ(read<std::uint64_t>(game.entity_address(first)), 0u);
-  EXPECT_EQ(
-      read<std::uint64_t>(game.entity_address(first) + standin::game_layout::entity::model_record),
-      0u);
+  EXPECT_EQ(read<std::uint64_t>(game.entity_address(first) +
+                                standin::game_layout::objects.entity.model_record),
+            0u);
   EXPECT_EQ(read<std::uint32_t>(game.entity_address(second) +
-                                standin::game_layout::entity::door_component_id),
+                                standin::game_layout::objects.entity.door_component_id),
             0x99u);
 
   // A new shape keeps the entities in the slots it still has, at their new addresses.
   game.set_pool_shape({.count = 41, .elem = 0x200, .mask = 1});
   const auto pool = read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::elem), 0x200u);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::count), 41u);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.elem), 0x200u);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.count), 41u);
   EXPECT_EQ(game.entity_address(40), read<std::uint64_t>(pool) + 40 * 0x200);
-  const auto record =
-      read<std::uint64_t>(game.entity_address(40) + standin::game_layout::entity::model_record);
-  EXPECT_EQ(read<std::uint32_t>(record + standin::game_layout::model_record::model_id), 4u);
+  const auto record = read<std::uint64_t>(game.entity_address(40) +
+                                          standin::game_layout::objects.entity.model_record);
+  EXPECT_EQ(read<std::uint32_t>(record + standin::game_layout::objects.model_record.model_id), 4u);
   game.set_pool_shape({.count = 40, .elem = 0x200, .mask = 1});
   EXPECT_THROW(game.move_entity(40, {}), std::logic_error);
 
   game.override_pool_descriptor({.elem = 159, .count = 0x8001});
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::elem), 159u);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::object_pool::count), 0x8001u);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.elem), 159u);
+  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.count), 0x8001u);
   game.set_pool_pointer(0x1000);
   EXPECT_EQ(read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva), 0x1000u);
   game.reset_pool_pointer();
@@ -226,7 +233,7 @@ TEST(StandInGame, KnobsChangeWhatTheGameHolds) {
   EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_1_rva), 0u);
 
   game.remove_entity(second);
-  const auto flags = read<std::uint64_t>(pool + standin::game_layout::object_pool::flags);
+  const auto flags = read<std::uint64_t>(pool + standin::game_layout::objects.object_pool.flags);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * second), 0u);
   EXPECT_EQ(read<std::uint64_t>(game.entity_address(second)), 0u);
 }
@@ -280,7 +287,7 @@ TEST(StandInGame, ComponentAndLockFieldsCanBeBroken) {
       game.add_entity({.door = standin::DoorSpec{.reported_component = 0x1234}});
   const game::BoundFunctions functions = bind(game);
   EXPECT_EQ(read<std::uint64_t>(game.door_component_address(no_lock) +
-                                standin::game_layout::door_component::lock_object),
+                                standin::game_layout::objects.door_component.lock_object),
             0u);
   EXPECT_EQ(functions.get_door_comp(game.door_component_id(no_component)), 0x1234u);
 }
@@ -292,10 +299,12 @@ TEST(StandInGame, ADoorObjectCanEndOnAPageThatCannotBeRead) {
       {.door = standin::DoorSpec{.component_tail_unreadable = true, .lock_tail_unreadable = true}});
   const std::uint64_t component = game.door_component_address(slot);
   const std::uint64_t lock = game.lock_object_address(slot);
-  EXPECT_EQ(read<std::uint64_t>(component + standin::game_layout::door_component::lock_object),
-            lock);
-  EXPECT_EQ(read<std::uint8_t>(component + standin::game_layout::door_component::component_type),
-            3u);
+  EXPECT_EQ(
+      read<std::uint64_t>(component + standin::game_layout::objects.door_component.lock_object),
+      lock);
+  EXPECT_EQ(
+      read<std::uint8_t>(component + standin::game_layout::objects.door_component.component_type),
+      3u);
   EXPECT_FALSE(game::range_readable(component, 256, game::process_reader()));
   EXPECT_TRUE(game::range_readable(lock, 271, game::process_reader()));
   EXPECT_FALSE(game::range_readable(lock, 272, game::process_reader()));

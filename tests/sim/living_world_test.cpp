@@ -54,7 +54,8 @@ TEST(LivingWorld, TheFocusObjectAndTheGateFollowTheWorldFrameByFrame) {
   EXPECT_NEAR(living.game_seconds(), 1.0, 1e-9);
   EXPECT_EQ(read_at<std::uint32_t>(base + layout::gate_word_rva), 0u);
   const auto focus = read_at<std::uint64_t>(base + layout::focus_object_pointer_rva);
-  const auto position = read_at<standin::CellPosition>(focus + layout::focus_object::position);
+  const auto position =
+      read_at<standin::CellPosition>(focus + layout::objects.focus_object.position);
   EXPECT_NEAR(position.cell_x * 32.0f + position.local_x, 5.0f, 1e-3);
   const RunRecord record = living.record();
   EXPECT_FALSE(record.loading);
@@ -71,29 +72,29 @@ TEST(LivingWorld, CallsThatNameADoorLandInItsRecordAtTheTimeOfTheirTick) {
   // What the plug-in would do for door a in a tick at 3 s: look, set a flag layer, open.
   const std::uint64_t base = living.image_base();
   const auto door_comp =
-      game_function<game::signatures::GetDoorComp>(living, game::GameFunction::get_door_comp);
+      game_function<game::signatures::GetDoorComp>(living, &game::GameFunctions::get_door_comp);
   const auto set_flag = game_function<game::signatures::DoorSetFlagLayer>(
-      living, game::GameFunction::door_set_flag_layer);
+      living, &game::GameFunctions::door_set_flag_layer);
   const auto set_ratio = game_function<game::signatures::DoorSetOpenRatio>(
-      living, game::GameFunction::door_set_open_ratio);
+      living, &game::GameFunctions::door_set_open_ratio);
   const RunRecord before = living.record();
   ASSERT_FALSE(before.entities[0].first_seen_at.has_value());
 
   // The pool's element of door a holds its component id; the component holds the lock.
   const auto pool = read_at<std::uint64_t>(base + layout::object_pool_pointer_rva);
-  const auto data = read_at<std::uint64_t>(pool + layout::object_pool::data);
-  const auto elem = read_at<std::uint32_t>(pool + layout::object_pool::elem);
+  const auto data = read_at<std::uint64_t>(pool + layout::objects.object_pool.data);
+  const auto elem = read_at<std::uint32_t>(pool + layout::objects.object_pool.elem);
   std::uint32_t id_of_a = 0;
   for (std::uint32_t slot = 0; slot < 256 && id_of_a == 0; ++slot) {
     const std::uint64_t entity = data + std::uint64_t{slot} * elem;
-    const auto position = read_at<standin::CellPosition>(entity + layout::entity::position);
+    const auto position = read_at<standin::CellPosition>(entity + layout::objects.entity.position);
     if (read_at<std::uint64_t>(entity) > 0x10000 && position.local_x == 12.0f) {
-      id_of_a = read_at<std::uint32_t>(entity + layout::entity::door_component_id);
+      id_of_a = read_at<std::uint32_t>(entity + layout::objects.entity.door_component_id);
     }
   }
   ASSERT_NE(id_of_a, 0u);
   const std::uint64_t component = door_comp(id_of_a);
-  const auto lock = read_at<std::uint64_t>(component + layout::door_component::lock_object);
+  const auto lock = read_at<std::uint64_t>(component + layout::objects.door_component.lock_object);
   const std::uint64_t zero = 0;
   set_flag(lock, 0, &zero, 0);
   set_ratio(lock, 1.0f, 0, 7);
@@ -143,12 +144,12 @@ TEST(LivingWorld, PassersByFillThePoolAndWalkButAreNotRecorded) {
   }
   LivingWorld living(world, 0.97f);
   const auto pool = read_at<std::uint64_t>(living.image_base() + layout::object_pool_pointer_rva);
-  ASSERT_EQ(read_at<std::uint32_t>(pool + layout::object_pool::count), 1024u);
-  const auto data = read_at<std::uint64_t>(pool + layout::object_pool::data);
-  const auto flags = read_at<std::uint64_t>(pool + layout::object_pool::flags);
+  ASSERT_EQ(read_at<std::uint32_t>(pool + layout::objects.object_pool.count), 1024u);
+  const auto data = read_at<std::uint64_t>(pool + layout::objects.object_pool.data);
+  const auto flags = read_at<std::uint64_t>(pool + layout::objects.object_pool.flags);
   const auto x_of = [&](std::uint32_t slot) {
     const auto position =
-        read_at<standin::CellPosition>(data + slot * 0x100 + layout::entity::position);
+        read_at<standin::CellPosition>(data + slot * 0x100 + layout::objects.entity.position);
     return static_cast<float>(position.cell_x) * 32.0f + position.local_x;
   };
   // Nine in all, 100 slots apart from slot 7; the three entities spread among them.

@@ -71,6 +71,38 @@ TEST_F(VerdictTest, ARunInWhichEveryDoorFaredAsExpectedPasses) {
             "result: ok: 1 opened as expected, 1 stayed shut, 1 left alone\n");
 }
 
+// A run in which every door fared well but the plug-in switched itself off for slow scans
+// fails, named with the time of the switch-off and each slow scan; the summary lists them.
+TEST_F(VerdictTest, ARunInWhichThePluginSwitchedItselfOffFails) {
+  const auto line = [](double at, std::string text) {
+    return standin::LoggedLine{2, "[ravelhatch] " + std::move(text), at};
+  };
+  std::vector<standin::LoggedLine> lines = {standin::LoggedLine{2, log.front(), 1.0},
+                                            line(10.1, "scan took 27 ms (1 slow so far)"),
+                                            line(20.25, "scan took 46 ms (2 slow so far)")};
+  Verdict verdict = judge();
+  judge_slow_scans(verdict, lines);
+  EXPECT_TRUE(verdict.passed()) << "two slow scans do not fail a run";
+  EXPECT_EQ(slow_scans_text(verdict.slow_scans),
+            "slow scans: 2 (27 ms at 10.10 s, 46 ms at 20.25 s)\n");
+
+  lines.push_back(line(32.0, "scan took 16 ms (3 slow so far)"));
+  lines.push_back(line(32.0, "scan is too slow; plugin disabled for this session"));
+  verdict = judge();
+  judge_slow_scans(verdict, lines);
+  EXPECT_EQ(verdict.exit_status(), 1);
+  EXPECT_EQ(describe_verdict(verdict),
+            "result: 1 problem\n"
+            "  - the plug-in switched itself off at 32.00 s after 3 slow scans (27 ms at 10.10 s, "
+            "46 ms at 20.25 s, 16 ms at 32.00 s)\n");
+}
+
+TEST_F(VerdictTest, ARunWithoutSlowScansSaysSo) {
+  Verdict verdict = judge();
+  judge_slow_scans(verdict, {});
+  EXPECT_EQ(slow_scans_text(verdict.slow_scans), "slow scans: none\n");
+}
+
 TEST_F(VerdictTest, ADoorThatShouldOpenButEndsShortOfFullyOpenIsNamed) {
   opened().ratios.back().ratio = 0.96f;  // just below full_open
   opened().fully_open_at.reset();

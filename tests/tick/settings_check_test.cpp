@@ -85,9 +85,14 @@ class SettingsCheckTick : public ::testing::Test {
     reader_.requests = 0;
   }
   void tick(double step) {
-    (void)run_tick(
-        *state_, vocab::Seconds(step),
-        {clock_, ask_host_, scan_, {reader_, game::process_regions()}, game::known_builds, {}, files_});
+    (void)run_tick(*state_, vocab::Seconds(step),
+                   {clock_,
+                    ask_host_,
+                    scan_,
+                    {reader_, game::process_regions()},
+                    game::known_builds,
+                    {},
+                    files_});
   }
   // `seconds` of host steps of 0.25 s, each a quarter of a second of monotonic time too.
   void run_for(double seconds) {

@@ -105,7 +105,7 @@ class GateReader final : public game::MemoryReader {
 std::vector<std::uint32_t> door_comp_ids_of(const std::vector<standin::GameCall>& calls) {
   std::vector<std::uint32_t> ids;
   for (const standin::GameCall& call : calls) {
-    if (call.function == game::GameFunction::get_door_comp) {
+    if (call.function == &game::GameFunctions::get_door_comp) {
       ids.push_back(std::get<std::uint32_t>(call.arguments.at(0)));
     }
   }

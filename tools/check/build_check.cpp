@@ -54,8 +54,10 @@ std::string header_reason(HeaderTest test, const PeFile& file, const BuildCheck&
   return "the header does not pass";
 }
 
-RowCheck check_row(const game::GameFunctionRow& row, const PeFile& file, const ByteSource& source) {
-  RowCheck check{&row};
+RowCheck check_row(const game::GameBuild& build, game::GameFunction function, const PeFile& file,
+                   const ByteSource& source) {
+  const game::GameFunctionRow& row = build.row(function);
+  RowCheck check{function, &row};
   const std::size_t count = row.expected_bytes.size();
   const std::optional<std::uint64_t> offset = file_offset_of(file, row.rva, count);
   std::vector<std::uint8_t> found(count);
@@ -73,9 +75,11 @@ RowCheck check_row(const game::GameFunctionRow& row, const PeFile& file, const B
 
 std::string row_reason(const RowCheck& check) {
   if (check.result == RowResult::differs) {
-    return game::describe({game::FunctionFailure::Kind::not_matching, check.row});
+    return game::describe(
+        {game::FunctionFailure::Kind::not_matching, check.function, check.row->rva});
   }
-  return cat(check.row->name, " at rva ", hex(check.row->rva), " has no bytes in the file");
+  return cat(game::name_of(check.function), " at rva ", hex(check.row->rva),
+             " has no bytes in the file");
 }
 
 std::string row_result(const RowCheck& check) {
@@ -114,7 +118,7 @@ BuildCheck check_build(const PeFile& file, const ByteSource& source, game::Known
   check.header_failure = game::first_failed_header_test_in(file.header_page, check.build->identity);
   check.header_matches = !check.header_failure;
   for (std::size_t i = 0; i < check.rows.size(); ++i) {
-    check.rows[i] = check_row(check.build->functions[i], file, source);
+    check.rows[i] = check_row(*check.build, game::game_functions[i].function, file, source);
   }
   if (!check.machine_supported) {
     check.reason =
@@ -147,7 +151,7 @@ std::string build_report(const PeFile& file, const BuildCheck& check, std::size_
 
   TextTable rows({"function", "rva", "bytes", "result"});
   for (const RowCheck& row : check.rows) {
-    rows.add({std::string(row.row->name), hex(row.row->rva),
+    rows.add({std::string(game::name_of(row.function)), hex(row.row->rva),
               decimal(row.row->expected_bytes.size()), row_result(row)});
   }
   const std::string verdict =

@@ -21,6 +21,7 @@ namespace ravelhatch::check {
 enum class RowResult { ok, differs, not_in_file };
 
 struct RowCheck {
+  game::GameFunction function = nullptr;
   const game::GameFunctionRow* row = nullptr;
   RowResult result = RowResult::not_in_file;
   // For differs: the first byte that differs, from 0 at the function's first byte.
@@ -41,7 +42,8 @@ struct BuildCheck {
   bool machine_supported = false;
   // The first header test that fails, as the plug-in makes them; none when all pass.
   std::optional<game::HeaderTest> header_failure;
-  std::array<RowCheck, game::supported_build.functions.size()> rows{};
+  // In the order of game::game_functions.
+  std::array<RowCheck, game::game_functions.size()> rows{};
   // The plug-in would bind this build: the machine, every header test and every row pass.
   bool binds = false;
   // Why not: a wrong machine first, then the first failing test in the plug-in's order.

@@ -14,18 +14,22 @@ using host::cat;
 using host::decimal;
 using host::hex;
 
-constexpr std::size_t longest_row =
-    std::ranges::max(game::supported_build.functions, {}, [](const game::GameFunctionRow& row) {
-      return row.expected_bytes.size();
-    }).expected_bytes.size();
+constexpr std::size_t longest_row = [] {
+  std::size_t longest = 0;
+  for (const game::NamedFunction& named : game::game_functions) {
+    longest = std::max(longest, game::supported_build.row(named.function).expected_bytes.size());
+  }
+  return longest;
+}();
 
 using Searcher = std::boyer_moore_horspool_searcher<const std::uint8_t*>;
 
 const std::vector<Searcher>& searchers() {
   static const std::vector<Searcher> all = [] {
     std::vector<Searcher> made;
-    made.reserve(game::supported_build.functions.size());
-    for (const game::GameFunctionRow& row : game::supported_build.functions) {
+    made.reserve(game::game_functions.size());
+    for (const game::NamedFunction& named : game::game_functions) {
+      const game::GameFunctionRow& row = game::supported_build.row(named.function);
       made.emplace_back(row.expected_bytes.data(),
                         row.expected_bytes.data() + row.expected_bytes.size());
     }
@@ -128,7 +132,9 @@ FunctionSearch find_functions(const PeFile& file, const ByteSource& source,
                               std::size_t chunk_bytes) {
   FunctionSearch search;
   for (std::size_t i = 0; i < search.functions.size(); ++i) {
-    search.functions[i].row = &game::supported_build.functions[i];
+    const game::GameFunction function = game::game_functions[i].function;
+    search.functions[i].function = function;
+    search.functions[i].row = &game::supported_build.row(function);
   }
   for (const Section& section : file.sections) {
     if (section.is_code()) search.sections.push_back(&section);
@@ -195,7 +201,7 @@ std::string search_report(const PeFile& file, const FunctionSearch& search, std:
 
   TextTable places({"function", "supported rva", "bytes", "found at rva"});
   for (const FunctionPlaces& found : search.functions) {
-    places.add({std::string(found.row->name), hex(found.row->rva),
+    places.add({std::string(game::name_of(found.function)), hex(found.row->rva),
                 decimal(found.row->expected_bytes.size()), places_text(found)});
   }
   std::string text = cat(header.text(columns), "\n", sections.text(columns), "\n");
@@ -220,7 +226,7 @@ std::string search_report(const PeFile& file, const FunctionSearch& search, std:
   for (const FunctionPlaces& found : search.functions) {
     if (found.count != 0) continue;
     const std::string stamp = hex(game::supported_build.identity.time_date_stamp).substr(2);
-    text += cat("\n", found.row->name, " was not found: its ",
+    text += cat("\n", game::name_of(found.function), " was not found: its ",
                 decimal(found.row->expected_bytes.size()),
                 " leading bytes (its row in src/game/builds/build_", stamp,
                 ".hpp) are nowhere in the code, so the function changed. The check below shows "

@@ -23,13 +23,15 @@ namespace ravelhatch::check {
 inline constexpr std::size_t kept_places = 64;
 
 struct FunctionPlaces {
+  game::GameFunction function = nullptr;
   const game::GameFunctionRow* row = nullptr;
   std::vector<std::uint64_t> rvas;  // ascending, at most kept_places
   std::uint64_t count = 0;          // every place found
 };
 
 struct FunctionSearch {
-  std::array<FunctionPlaces, game::supported_build.functions.size()> functions{};
+  // In the order of game::game_functions.
+  std::array<FunctionPlaces, game::game_functions.size()> functions{};
   std::vector<const Section*> sections;  // the sections searched
   bool no_code_sections = false;         // then every section was searched
   // Each byte of the file is searched at most once, however many sections hold it.

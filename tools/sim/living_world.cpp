@@ -8,26 +8,29 @@
 namespace ravelhatch::sim {
 namespace {
 
-using game::GameFunction;
+using game::GameFunctions;
 using standin::CellPosition;
 using standin::GameCall;
 using standin::GateValues;
 
 // The entities lie in scattered pool slots among free ones, as in a game that has been running:
-// from this slot on, the world's slot spacing apart, the world's entities spread evenly among
-// its passers-by.
-constexpr std::uint32_t first_slot = 7;
+// from the world's first slot on, the world's slot spacing apart, the world's entities spread
+// evenly among its passers-by.
 // Model ids of the world's model hashes, one for each hash, from this one on.
 constexpr std::uint32_t first_model_id = 40;
 // Door component ids of the entities without a door component: ids that name none.
 constexpr std::uint32_t first_missing_component_id = 0x7700;
+// The entities that fill a pool far away: where they stand, and their model, on no list.
+constexpr float far_away = 2000.0f;
+constexpr std::uint32_t far_model_id = 39;
+constexpr std::uint64_t far_model_hash = 0xfa12'0000'0000'0001;
 
 CellPosition cell_position(Point point) { return CellPosition::at(point.x, point.y, 0.0f); }
 
 float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 std::uint32_t slot_at(const World& world, std::size_t place) {
-  return first_slot + static_cast<std::uint32_t>(place) * world.slot_spacing;
+  return world.first_slot + static_cast<std::uint32_t>(place) * world.slot_spacing;
 }
 
 standin::GameOptions game_options(const World& world) {
@@ -36,7 +39,7 @@ standin::GameOptions game_options(const World& world) {
     throw std::runtime_error("the world's entities do not fit in its object pool");
   }
   standin::GameOptions options;
-  options.pool = {world.pool_slots, 0x100, 1};
+  options.pool = {world.pool_slots, world.pool_elem, 1};
   options.gate = world_ready(world, 0) ? GateValues{} : GateValues::loading();
   options.focus = cell_position(focus_position(world, 0));
   return options;
@@ -123,6 +126,21 @@ LivingWorld::LivingWorld(const World& world, float full_open)
     game_.place_entity(passer_by_slots_.back(), spec);
     ++place;
   }
+  if (world.far_entities_fill_the_pool) fill_the_pool_far_away();
+}
+
+void LivingWorld::fill_the_pool_far_away() {
+  std::vector<bool> taken(world_.pool_slots, false);
+  for (const Tracked& tracked : tracked_) taken[tracked.slot] = true;
+  for (const std::uint32_t slot : passer_by_slots_) taken[slot] = true;
+  standin::EntitySpec far;
+  far.position = cell_position(Point{far_away, far_away});
+  far.model_id = far_model_id;
+  far.direct_hash = far_model_hash;
+  far.model_hash = far_model_hash;
+  for (std::uint32_t slot = 0; slot < world_.pool_slots; ++slot) {
+    if (!taken[slot]) game_.place_entity(slot, far);
+  }
 }
 
 void LivingWorld::advance(double step) {
@@ -148,32 +166,25 @@ void LivingWorld::take_in(const GameCall& call) {
   const double now = game_seconds_;
   for (Tracked& tracked : tracked_) {
     EntityRecord& record = tracked.record;
-    switch (call.function) {
-      case GameFunction::get_door_comp:
-        if (argument<std::uint32_t>(call, 0) == tracked.door_component_id &&
-            !record.first_seen_at.has_value()) {
-          record.first_seen_at = now;
-        }
-        break;
-      case GameFunction::door_set_flag_layer:
-        if (tracked.lock != 0 && argument<std::uint64_t>(call, 0) == tracked.lock) {
-          record.changed_by_call = true;
-        }
-        break;
-      case GameFunction::door_comp_swing_away:
-        if (tracked.component != 0 && argument<std::uint64_t>(call, 0) == tracked.component) {
-          record.changed_by_call = true;
-        }
-        break;
-      case GameFunction::door_set_open_ratio:
-        if (tracked.lock != 0 && argument<std::uint64_t>(call, 0) == tracked.lock) {
-          record.changed_by_call = true;
-          record.attempts.push_back(
-              {now, argument<float>(call, 1), argument<std::uint32_t>(call, 2)});
-        }
-        break;
-      default:
-        break;
+    if (call.function == &GameFunctions::get_door_comp) {
+      if (argument<std::uint32_t>(call, 0) == tracked.door_component_id &&
+          !record.first_seen_at.has_value()) {
+        record.first_seen_at = now;
+      }
+    } else if (call.function == &GameFunctions::door_set_flag_layer) {
+      if (tracked.lock != 0 && argument<std::uint64_t>(call, 0) == tracked.lock) {
+        record.changed_by_call = true;
+      }
+    } else if (call.function == &GameFunctions::door_comp_swing_away) {
+      if (tracked.component != 0 && argument<std::uint64_t>(call, 0) == tracked.component) {
+        record.changed_by_call = true;
+      }
+    } else if (call.function == &GameFunctions::door_set_open_ratio) {
+      if (tracked.lock != 0 && argument<std::uint64_t>(call, 0) == tracked.lock) {
+        record.changed_by_call = true;
+        record.attempts.push_back(
+            {now, argument<float>(call, 1), argument<std::uint32_t>(call, 2)});
+      }
     }
   }
 }

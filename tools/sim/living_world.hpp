@@ -51,6 +51,8 @@ class LivingWorld {
   void follow_world();
   void sample(Tracked& tracked);
   void walk_passers_by();
+  // Fills the pool's free slots with entities far away.
+  void fill_the_pool_far_away();
 
   const World& world_;
   const float full_open_;

@@ -235,12 +235,14 @@ int run_simulation(const World& world, const Options& options, Console& console)
 
     const RunRecord record = living.record();
     Verdict verdict = judge_run(world, record, history, host.texts());
+    judge_slow_scans(verdict, host.lines());
     if (interrupted) verdict.interrupted_at = living.game_seconds();
     console.block(map_block(world, record, settings));
     console.summary(door_table(verdict, settings));
     if (!verdict.interrupted_at.has_value()) console.summary(cat("\n", delay_table(verdict)));
     console.prose(plugin_errors(host.lines()));
     console.prose(tick_cost_text(tick_cost, measure_guarded_read_seconds()));
+    console.prose(slow_scans_text(verdict.slow_scans));
     console.prose(cat("\n", describe_verdict(verdict)));
     if (options.svg_path.has_value()) {
       standin::write_bytes(standin::path_of_utf8(*options.svg_path),

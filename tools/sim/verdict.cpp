@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/log_format.hpp"
 #include "host/messages.hpp"
@@ -124,6 +125,25 @@ bool says_inactive(const host::Message& message) {
   return message.text.ends_with(host::stays_inactive_ending);
 }
 
+// The scans' times and durations, "27 ms at 10.10 s, 46 ms at 20.30 s".
+std::string scans_listed(const std::vector<SlowScan>& scans) {
+  std::string text;
+  for (const SlowScan& scan : scans) {
+    if (!text.empty()) text += ", ";
+    text += cat(scan.milliseconds, " ms at ", seconds_text(scan.at_seconds));
+  }
+  return text;
+}
+
+// The whole milliseconds of a slow-scan line: the number after "scan took ".
+std::string milliseconds_of(std::string_view text) {
+  constexpr std::string_view before = "scan took ";
+  const std::size_t at = text.find(before);
+  if (at == std::string_view::npos) return "?";
+  text.remove_prefix(at + before.size());
+  return std::string(text.substr(0, text.find(' ')));
+}
+
 bool says_reloaded(const host::Message& message) {
   return message.id == host::MessageId::settings_reloaded;
 }
@@ -159,6 +179,29 @@ std::string attempt_before_the_edit(const World& world, const EntityRecord& enti
 }
 
 }  // namespace
+
+void judge_slow_scans(Verdict& verdict, const std::vector<standin::LoggedLine>& lines) {
+  const host::Message& slow = host::message_of(host::MessageId::slow_scan);
+  const host::Message& too_slow = host::message_of(host::MessageId::scan_too_slow);
+  SlowScans& found = verdict.slow_scans;
+  for (const standin::LoggedLine& line : lines) {
+    if (is_line_of(slow, line.text)) {
+      found.scans.push_back({line.host_seconds, milliseconds_of(line.text)});
+    } else if (is_line_of(too_slow, line.text) && !found.switched_off_at.has_value()) {
+      found.switched_off_at = line.host_seconds;
+    }
+  }
+  if (!found.switched_off_at.has_value()) return;
+  verdict.problems.push_back(
+      cat("the plug-in switched itself off at ", seconds_text(*found.switched_off_at), " after ",
+          counted(found.scans.size(), "slow scan"), " (", scans_listed(found.scans), ")"));
+}
+
+std::string slow_scans_text(const SlowScans& slow_scans) {
+  if (slow_scans.scans.empty()) return "slow scans: none\n";
+  return cat("slow scans: ", decimal(slow_scans.scans.size()), " (", scans_listed(slow_scans.scans),
+             ")\n");
+}
 
 Verdict judge_run(const World& world, const RunRecord& record, const config::Settings& settings,
                   const std::vector<std::string>& log_texts) {

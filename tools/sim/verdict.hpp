@@ -3,9 +3,10 @@
 // Whether a run went as the world expects: every door that should open is fully open at the end,
 // every door that should stay shut or be left alone kept its open ratio, no door that should be
 // left alone was named in a game call that changes doors, no door waited in reach longer than the
-// plug-in's rules allow for an attempt, and the plug-in told in its log how it took the game
-// build. Anything else is a problem, named in words. A run shorter than the world's story does not
-// judge the end of a door whose turn had not come when it ended.
+// plug-in's rules allow for an attempt, the plug-in told in its log how it took the game build,
+// and it never switched itself off for slow scans. Anything else is a problem, named in words. A
+// run shorter than the world's story does not judge the end of a door whose turn had not come when
+// it ended.
 
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "expectation.hpp"
 #include "run_record.hpp"
 #include "run_settings.hpp"
+#include "standin/stand_in_host.hpp"
 #include "world.hpp"
 
 namespace ravelhatch::sim {
@@ -36,6 +38,19 @@ struct EntityVerdict {
 // not judged, since the run never reached the point at which the world says how they end.
 inline constexpr int interrupted_exit_status = 130;
 
+// A scan the plug-in logged as slow: when the line came, on the host's clock, and how many whole
+// milliseconds the scan took.
+struct SlowScan {
+  double at_seconds = 0;
+  std::string milliseconds;
+};
+
+// The slow scans of a run, and when the plug-in switched itself off for them, if it did.
+struct SlowScans {
+  std::vector<SlowScan> scans;
+  std::optional<double> switched_off_at;
+};
+
 struct Verdict {
   // In the world's order of entities.
   std::vector<EntityVerdict> entities;
@@ -47,6 +62,7 @@ struct Verdict {
   // When the run ended: game time.
   double ended_at = 0;
   DelayLimits limits;
+  SlowScans slow_scans;
 
   [[nodiscard]] bool passed() const { return problems.empty() && !interrupted_at.has_value(); }
   // The simulator's exit status: 0 when the run passed, 1 when not, interrupted_exit_status when
@@ -67,6 +83,13 @@ struct Verdict {
 [[nodiscard]] Verdict judge_run(const World& world, const RunRecord& record,
                                 const config::Settings& settings,
                                 const std::vector<std::string>& log_texts);
+
+// The slow scans among the plug-in's log lines, and its switch-off: a run in which the plug-in
+// switched itself off fails, named with the time and the slow scans.
+void judge_slow_scans(Verdict& verdict, const std::vector<standin::LoggedLine>& lines);
+
+// "slow scans: none", or "slow scans: 2 (27 ms at 10.10 s, 46 ms at 20.30 s)".
+[[nodiscard]] std::string slow_scans_text(const SlowScans& slow_scans);
 
 // "result: ok (...)", "result: N problems" followed by one line for each, or "result:
 // interrupted at N s ..." for a run that was cut short; then the doors whose turn had not come.

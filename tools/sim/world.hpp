@@ -83,9 +83,16 @@ struct World {
   std::vector<LoadingScreen> loading_screens;
   std::vector<WorldEntity> entities;
   std::vector<PasserBy> passers_by;
-  // The object pool: its slots, and the slots between one entity and the next.
+  // The object pool: its slots, the bytes of each, the slot of the first entity and the slots
+  // between one entity and the next.
   std::uint32_t pool_slots = 256;
+  std::uint32_t pool_elem = 0x100;
+  std::uint32_t first_slot = 7;
   std::uint32_t slot_spacing = 13;
+  // Every slot the world's entities and passers-by leave free holds an entity of a model on no
+  // list far outside the level, which never moves: a pool full of things the plug-in must walk
+  // past.
+  bool far_entities_fill_the_pool = false;
   // A TimeDateStamp for the game image in place of the supported build's: a build the plug-in
   // must refuse.
   std::optional<std::uint32_t> time_date_stamp;

@@ -46,6 +46,28 @@ World long_loading_world() {
   return world;
 }
 
+// A field of 8192 entities of 16 KiB, the largest the plug-in accepts, every slot live and all
+// but one far away: the one door, in the pool's last slot, stands beside the focus object. Each
+// pass reads the whole pool, 128 MiB, in slices, with nothing in range until its very end.
+World far_field_world() {
+  World world;
+  world.name = "far-field";
+  world.summary =
+      "a field of 8192 entities of 16 KiB, all far away but one door in the last slot (30 s)";
+  world.default_seconds = 30;
+  world.width = 16;
+  world.height = 8;
+  world.loading_screens = {{0, 1}};
+  world.focus_path = {{0, Point{6, 4}}};
+  world.entities = {{'z', "field, east", Point{9, 4}, house::hall_door_model,
+                     standin::DoorSpec{.behaviour = standin::DoorBehaviour::swinging()}}};
+  world.pool_slots = 8192;
+  world.pool_elem = 0x4000;
+  world.first_slot = world.pool_slots - 1;
+  world.far_entities_fill_the_pool = true;
+  return world;
+}
+
 // The hall, with the settings file edited while the game runs: the cupboard's model is added to
 // the list and the radius widened to 14, which brings the door to the corridor, 11 units from the
 // focus object, within reach. Both doors, left alone before, open after, without a new init.
@@ -68,9 +90,9 @@ World edited_ini_world() {
 }  // namespace
 
 const std::vector<World>& built_in_worlds() {
-  static const std::vector<World> worlds = {default_world(), wrong_build_world(),
+  static const std::vector<World> worlds = {default_world(),      wrong_build_world(),
                                             long_loading_world(), crowded_world(),
-                                            edited_ini_world()};
+                                            far_field_world(),    edited_ini_world()};
   return worlds;
 }
 

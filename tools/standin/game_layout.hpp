@@ -1,11 +1,13 @@
 #pragma once
 
-// The memory layout of the supported game build, as the stand-in game reproduces it: where the
-// image keeps its world-ready values and its two world pointers, and the offsets of the fields
-// of the objects behind them. Written down here from the game's side, apart from the plug-in's
-// own tables, so that a slip in either shows up as a failing test.
+// The memory layout of the supported game build, as the stand-in game reproduces it by default:
+// where the image keeps its world-ready values and its two world pointers, and the offsets of the
+// fields of the objects behind them. Written down here from the game's side, apart from the
+// plug-in's own record, so that a slip in either shows up as a failing test.
 
 #include <cstdint>
+
+#include "standin/object_layout.hpp"
 
 namespace ravelhatch::standin::game_layout {
 
@@ -24,48 +26,24 @@ inline constexpr std::uint32_t default_e_lfanew = 0x100;
 inline constexpr std::uint32_t time_date_stamp_offset = 8;  // from e_lfanew
 inline constexpr std::uint32_t size_of_image_offset = 80;   // from e_lfanew
 
-namespace focus_object {
-inline constexpr std::uint64_t position = 0x70;  // CellPosition
-inline constexpr std::uint64_t size = 0x100;
-}  // namespace focus_object
-
-namespace object_pool {
-inline constexpr std::uint64_t data = 0x00;   // u64
-inline constexpr std::uint64_t elem = 0x08;   // u32
-inline constexpr std::uint64_t count = 0x0C;  // u32
-inline constexpr std::uint64_t flags = 0x28;  // u64
-inline constexpr std::uint64_t mask = 0x30;   // u32
-inline constexpr std::uint64_t size = 0x40;
-}  // namespace object_pool
-
-namespace entity {
-inline constexpr std::uint64_t first_word = 0x00;         // u64
-inline constexpr std::uint64_t model_record = 0x20;       // u64
-inline constexpr std::uint64_t position = 0x70;           // CellPosition
-inline constexpr std::uint64_t door_component_id = 0x9C;  // u32
-inline constexpr std::uint64_t size = 0xA0;               // the smallest element holding them all
-}  // namespace entity
-
-namespace model_record {
-inline constexpr std::uint64_t model_id = 0x5C;     // u32
-inline constexpr std::uint64_t direct_hash = 0x60;  // u64
-inline constexpr std::uint64_t size = 0x68;
-}  // namespace model_record
-
-namespace model_info {
-inline constexpr std::uint64_t model_hash = 0x60;  // u64
-inline constexpr std::uint64_t size = 0x68;
-}  // namespace model_info
-
-namespace door_component {
-inline constexpr std::uint64_t lock_object = 0x40;     // u64
-inline constexpr std::uint64_t component_type = 0x7E;  // u8; 3 is hinged
-inline constexpr std::uint64_t type_end = 0x80;        // the fields end before this
-inline constexpr std::uint64_t size = 0x100;
-}  // namespace door_component
-
-namespace lock_object {
-inline constexpr std::uint64_t size = 0x110;
-}  // namespace lock_object
+// Where the supported build keeps the fields of its objects, and the sizes the stand-in makes
+// them.
+inline constexpr ObjectLayout objects{
+    .focus_object = {.position = 0x70, .size = 0x100},
+    .object_pool =
+        {.data = 0x00, .elem = 0x08, .count = 0x0C, .flags = 0x28, .mask = 0x30, .size = 0x40},
+    .entity = {.first_word = 0x00,
+               .model_record = 0x20,
+               .position = 0x70,
+               .door_component_id = 0x9C,
+               .size = 0xA0},
+    .model_record = {.model_id = 0x5C, .direct_hash = 0x60, .size = 0x68},
+    .model_info = {.model_hash = 0x60, .size = 0x68},
+    .door_component = {.lock_object = 0x40,
+                       .component_type = 0x7E,
+                       .type_end = 0x80,
+                       .size = 0x100},
+    .lock_object = {.size = 0x110},
+};
 
 }  // namespace ravelhatch::standin::game_layout

@@ -40,11 +40,18 @@ void ScanRig::scan() {
   scan_through(reads, slice);
 }
 
-void ScanRig::interval_call() {
+bool ScanRig::interval_call() {
   doors::Slice slice(*slice_clock, slice_clock->now(), doors::StopRequest(stop_requested));
-  game::BlockReader reads(read_room, memory_, game::process_regions());
-  (void)game::read_gate_values(binding_->image_base, binding_->functions.build(), reads);
+  game::BlockReader blocked(read_room, memory_, game::process_regions());
+  game::BlockReader straight(memory_);
+  game::BlockReader& reads = block_reads ? blocked : straight;
+  const game::GameBuild& build = binding_->functions.build();
+  if (!game::world_is_ready(game::read_gate_values(binding_->image_base, build, reads), build)) {
+    walk.pass.end();
+    return false;
+  }
   scan_through(reads, slice);
+  return true;
 }
 
 std::uint64_t ScanRig::pass(std::uint64_t most_calls) {

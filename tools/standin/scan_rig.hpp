@@ -57,9 +57,10 @@ class ScanRig {
 
   // One call of the scan, its slice started at the call's start.
   void scan();
-  // What the plug-in's interval tick does once bound: the world gate, then the scan, both
-  // through one block reader, within one slice.
-  void interval_call();
+  // What a tick of the plug-in does once bound and past the start delay: the world gate, then
+  // the scan, both through the call's reads (with block reads or without, as for scan), within
+  // one slice; a gate that reads not ready ends the pass instead. True when it scanned.
+  bool interval_call();
   // Calls of the scan until the pass is complete, at most `most_calls`; returns how many it took.
   std::uint64_t pass(std::uint64_t most_calls = 1000);
 

@@ -14,7 +14,7 @@
 namespace ravelhatch::standin {
 
 using game::GameFunction;
-namespace layout = game_layout;
+using game::GameFunctions;
 
 namespace {
 
@@ -67,13 +67,13 @@ std::string GameCall::text() const {
         },
         argument);
   };
-  out << game::supported_build.row(function).name << '(';
+  out << game::name_of(function) << '(';
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) out << ", ";
     print(arguments[i]);
   }
   out << ')';
-  if (function == GameFunction::door_set_flag_layer) out << " [flag value " << flag_value << ']';
+  if (function == &GameFunctions::door_set_flag_layer) out << " [flag value " << flag_value << ']';
   if (result.has_value()) {
     out << " -> ";
     print(*result);
@@ -122,19 +122,20 @@ struct StandInGame::GameSide {
   }
 
   static std::uint64_t get_door_comp(std::uint32_t door_component_id) noexcept {
-    return with_game(GameFunction::get_door_comp, [&](StandInGame& game) {
+    return with_game(&GameFunctions::get_door_comp, [&](StandInGame& game) {
       const Door* door = game.door_with_id(door_component_id);
       const std::uint64_t component =
           door == nullptr ? 0 : door->reported_component.value_or(door->component.address());
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::get_door_comp, {door_component_id}, component, 0});
+        game.calls_.push_back({&GameFunctions::get_door_comp, {door_component_id}, component, 0});
       return component;
     });
   }
 
   static void door_set_flag_layer(std::uint64_t lock_object, std::uint32_t layer,
-                                  const std::uint64_t* flag_value, std::uint32_t zero) noexcept {
-    with_game(GameFunction::door_set_flag_layer, [&](StandInGame& game) {
+                                  const std::uint64_t* flag_value,
+                                  std::uint32_t flag_layer_argument) noexcept {
+    with_game(&GameFunctions::door_set_flag_layer, [&](StandInGame& game) {
       std::uint64_t value = 0;
       if (flag_value != nullptr) std::memcpy(&value, flag_value, sizeof value);
       if (Door* door = game.door_with_lock(lock_object);
@@ -142,8 +143,8 @@ struct StandInGame::GameSide {
         door->layer_flags[layer] = value;
       }
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::door_set_flag_layer,
-                               {lock_object, layer, address_value(flag_value), zero},
+        game.calls_.push_back({&GameFunctions::door_set_flag_layer,
+                               {lock_object, layer, address_value(flag_value), flag_layer_argument},
                                std::nullopt,
                                value});
       return 0;
@@ -152,9 +153,9 @@ struct StandInGame::GameSide {
 
   static void door_comp_swing_away(std::uint64_t door_component, float amount, std::uint32_t one,
                                    std::uint32_t seven) noexcept {
-    with_game(GameFunction::door_comp_swing_away, [&](StandInGame& game) {
+    with_game(&GameFunctions::door_comp_swing_away, [&](StandInGame& game) {
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::door_comp_swing_away,
+        game.calls_.push_back({&GameFunctions::door_comp_swing_away,
                                {door_component, amount, one, seven},
                                std::nullopt,
                                0});
@@ -164,9 +165,9 @@ struct StandInGame::GameSide {
 
   static void door_set_open_ratio(std::uint64_t lock_object, float target_ratio,
                                   std::uint32_t force_flag, std::uint32_t seven) noexcept {
-    with_game(GameFunction::door_set_open_ratio, [&](StandInGame& game) {
+    with_game(&GameFunctions::door_set_open_ratio, [&](StandInGame& game) {
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::door_set_open_ratio,
+        game.calls_.push_back({&GameFunctions::door_set_open_ratio,
                                {lock_object, target_ratio, force_flag, seven},
                                std::nullopt,
                                0});
@@ -187,35 +188,36 @@ struct StandInGame::GameSide {
   }
 
   static float door_comp_get_open_ratio(std::uint64_t door_component) noexcept {
-    return with_game(GameFunction::door_comp_get_open_ratio, [&](StandInGame& game) {
+    return with_game(&GameFunctions::door_comp_get_open_ratio, [&](StandInGame& game) {
       const Door* door = game.door_with_component(door_component);
       const float ratio = door == nullptr ? 0.0f : door->ratio;
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::door_comp_get_open_ratio, {door_component}, ratio, 0});
+        game.calls_.push_back(
+            {&GameFunctions::door_comp_get_open_ratio, {door_component}, ratio, 0});
       return ratio;
     });
   }
 
   static std::uint64_t get_model_info_by_id(std::uint32_t model_id) noexcept {
-    return with_game(GameFunction::get_model_info_by_id, [&](StandInGame& game) {
+    return with_game(&GameFunctions::get_model_info_by_id, [&](StandInGame& game) {
       const auto found = game.model_infos_.find(model_id);
       const std::uint64_t info = found == game.model_infos_.end() ? 0 : found->second.address();
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::get_model_info_by_id, {model_id}, info, 0});
+        game.calls_.push_back({&GameFunctions::get_model_info_by_id, {model_id}, info, 0});
       return info;
     });
   }
 
   // The game's own lookup of a live pool slot; the plug-in verifies it but never calls it.
   static std::uint64_t object_pool_entity_lookup(std::uint32_t slot) noexcept {
-    return with_game(GameFunction::object_pool_entity_lookup, [&](StandInGame& game) {
+    return with_game(&GameFunctions::object_pool_entity_lookup, [&](StandInGame& game) {
       std::uint64_t entity = 0;
       if (slot < game.shape_.count &&
           (game.pool_flags_[slot] & game.shape_.mask) == game.shape_.mask) {
         entity = address_value(game.pool_data_.data()) + std::uint64_t{slot} * game.shape_.elem;
       }
       if (game.recording_calls_)
-        game.calls_.push_back({GameFunction::object_pool_entity_lookup, {slot}, entity, 0});
+        game.calls_.push_back({&GameFunctions::object_pool_entity_lookup, {slot}, entity, 0});
       return entity;
     });
   }
@@ -271,10 +273,11 @@ StandInGame::StandInGame(GameOptions options) {
   }
   try {
     build_ = options.build;
+    objects_ = options.objects;
     gate_ = options.gate;
-    focus_object_ = Block::on_heap(layout::focus_object::size);
-    put(focus_object_.bytes(), layout::focus_object::position, options.focus);
-    pool_descriptor_ = Block::on_heap(layout::object_pool::size);
+    focus_object_ = Block::on_heap(objects_.focus_object.size);
+    put(focus_object_.bytes(), objects_.focus_object.position, options.focus);
+    pool_descriptor_ = Block::on_heap(objects_.object_pool.size);
     rebuild_pool(options.pool);
     if (options.with_image) add_image();
   } catch (...) {
@@ -335,7 +338,7 @@ void StandInGame::set_gate_values(const GateValues& values) {
 
 void StandInGame::place_focus(const CellPosition& position) {
   std::lock_guard guard(mutex_);
-  put(focus_object_.bytes(), layout::focus_object::position, position);
+  put(focus_object_.bytes(), objects_.focus_object.position, position);
 }
 
 std::uint64_t StandInGame::focus_object_address() const {
@@ -358,17 +361,17 @@ void StandInGame::reset_focus_pointer() {
 void StandInGame::write_pool_descriptor() {
   std::byte* descriptor = pool_descriptor_.bytes();
   const PoolDescriptorOverride& raw = descriptor_override_;
-  put(descriptor, layout::object_pool::data, raw.data.value_or(address_value(pool_data_.data())));
-  put(descriptor, layout::object_pool::elem, raw.elem.value_or(shape_.elem));
-  put(descriptor, layout::object_pool::count, raw.count.value_or(shape_.count));
-  put(descriptor, layout::object_pool::flags,
+  put(descriptor, objects_.object_pool.data, raw.data.value_or(address_value(pool_data_.data())));
+  put(descriptor, objects_.object_pool.elem, raw.elem.value_or(shape_.elem));
+  put(descriptor, objects_.object_pool.count, raw.count.value_or(shape_.count));
+  put(descriptor, objects_.object_pool.flags,
       raw.flags.value_or(address_value(pool_flags_.data())));
-  put(descriptor, layout::object_pool::mask, raw.mask.value_or(shape_.mask));
+  put(descriptor, objects_.object_pool.mask, raw.mask.value_or(shape_.mask));
 }
 
 void StandInGame::rebuild_pool(const PoolShape& shape) {
-  if (shape.count == 0 || shape.elem < layout::entity::size) {
-    throw std::logic_error("stand-in game: a pool shape needs slots of at least 0xA0 bytes");
+  if (shape.count == 0 || shape.elem < objects_.entity.size) {
+    throw std::logic_error("stand-in game: a pool shape needs slots that hold an entity");
   }
   std::vector<std::uint32_t> flags(shape.count, 0);
   std::copy_n(pool_flags_.begin(), std::min<std::size_t>(pool_flags_.size(), shape.count),
@@ -420,11 +423,11 @@ void StandInGame::write_entity(std::uint32_t slot) {
   const auto found = entities_.find(slot);
   if (found == entities_.end()) return;
   const Entity& entity = *found->second;
-  put(element, layout::entity::first_word,
+  put(element, objects_.entity.first_word,
       entity.spec.first_word.value_or(address_value(&live_object_header)));
-  put(element, layout::entity::model_record, entity.model_record.address());
-  put(element, layout::entity::position, entity.spec.position);
-  put(element, layout::entity::door_component_id,
+  put(element, objects_.entity.model_record, entity.model_record.address());
+  put(element, objects_.entity.position, entity.spec.position);
+  put(element, objects_.entity.door_component_id,
       entity.door ? entity.door->component_id : entity.spec.door_component_id);
 }
 
@@ -445,13 +448,13 @@ void StandInGame::place_entity(std::uint32_t slot, const EntitySpec& spec) {
   auto entity = std::make_unique<Entity>();
   entity->spec = spec;
   if (spec.has_model_record) {
-    entity->model_record = Block::on_heap(layout::model_record::size);
-    put(entity->model_record.bytes(), layout::model_record::model_id, spec.model_id);
-    put(entity->model_record.bytes(), layout::model_record::direct_hash, spec.direct_hash);
+    entity->model_record = Block::on_heap(objects_.model_record.size);
+    put(entity->model_record.bytes(), objects_.model_record.model_id, spec.model_id);
+    put(entity->model_record.bytes(), objects_.model_record.direct_hash, spec.direct_hash);
   }
   if (spec.model_hash.has_value()) {
-    Block info = Block::on_heap(layout::model_info::size);
-    put(info.bytes(), layout::model_info::model_hash, *spec.model_hash);
+    Block info = Block::on_heap(objects_.model_info.size);
+    put(info.bytes(), objects_.model_info.model_hash, *spec.model_hash);
     model_infos_[spec.model_id] = std::move(info);
   }
   if (spec.door.has_value()) {
@@ -461,14 +464,14 @@ void StandInGame::place_entity(std::uint32_t slot, const EntitySpec& spec) {
         door_spec.component_id != 0 ? door_spec.component_id : next_component_id_++;
     // A tail that cannot be read begins right after the fields the plug-in reads.
     door->component = door_spec.component_tail_unreadable
-                          ? Block::before_unreadable_page(layout::door_component::type_end)
-                          : Block::on_heap(layout::door_component::size);
+                          ? Block::before_unreadable_page(objects_.door_component.type_end)
+                          : Block::on_heap(objects_.door_component.size);
     door->lock = door_spec.lock_tail_unreadable
-                     ? Block::before_unreadable_page(layout::lock_object::size - 1)
-                     : Block::on_heap(layout::lock_object::size);
-    put(door->component.bytes(), layout::door_component::lock_object,
+                     ? Block::before_unreadable_page(objects_.lock_object.size - 1)
+                     : Block::on_heap(objects_.lock_object.size);
+    put(door->component.bytes(), objects_.door_component.lock_object,
         door_spec.lock_field.value_or(door->lock.address()));
-    put(door->component.bytes(), layout::door_component::component_type, door_spec.component_type);
+    put(door->component.bytes(), objects_.door_component.component_type, door_spec.component_type);
     door->reported_component = door_spec.reported_component;
     door->behaviour = door_spec.behaviour;
     door->ratio = door_spec.open_ratio;
@@ -512,8 +515,8 @@ void StandInGame::set_model_info(std::uint32_t model_id, std::optional<std::uint
     model_infos_.erase(model_id);
     return;
   }
-  Block info = Block::on_heap(layout::model_info::size);
-  put(info.bytes(), layout::model_info::model_hash, *model_hash);
+  Block info = Block::on_heap(objects_.model_info.size);
+  put(info.bytes(), objects_.model_info.model_hash, *model_hash);
   model_infos_[model_id] = std::move(info);
 }
 

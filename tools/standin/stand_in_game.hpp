@@ -3,10 +3,11 @@
 // The stand-in for the supported game build, used by the tests and the simulator. It lays out
 // an image of that build inside the own process (see stand_in_image.hpp) and a small world
 // behind it: the focus object, the object pool with its entities, their model records and model
-// infos, and doors with their door components and lock objects, all at the game's offsets (see
-// game_layout.hpp). A call of a game function at image base + RVA jumps through the function's
-// slot into the stand-in's own implementation, as in the game, and is recorded with its
-// arguments. What the game does when a door function is called is each door's DoorBehaviour.
+// infos, and doors with their door components and lock objects, all at the offsets of the layout
+// it is given (the supported build's, game_layout.hpp, unless told otherwise). A call of a game
+// function at image base + RVA jumps through the function's slot into the stand-in's own
+// implementation, as in the game, and is recorded with its arguments. What the game does when a
+// door function is called is each door's DoorBehaviour.
 //
 // The world's state is kept behind a mutex: the plug-in calls the game functions from its tick
 // thread while a test or the simulator changes and reads the world from another. The images'
@@ -29,6 +30,8 @@
 #include <vector>
 
 #include "game/builds/known_builds.hpp"
+#include "standin/game_layout.hpp"
+#include "standin/object_layout.hpp"
 #include "standin/stand_in_build.hpp"
 #include "standin/stand_in_image.hpp"
 
@@ -133,6 +136,8 @@ struct GameOptions {
   CellPosition focus{};
   // The build the images are of: their header, function places and bytes, and world places.
   game::GameBuild build = supported_stand_in_build();
+  // Where the game objects behind the world pointers keep their fields.
+  ObjectLayout objects = game_layout::objects;
 };
 
 using CallArgument = std::variant<std::uint64_t, std::uint32_t, float>;
@@ -267,6 +272,7 @@ class StandInGame {
 
   mutable std::mutex mutex_;
   game::GameBuild build_ = supported_stand_in_build();
+  ObjectLayout objects_ = game_layout::objects;
   std::vector<std::unique_ptr<StandInImage>> images_;
   GateValues gate_;
   Block focus_object_;

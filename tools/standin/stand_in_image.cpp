@@ -11,6 +11,7 @@
 namespace ravelhatch::standin {
 
 using game::GameFunction;
+using game::NamedFunction;
 
 namespace {
 
@@ -20,8 +21,8 @@ constexpr std::uint64_t page_of(std::uint64_t rva) { return rva & ~(page_size - 
 // The function pages are only ever executable (or made unreadable by a knob); no data page of
 // the image may share a page with one.
 bool on_function_page(const game::GameBuild& build, std::uint64_t rva) {
-  for (const game::GameFunctionRow& function : build.functions) {
-    if (page_of(function.rva) == page_of(rva)) return true;
+  for (const NamedFunction& named : game::game_functions) {
+    if (page_of(build.row(named.function).rva) == page_of(rva)) return true;
   }
   return false;
 }
@@ -59,7 +60,7 @@ StandInImage::~StandInImage() {
 }
 
 std::uint64_t StandInImage::address_of(GameFunction function) const {
-  return base_ + build_.functions[static_cast<std::size_t>(function)].rva;
+  return base_ + build_.row(function).rva;
 }
 
 void StandInImage::commit_page(std::uint64_t page_rva) {
@@ -116,8 +117,8 @@ void StandInImage::set_e_lfanew(std::uint32_t e_lfanew) { write_header(e_lfanew)
 void StandInImage::make_header_unreadable() { make_page_unreadable(0); }
 
 void StandInImage::write_functions(const Implementations& implementations) {
-  for (std::size_t i = 0; i < build_.functions.size(); ++i) {
-    const game::GameFunctionRow& row = build_.functions[i];
+  for (std::size_t i = 0; i < game::game_functions.size(); ++i) {
+    const game::GameFunctionRow& row = build_.row(game::game_functions[i].function);
     std::byte* page = at(page_of(row.rva));
     require(commit_memory(page, page_size, PageAccess::read_write), "committing a function page");
     // jmp qword ptr [rip + count - 6], the rest of the compared bytes, then the slot.
@@ -130,7 +131,7 @@ void StandInImage::write_functions(const Implementations& implementations) {
 
 void StandInImage::change_function_byte(GameFunction function, std::size_t offset,
                                         std::uint8_t value) {
-  const game::GameFunctionRow& row = build_.functions[static_cast<std::size_t>(function)];
+  const game::GameFunctionRow& row = build_.row(function);
   if (offset >= row.expected_bytes.size()) {
     throw std::logic_error("stand-in image: the byte is not among the compared ones");
   }
@@ -142,19 +143,17 @@ void StandInImage::change_function_byte(GameFunction function, std::size_t offse
 }
 
 void StandInImage::make_function_unreadable(GameFunction function) {
-  make_page_unreadable(build_.functions[static_cast<std::size_t>(function)].rva);
+  make_page_unreadable(build_.row(function).rva);
 }
 
 void StandInImage::make_function_data(GameFunction function) {
-  const std::uint64_t rva = build_.functions[static_cast<std::size_t>(function)].rva;
+  const std::uint64_t rva = build_.row(function).rva;
   require(protect_memory(at(page_of(rva)), page_size, PageAccess::read_write),
           "making a function page data");
 }
 
 void StandInImage::make_all_functions_data() {
-  for (std::size_t i = 0; i < build_.functions.size(); ++i) {
-    make_function_data(static_cast<GameFunction>(i));
-  }
+  for (const NamedFunction& named : game::game_functions) make_function_data(named.function);
 }
 
 void StandInImage::make_page_unreadable(std::uint64_t rva) {

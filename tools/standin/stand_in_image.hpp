@@ -19,8 +19,8 @@ namespace ravelhatch::standin {
 
 class StandInImage {
  public:
-  // Where each function's slot points, in table order.
-  using Implementations = std::array<std::uint64_t, game::supported_build.functions.size()>;
+  // Where each function's slot points, in the order of game::game_functions.
+  using Implementations = std::array<std::uint64_t, game::game_functions.size()>;
 
   // Throws std::runtime_error when the memory cannot be had.
   StandInImage(const game::GameBuild& build, const Implementations& implementations);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/build_rules.hpp"
 #include "game/game_build.hpp"
 
 namespace ravelhatch::game::builds {
@@ -38,15 +39,17 @@ inline constexpr auto object_pool_entity_lookup = bytes_from_hex(
 
 inline constexpr GameBuild build_6af783d4{
     .identity = {.time_date_stamp = 0x6AF783D4, .size_of_image = 0x0B06D000},
-    .functions = {{
-        {"get_door_comp", 0x4FBBE70, build_6af783d4_bytes::get_door_comp},
-        {"door_set_flag_layer", 0x1360120, build_6af783d4_bytes::door_set_flag_layer},
-        {"door_comp_swing_away", 0x3AE8940, build_6af783d4_bytes::door_comp_swing_away},
-        {"door_set_open_ratio", 0x5E8200, build_6af783d4_bytes::door_set_open_ratio},
-        {"door_comp_get_open_ratio", 0x3AE9520, build_6af783d4_bytes::door_comp_get_open_ratio},
-        {"get_model_info_by_id", 0x4E929D0, build_6af783d4_bytes::get_model_info_by_id},
-        {"object_pool_entity_lookup", 0x54AA3E0, build_6af783d4_bytes::object_pool_entity_lookup},
-    }},
+    .functions =
+        {
+            .get_door_comp = {0x4FBBE70, build_6af783d4_bytes::get_door_comp},
+            .door_set_flag_layer = {0x1360120, build_6af783d4_bytes::door_set_flag_layer},
+            .door_comp_swing_away = {0x3AE8940, build_6af783d4_bytes::door_comp_swing_away},
+            .door_set_open_ratio = {0x5E8200, build_6af783d4_bytes::door_set_open_ratio},
+            .door_comp_get_open_ratio = {0x3AE9520, build_6af783d4_bytes::door_comp_get_open_ratio},
+            .get_model_info_by_id = {0x4E929D0, build_6af783d4_bytes::get_model_info_by_id},
+            .object_pool_entity_lookup = {0x54AA3E0,
+                                          build_6af783d4_bytes::object_pool_entity_lookup},
+        },
     .world =
         {
             .focus_object = {0xAB56E38, PointerKind::may_be_empty},
@@ -64,26 +67,26 @@ inline constexpr GameBuild build_6af783d4{
                     .elem = 0x08,
                     .count = 0x0C,
                     .flags = {0x28, PointerKind::always_set},
-                    .mask = 0x30,
-                    .size = 0x34},
+                    .mask = 0x30},
     .entity = {.first_word = {0x00, PointerKind::may_be_empty},
                .model_record = {0x20, PointerKind::always_set},
                .position = 0x70,
                .door_component_id = 0x9C},
-    .model_record = {.model_id = 0x5C, .direct_hash = 0x60, .identity_size = 12},
+    .model_record = {.model_id = 0x5C, .direct_hash = 0x60},
     .model_info = {.model_hash = 0x60},
     .door_component = {.lock_object = {0x40, PointerKind::may_be_empty},
                        .component_type = 0x7E,
                        .hinged_type = 3,
                        .readable_bytes = 0x100},
     .lock_object = {.readable_bytes = 0x110},
-    .cell_position = {.size = 16, .cell_size = 32.0f},
+    .cell_position = {.cell_size = 32.0f},
     .limits = {.min_elem = 0xA0,
                .max_elem = 0x4000,
                .min_count = 0x40,
                .max_count = 0x8000,
                .coordinate_bound = 1'000'000.0f},
     .door_calls = {.last_flag_layer = 11,
+                   .flag_layer_argument = 0,
                    .swing_away_ratio = 1.0f,
                    .swing_away_flag = 1,
                    .swing_away_mode = 7,
