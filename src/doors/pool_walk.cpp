@@ -334,7 +334,12 @@ void PoolPass::begin(const PoolDescriptor& pool) {
 bool Slice::may_go_on() const {
   if (stop_.requested()) return false;
   if (!worked_) return true;
-  return vocab::elapsed_between(started_, clock_.now()) <= slice_duration;
+  return vocab::elapsed_between(started_, clock_.now()) <= length_;
+}
+
+void Slice::fixed_reads_done() {
+  const std::chrono::nanoseconds fixed = vocab::elapsed_between(started_, clock_.now());
+  length_ = std::clamp<std::chrono::nanoseconds>(2 * fixed, slice_duration, longest_slice_duration);
 }
 
 void scan_doors(const ScanContext& context) {
@@ -358,6 +363,7 @@ void scan_doors(const ScanContext& context) {
   }
   // A pass holds the descriptor it began with: any other one is another pool.
   if (!pass.over(*pool)) pass.begin(*pool);
+  context.slice.fixed_reads_done();
   if (!take_flag_snapshot(pass, reads_of(context), context.slice)) return;
   report_pool_once(context.walk, *pool);
   PassWalk(context, *focus).run();

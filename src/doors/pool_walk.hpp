@@ -86,8 +86,14 @@ struct PoolWalkState {
 // flag words) count against it. The work of a pass is cut into slices so that no game frame
 // carries more than about a millisecond of it, while the pass still ends within a few frames:
 // under Wine 8 every guarded read is a round trip to the wineserver and a whole pass would cost
-// many milliseconds in one frame.
+// many milliseconds in one frame. A slice is 1 ms, or, when the gate, the focus object and the
+// descriptor alone take more than half of that, twice what they took, and at most 3 ms: the walk
+// always gets as long as they took. On a busy machine a round trip under Wine 8 costs 100 us and
+// more, and then those seven reads fill a millisecond by themselves: with a slice of 1 ms every
+// call would pay them for one slot's progress, and a pass over a crowded place would run on at
+// every frame for seconds.
 inline constexpr std::chrono::microseconds slice_duration{1000};
+inline constexpr std::chrono::microseconds longest_slice_duration{3000};
 
 // The one place where a call of the scan decides whether it may start another unit of work: a
 // piece of the flag words, a chunk read, or a slot within the radius. Until the call has done
@@ -100,6 +106,9 @@ class Slice {
  public:
   Slice(const platform::MonotonicClock& clock, vocab::MonotonicTime started, StopRequest stop = {})
       : clock_(clock), started_(started), stop_(stop) {}
+  // The gate, the focus object and the descriptor are read: the slice's length follows from
+  // what they took.
+  void fixed_reads_done();
   // A unit of work has been done.
   void worked() { worked_ = true; }
   // Whether the call may begin another unit. The clock is read only once a unit is done.
@@ -111,6 +120,7 @@ class Slice {
   const platform::MonotonicClock& clock_;
   vocab::MonotonicTime started_;
   StopRequest stop_;
+  std::chrono::nanoseconds length_{slice_duration};
   bool worked_ = false;
 };
 

@@ -493,9 +493,10 @@ class PoolWalkPass : public ::testing::Test {
 };
 
 TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
-  // Each reading of the clock is 210 µs after the one before: one at the scan's start, one before
-  // each chunk and one before each slot in range. The chunk at slot 512 starts 1050 µs in.
-  world.clock.step_every_reading(210us);
+  // Each reading of the clock is 190 µs after the one before: one at the scan's start, one when
+  // its fixed reads are done, one before each chunk and one before each slot in range. The chunk
+  // at slot 512 starts 1140 µs in.
+  world.clock.step_every_reading(190us);
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   EXPECT_EQ(resume_slot(world.walk), 512u);
   EXPECT_EQ(flag_reads(), 1u);
@@ -513,7 +514,7 @@ TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
 }
 
 TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
-  world.clock.step_every_reading(251us);  // slot 300 would start 1004 µs in
+  world.clock.step_every_reading(201us);  // slot 300 would start 1005 µs in
   EXPECT_EQ(scan_and_take_handled(), ids_of({0}));
   EXPECT_EQ(resume_slot(world.walk), 300u);
 
@@ -531,6 +532,39 @@ TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
   EXPECT_EQ(resume_slot(world.walk), 0u);
 }
 
+// A slice is 1 ms from the call's start; once the call's fixed reads take more than half of
+// that, it is twice what they took, and never more than 3 ms.
+struct SliceLengthCase {
+  const char* what;
+  std::chrono::microseconds fixed_reads;
+  std::chrono::microseconds length;
+};
+void PrintTo(const SliceLengthCase& c, std::ostream* out) { *out << c.what; }
+
+class SliceLength : public ::testing::TestWithParam<SliceLengthCase> {};
+
+TEST_P(SliceLength, FollowsWhatTheFixedReadsTook) {
+  const SliceLengthCase& c = GetParam();
+  standin::ManualClock clock;
+  doors::Slice slice(clock, clock.now());
+  clock.advance(c.fixed_reads);
+  slice.fixed_reads_done();
+  slice.worked();
+  clock.advance(c.length - c.fixed_reads);
+  EXPECT_TRUE(slice.may_go_on());
+  clock.advance(1ns);
+  EXPECT_FALSE(slice.may_go_on());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SliceLength,
+                         ::testing::Values(SliceLengthCase{"instant_fixed_reads", 0us, 1000us},
+                                           SliceLengthCase{"half_the_slice", 500us, 1000us},
+                                           SliceLengthCase{"over_half_the_slice", 700us, 1400us},
+                                           SliceLengthCase{"half_the_longest", 1500us, 3000us},
+                                           SliceLengthCase{"beyond_half_the_longest", 2000us,
+                                                           3000us}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
 struct BudgetCase {
   const char* what;
   std::uint64_t step_ns;
@@ -542,8 +576,8 @@ void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.what; }
 
 class PoolWalkBudget : public PoolWalkPass, public ::testing::WithParamInterface<BudgetCase> {};
 
-// The readings of a pass's first call: the start, then (the flag words taken) chunk 0, slot 0,
-// chunk 256, slot 300, chunk 512, ...
+// The readings of a pass's first call: the start, the end of its fixed reads, then (the flag
+// words taken) chunk 0, slot 0, chunk 256, slot 300, chunk 512, ...
 TEST_P(PoolWalkBudget, IsTestedBeforeEachChunkAndEachSlotInRange) {
   const BudgetCase& c = GetParam();
   world.clock.step_every_reading(std::chrono::nanoseconds(c.step_ns));
@@ -557,10 +591,10 @@ TEST_P(PoolWalkBudget, IsTestedBeforeEachChunkAndEachSlotInRange) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoolWalkBudget,
     ::testing::Values(
-        BudgetCase{"exactly_the_slice_at_a_slot_goes_on", 250'000, {0, 300}, 512},
-        BudgetCase{"over_the_slice_at_a_slot_stops_there", 251'000, {0}, 300},
-        BudgetCase{"exactly_the_slice_at_a_chunk_goes_on", 200'000, {0, 300}, 600},
-        BudgetCase{"over_the_slice_at_a_chunk_stops_there", 201'000, {0, 300}, 512},
+        BudgetCase{"exactly_the_slice_at_a_slot_goes_on", 200'000, {0, 300}, 512},
+        BudgetCase{"over_the_slice_at_a_slot_stops_there", 201'000, {0}, 300},
+        BudgetCase{"exactly_the_slice_at_a_chunk_goes_on", 250'000, {0}, 300},
+        BudgetCase{"over_the_slice_at_a_chunk_stops_there", 251'000, {0}, 256},
         // The flag words are the call's unit of work: the slice may stop it after them.
         BudgetCase{
             "over_the_slice_after_the_flag_words_stops_before_the_first_chunk", 2'000'000, {}, 0},
@@ -590,7 +624,7 @@ TEST_F(PoolWalkPass, EveryCallMovesThePassOnHoweverLateTheClock) {
 // no game call from the rest of the pass: each call reads the flag words of the chunks it
 // walks as they are now.
 TEST_F(PoolWalkPass, ASlotFreedDuringThePassGetsNoGameCall) {
-  world.clock.step_every_reading(210us);
+  world.clock.step_every_reading(190us);
   ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   world.game.set_slot_flags(600, 0);
   world.clock.step_every_reading(0ns);
@@ -605,7 +639,7 @@ TEST_F(PoolWalkPass, ASlotFreedDuringThePassGetsNoGameCall) {
 // A model's hash is read again by every call: once the game has changed it, the rest of the
 // pass matches the new one.
 TEST_F(PoolWalkPass, AModelsHashIsReadAgainByEveryCall) {
-  world.clock.step_every_reading(210us);
+  world.clock.step_every_reading(190us);
   ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   world.game.set_model_info(1, unlisted_model);
   world.clock.step_every_reading(0ns);
@@ -625,7 +659,7 @@ class PoolWalkDescriptorChange : public PoolWalkPass,
                                  public ::testing::WithParamInterface<DescriptorChangeCase> {};
 
 TEST_P(PoolWalkDescriptorChange, BeginsANewPass) {
-  world.clock.step_every_reading(210us);
+  world.clock.step_every_reading(190us);
   ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   ASSERT_EQ(world.walk.pass.cursor(), 512u);
   world.game.override_pool_descriptor(GetParam().change);

@@ -65,8 +65,9 @@ TEST_F(SteadyScan, AScanWithBlockReadsAllocatesNothingOnceTheBlocksHaveRoom) {
 }
 
 TEST_F(SteadyScan, PassesCutByTheTimeBudgetAndResumedAllocateNothing) {
-  // The first scan of a pass takes the flag words, each one after gets through one chunk.
-  world.clock.step_every_reading(std::chrono::microseconds(1001));
+  // Each reading of the clock is later than the longest slice: the first scan of a pass takes
+  // the flag words, each one after gets through one chunk.
+  world.clock.step_every_reading(std::chrono::microseconds(3001));
   std::vector<std::uint64_t> cursors;
   for (int n = 0; n < 5; ++n) {
     counted_scan();

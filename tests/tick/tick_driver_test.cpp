@@ -522,8 +522,9 @@ TEST_F(TickDriver, EveryScanOfAPassCountsForTheSlowScanRule) {
                        "scan is too slow; plugin disabled for this session"}));
 }
 
-// The plug-in's own scan over the stand-in game, whose clock moves 600 µs at every reading: the
-// interval tick's slice ends once the flag words are taken, the next tick handles the first
+// The plug-in's own scan over the stand-in game, whose clock moves 1100 µs at every reading, so
+// that even the longest slice is spent at the first reading after a unit of work: the interval
+// tick's slice ends once the flag words are taken, the next tick handles the first
 // door, and the one after it the second. Both stuck doors are attempted again retry_secs after
 // their first attempt, by the plug-in clock.
 TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
@@ -532,7 +533,7 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
   now.retry_secs = 3.0;
   use_settings(now);
   place_stuck_doors({0u, 40u});
-  clock_.step_every_reading(std::chrono::microseconds(600));
+  clock_.step_every_reading(std::chrono::microseconds(1100));
   const PoolScan pool_scan;
   std::vector<std::pair<double, std::string>> attempts;
   for (int quarter = 0; quarter < 20; ++quarter) {
