@@ -28,7 +28,10 @@ constexpr std::uint32_t people_models = 12;
 // A slot's reads at most: its chunk's flag words as they are now, its model record, its model
 // info, and for a door its door component and lock object.
 constexpr std::int64_t slot_reads = 5;
-constexpr std::uint64_t most_calls_per_pass = 10;
+// Half a second of frames at 60 a second. How many calls a pass takes depends on where the heap
+// put the entities' model records, 2 to 13 here; with a slice of 1 ms whatever the fixed reads
+// took, a pass at 100 us a read took over 200.
+constexpr std::uint64_t most_calls_per_pass = 30;
 constexpr int passes = 3;
 
 // The slots of the doors, spread evenly among the entities.
