@@ -88,10 +88,10 @@ struct PoolWalkState {
 // under Wine 8 every guarded read is a round trip to the wineserver and a whole pass would cost
 // many milliseconds in one frame. A slice is 1 ms, or, when the gate, the focus object and the
 // descriptor alone take more than half of that, twice what they took, and at most 3 ms: the walk
-// always gets as long as they took. On a busy machine a round trip under Wine 8 costs 100 us and
-// more, and then those seven reads fill a millisecond by themselves: with a slice of 1 ms every
-// call would pay them for one slot's progress, and a pass over a crowded place would run on at
-// every frame for seconds.
+// gets as long as they took, up to that bound. On a busy machine a round trip under Wine 8 costs
+// 100 us and more, and then those seven reads fill a millisecond by themselves: with a 1 ms slice
+// every call would pay them for one slot's progress, and a pass over a crowded place would run on
+// at every frame for seconds.
 inline constexpr std::chrono::microseconds slice_duration{1000};
 inline constexpr std::chrono::microseconds longest_slice_duration{3000};
 
