@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "game/block_reader.hpp"
@@ -47,8 +48,11 @@ void timed_scan(PluginState& state, const game::GameBinding& binding,
                 const TickEnvironment& environment, doors::Slice& slice, game::BlockReader& reads) {
   const vocab::MonotonicTime started = environment.clock.now();
   environment.scan.scan_doors(state, binding, slice, {reads, environment.memory.regions});
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-      vocab::elapsed_between(started, environment.clock.now()));
+  // A clock that went back during the scan measured no length of it: no slow scan.
+  const std::optional<std::chrono::nanoseconds> elapsed =
+      vocab::elapsed_forward(started, environment.clock.now());
+  if (!elapsed) return;
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*elapsed);
   if (took <= scan_budget) return;
 
   ++state.slow_scan_count;

@@ -68,7 +68,7 @@ class TimedScan final : public DoorScan {
 
   mutable int scans = 0;
   mutable std::uint64_t last_image_base = 0;
-  mutable std::deque<std::uint64_t> durations_ns;
+  mutable std::deque<std::int64_t> durations_ns;
   mutable std::deque<std::uint64_t> cursors;
 
  private:
@@ -379,7 +379,7 @@ TEST_F(TickDriver, TheWaitingLineComesOnlyOnIntervalTicks) {
 
 struct SlowScanCase {
   const char* what;
-  std::uint64_t duration_ns;
+  std::int64_t duration_ns;
   bool slow;
 };
 
@@ -400,7 +400,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TickDriverScanTime,
                          ::testing::Values(SlowScanCase{"ms_15_9", 15'900'000, false},
                                            SlowScanCase{"ms_15_999999", 15'999'999, false},
                                            SlowScanCase{"ms_16_0", 16'000'000, true},
-                                           SlowScanCase{"s_2", 2'000'000'000, true}),
+                                           SlowScanCase{"s_2", 2'000'000'000, true},
+                                           // A clock that goes back measures no scan's length.
+                                           SlowScanCase{"clock_back_1_h", -3'600'000'000'000,
+                                                        false}),
                          [](const auto& test) { return std::string(test.param.what); });
 
 // The third slow scan switches the state off: it scans no more and logs nothing more, whatever
