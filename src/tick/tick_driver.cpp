@@ -127,9 +127,11 @@ void run_tick(PluginState& state, vocab::Seconds host_step, const TickEnvironmen
 
   if (std::holds_alternative<Inactive>(state.phase)) return;
   if (Locating* locating = std::get_if<Locating>(&state.phase)) {
+    // Binding reads only pages that the regions call readable, as the scan's reads do.
+    const game::PageCheckedReader checked(environment.memory.reader, environment.memory.regions);
     game::BindingStep binding =
         game::continue_binding(locating->search, environment.target_image, environment.clock,
-                               environment.memory, environment.builds);
+                               {checked, environment.memory.regions}, environment.builds);
     switch (binding.outcome) {
       case game::BindingStep::Outcome::searching:
         return;

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "door_world.hpp"
+#include "game/block_reader.hpp"
+#include "standin/game_layout.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -153,9 +155,17 @@ TEST(ReadCount, AnAttemptMakesTheCallReadTheDoorsObjectsAgain) {
     world.memory.forget_requests();
     world.handle(slot, reads);
   };
+  // An object that the heap put across the end of an aligned block is read alone every time.
+  const auto reads_again_when_left_alone = [](std::uint64_t object, std::uint64_t size) {
+    return object / game::read_block_bytes == (object + size - 1) / game::read_block_bytes ? 0 : 1;
+  };
   handle_twice(open);
-  EXPECT_EQ(requests_touching(world.game.door_component_address(open)), 0);
-  EXPECT_EQ(requests_touching(world.game.lock_object_address(open)), 0);
+  EXPECT_EQ(requests_touching(world.game.door_component_address(open)),
+            reads_again_when_left_alone(world.game.door_component_address(open),
+                                        standin::game_layout::objects.door_component.size));
+  EXPECT_EQ(requests_touching(world.game.lock_object_address(open)),
+            reads_again_when_left_alone(world.game.lock_object_address(open),
+                                        standin::game_layout::objects.lock_object.size));
 
   handle_twice(shut);
   ASSERT_EQ(world.game.open_requests(shut), 1);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/builds/known_builds.hpp"
+#include "game/test_pages.hpp"
 #include "game/world_gate.hpp"
 #include "host/log_format.hpp"
 #include "standin/host_os.hpp"
@@ -613,6 +614,23 @@ TEST_F(TickDriver, AFailedBindingEndsAllWorkForTheState) {
             (std::vector<std::string>{"module at " + host::hex(game_.image_base()) +
                                       " is not the expected build (need SizeOfImage 184995840 and "
                                       "TimeDateStamp 0x6af783d4); plugin stays inactive"}));
+}
+
+// A base from the host that lies on a guard page: binding reads nothing there, so the page keeps
+// its guard (the system's copy would disarm it on Windows and under Wine 10), and the module
+// there is not the expected build.
+TEST_F(TickDriver, BindingReadsNoHeaderOnAGuardPage) {
+  if (!testing::guard_page_behaviour().made) GTEST_SKIP() << testing::no_guard_pages;
+  game::fakes::TestPages pages(1);
+  pages.commit(0);
+  pages.protect(0, standin::PageAccess::guarded);
+  ask_host_ = [&pages] { return std::optional<host::TargetImageAnswer>({0, pages.address(0)}); };
+  interval_tick();
+  EXPECT_TRUE(std::holds_alternative<Inactive>(state().phase));
+  EXPECT_EQ(standin::page_guard_armed(pages.bytes(0)), true);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_TRUE(messages().front().starts_with("module at " + host::hex(pages.address(0)) +
+                                             " is not the expected build"));
 }
 
 TEST(GateValuesText, NamesAbsentAndPresentValues) {

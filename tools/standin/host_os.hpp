@@ -35,8 +35,10 @@ void unload_library(void* handle);
 // The file-name suffix of a loadable library: ".dll" or ".so".
 [[nodiscard]] const char* library_suffix();
 
-// What a page of memory may be used for.
-enum class PageAccess { none, read, read_write, read_execute };
+// What a page of memory may be used for. A guarded page is read and written, but its first touch
+// faults once and disarms the guard, as a thread's stack grows through its guard page: Windows
+// alone has such pages (PAGE_GUARD).
+enum class PageAccess { none, read, read_write, read_execute, guarded };
 
 // The size of a page of memory: 4096.
 [[nodiscard]] std::size_t memory_page_size();
@@ -48,8 +50,12 @@ enum class PageAccess { none, read, read_write, read_execute };
 [[nodiscard]] void* reserve_memory(std::size_t size, void* at = nullptr);
 // Commits whole pages of a reservation with the given access; their contents start as zeros.
 [[nodiscard]] bool commit_memory(void* address, std::size_t size, PageAccess access);
-// Changes the access of committed pages (executable code, pages that cannot be read).
+// Changes the access of committed pages (executable code, pages that cannot be read). False
+// where the system has no pages of that access (guarded pages natively).
 [[nodiscard]] bool protect_memory(void* address, std::size_t size, PageAccess access);
+// Whether the page at `address` still has its guard (VirtualQuery's PAGE_GUARD); none where the
+// system has no guarded pages.
+[[nodiscard]] std::optional<bool> page_guard_armed(const void* address);
 // Gives a reservation back, with everything committed in it.
 void release_memory(void* base, std::size_t size);
 

@@ -62,6 +62,8 @@ int protection_of(PageAccess access) {
       return PROT_READ | PROT_WRITE;
     case PageAccess::read_execute:
       return PROT_READ | PROT_EXEC;
+    case PageAccess::guarded:
+      break;
   }
   return PROT_NONE;
 }
@@ -93,8 +95,12 @@ bool commit_memory(void* address, std::size_t size, PageAccess access) {
 }
 
 bool protect_memory(void* address, std::size_t size, PageAccess access) {
+  // No page here faults once and then lets itself be touched.
+  if (access == PageAccess::guarded) return false;
   return mprotect(address, size, protection_of(access)) == 0;
 }
+
+std::optional<bool> page_guard_armed(const void*) { return std::nullopt; }
 
 void release_memory(void* base, std::size_t size) { munmap(base, size); }
 

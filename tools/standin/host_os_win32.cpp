@@ -139,6 +139,8 @@ DWORD protection_of(PageAccess access) {
       return PAGE_READWRITE;
     case PageAccess::read_execute:
       return PAGE_EXECUTE_READ;
+    case PageAccess::guarded:
+      return PAGE_READWRITE | PAGE_GUARD;
   }
   return PAGE_NOACCESS;
 }
@@ -167,6 +169,12 @@ bool protect_memory(void* address, std::size_t size, PageAccess access) {
 }
 
 void release_memory(void* base, std::size_t) { VirtualFree(base, 0, MEM_RELEASE); }
+
+std::optional<bool> page_guard_armed(const void* address) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(address, &info, sizeof info) == 0) return std::nullopt;
+  return info.State == MEM_COMMIT && (info.Protect & PAGE_GUARD) != 0;
+}
 
 std::string system_name() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

@@ -425,7 +425,8 @@ void StandInGame::write_entity(std::uint32_t slot) {
   const Entity& entity = *found->second;
   put(element, objects_.entity.first_word,
       entity.spec.first_word.value_or(address_value(&live_object_header)));
-  put(element, objects_.entity.model_record, entity.model_record.address());
+  put(element, objects_.entity.model_record,
+      entity.spec.model_record_field.value_or(entity.model_record.address()));
   put(element, objects_.entity.position, entity.spec.position);
   put(element, objects_.entity.door_component_id,
       entity.door ? entity.door->component_id : entity.spec.door_component_id);

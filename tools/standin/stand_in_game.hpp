@@ -109,6 +109,8 @@ struct EntitySpec {
   std::optional<std::uint64_t> first_word{};
   // Without a model record the entity's model-record field holds 0.
   bool has_model_record = true;
+  // The value of the entity's model-record field in place of its model record's address.
+  std::optional<std::uint64_t> model_record_field{};
 };
 
 // The shape of the object pool; the stand-in allocates `count` elements of `elem` bytes and
