@@ -21,6 +21,7 @@ enum class MessageId {
   tick_registered,
   shutdown,
   tick_outlasted_shutdown,
+  tick_outlasted_shutdown_not_kept_loaded,
   internal_panic,
   ini_not_found,
   config_file,
@@ -106,13 +107,26 @@ inline constexpr Message messages[] = {
      .remedy = "nothing"},
     {.id = MessageId::tick_outlasted_shutdown,
      .level = LogLevel::warn,
-     .text = "a tick was still running {} ms after shutdown began; not waiting longer",
+     .text = "a tick was still running {} ms after shutdown began; not waiting longer, and the "
+             "plugin stays loaded until the game exits",
      .meaning = "the host shut the plug-in down while a scan was inside one of the game's "
                 "functions for longer than the plug-in waits; shutdown went on so as not to "
-                "stall the game, and the scan calls the game no more",
+                "stall the game, the scan calls the game no more, and the plug-in keeps itself "
+                "loaded so that the scan returns safely even if the host unloads it; "
+                "`ravelhatch.dll` stays in use until the game exits",
      .cause = "a game function that took very long, or a very busy machine",
-     .remedy = "nothing; if the game crashes right after this line, report it with the lines "
-               "before it"},
+     .remedy = "nothing; loading the plug-in again works as before; to replace "
+               "`ravelhatch.dll`, exit the game first; if the game crashes right after this "
+               "line, report it with the lines before it"},
+    {.id = MessageId::tick_outlasted_shutdown_not_kept_loaded,
+     .level = LogLevel::error,
+     .text = "a tick was still running {} ms after shutdown began; not waiting longer, and the "
+             "plugin could not keep itself loaded",
+     .meaning = "as the line before, but the system refused to keep the plug-in loaded: if the "
+                "host unloads it now, the scan returns into code that is gone and the game "
+                "crashes",
+     .cause = "the system refused the plug-in's request; not seen on Windows or Wine",
+     .remedy = "report it with the lines before it"},
     {.id = MessageId::internal_panic,
      .level = LogLevel::error,
      .text = "internal panic; plugin disabled for this session",

@@ -114,6 +114,18 @@ bool wait_for_tick_elsewhere() {
   });
 }
 
+// A tick elsewhere outlasted shutdown's wait, and the host may unload the library once shutdown
+// has returned: the library is kept loaded, so that the tick returns from the game into code and
+// state that are still there (unloading would also run the static destructors). It calls the
+// game no more, and logs nothing once `host_api` is cleared.
+void keep_loaded_for_the_tick_elsewhere() {
+  if (platform::keep_own_module_loaded()) {
+    log<MessageId::tick_outlasted_shutdown>(decimal(shutdown_wait.count()));
+  } else {
+    log<MessageId::tick_outlasted_shutdown_not_kept_loaded>(decimal(shutdown_wait.count()));
+  }
+}
+
 }  // namespace
 
 host::HostStatus plugin_init(const host::HostApi* host, host::PluginInfo* info) {
@@ -158,12 +170,12 @@ host::HostStatus plugin_init(const host::HostApi* host, host::PluginInfo* info) 
 }
 
 // After it returns, nothing of the plug-in calls the game or the host again, unless a tick on
-// another thread outlasted the wait; that tick then calls the game no more either.
+// another thread outlasted the wait; that tick then calls the game no more either, and the
+// library stays loaded for it. A shutdown that waited for no tick, or saw it leave within the
+// bound, keeps nothing loaded: the host may unload the library.
 void plugin_shutdown(const host::HostApi* host) {
   stopped.store(true);
-  if (!wait_for_tick_elsewhere()) {
-    log<MessageId::tick_outlasted_shutdown>(decimal(shutdown_wait.count()));
-  }
+  if (!wait_for_tick_elsewhere()) keep_loaded_for_the_tick_elsewhere();
   if (host == nullptr) return;
   withdraw_registration(*host);
   log<MessageId::shutdown>();

@@ -17,6 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/line.hpp"
+#include "host/log.hpp"
+#include "standin/host_os.hpp"
+#include "standin/temp_folder.hpp"
 #include "support/eventually.hpp"
 #include "support/held_on_another_thread.hpp"
 #include "support/scanning_plugin.hpp"
@@ -28,8 +32,8 @@ using namespace std::chrono_literals;
 using game::GameFunction;
 using game::GameFunctions;
 
-const std::string warning_line =
-    "[ravelhatch] a tick was still running 250 ms after shutdown began; not waiting longer";
+const std::string warning_line = std::string(host::line_prefix) +
+                                 host::line<host::MessageId::tick_outlasted_shutdown>("250").text;
 const std::string shutdown_line = "[ravelhatch] shutdown";
 const std::string too_slow_line = "[ravelhatch] scan is too slow; plugin disabled for this session";
 
@@ -116,11 +120,18 @@ TEST_F(ShutdownDuringATick, ShutdownWaitsForATickInsideTheGameOnAnotherThread) {
   const std::vector<std::string> texts = host().texts();
   EXPECT_EQ(texts.back(), shutdown_line);
   EXPECT_EQ(count_of(texts, warning_line), 0);
+
+  // A shutdown that saw the tick leave keeps nothing loaded: the host can unload the library.
+  const std::string library = standin::utf8_of(rig_.library);
+  ASSERT_TRUE(standin::library_is_loaded(library));
+  rig_.plugin.unload();
+  EXPECT_FALSE(standin::library_is_loaded(library));
 }
 
 // The bound on the plug-in's clock: still waiting a nanosecond before 250 ms, given up at 250 ms
-// with one warning before the shutdown line. The tick, let out of the game afterwards, calls
-// neither the game nor the host again.
+// with one warning before the shutdown line. The host then unloads the library, as it may once
+// shutdown has returned: the library stays loaded, so that the tick, let out of the game
+// afterwards, returns into it, and it calls neither the game nor the host again.
 TEST_F(ShutdownDuringATick, PastItsBoundShutdownWarnsOnceAndReturns) {
   freeze_clock();
   ASSERT_EQ(host().init(), 0);
@@ -140,6 +151,9 @@ TEST_F(ShutdownDuringATick, PastItsBoundShutdownWarnsOnceAndReturns) {
   EXPECT_EQ(texts.back(), shutdown_line);
   EXPECT_EQ(count_of(texts, warning_line), 1);
 
+  rig_.plugin.unload();
+  EXPECT_TRUE(standin::library_is_loaded(standin::utf8_of(rig_.library)))
+      << "the library was unloaded while a tick was inside the game";
   tick.reset();
   EXPECT_EQ(game().calls().size(), calls) << "the game was called after shutdown returned";
   EXPECT_EQ(host().service_calls(), services) << "the host was called after shutdown returned";

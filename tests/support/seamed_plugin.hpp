@@ -28,7 +28,9 @@ class SeamedPlugin {
     }
     on_tick_body_(&run_hook, this);
   }
-  ~SeamedPlugin() { on_tick_body_(nullptr, nullptr); }
+  ~SeamedPlugin() {
+    if (!unloaded_) on_tick_body_(nullptr, nullptr);
+  }
   SeamedPlugin(const SeamedPlugin&) = delete;
   SeamedPlugin& operator=(const SeamedPlugin&) = delete;
 
@@ -42,6 +44,13 @@ class SeamedPlugin {
   }
   // How many times the plug-in has read the clock that set_clock set.
   [[nodiscard]] std::uint64_t clock_readings() const { return clock_readings_(); }
+  // Takes the hook away and unloads the library, as a host may once shutdown has returned
+  // (StandInHost::unload); the seams may not be used afterwards.
+  void unload() {
+    on_tick_body_(nullptr, nullptr);
+    unloaded_ = true;
+    host.unload();
+  }
 
   standin::StandInHost host;
 
@@ -57,6 +66,7 @@ class SeamedPlugin {
   ravelhatch_test_clock_readings_fn clock_readings_ = nullptr;
   std::function<bool()> hook_;
   std::atomic<int> tick_bodies_{0};
+  bool unloaded_ = false;
 };
 
 }  // namespace ravelhatch::testing

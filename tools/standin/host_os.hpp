@@ -22,6 +22,9 @@ using LoadedLibrary = vocab::Result<void*>;
 // Loads the library at `utf8_path` (LoadLibraryW, dlopen).
 [[nodiscard]] LoadedLibrary load_library(const std::string& utf8_path);
 void unload_library(void* handle);
+// Whether the library at `utf8_path` is loaded in the process now, found by its path without
+// loading it or changing its reference count.
+[[nodiscard]] bool library_is_loaded(const std::string& utf8_path);
 
 // The address of an export by name, or null.
 [[nodiscard]] void* find_export(void* handle, const char* name);

@@ -33,6 +33,14 @@ LoadedLibrary load_library(const std::string& utf8_path) {
 
 void unload_library(void* handle) { dlclose(handle); }
 
+bool library_is_loaded(const std::string& utf8_path) {
+  // RTLD_NOLOAD loads nothing; the reference it takes on a loaded library is given back.
+  void* handle = dlopen(utf8_path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
 void* find_export(void* handle, const char* name) { return dlsym(handle, name); }
 
 void* find_export_by_ordinal(void*, std::uint16_t) { return nullptr; }

@@ -107,6 +107,12 @@ LoadedLibrary load_library(const std::string& utf8_path) {
 
 void unload_library(void* handle) { FreeLibrary(reinterpret_cast<HMODULE>(handle)); }
 
+bool library_is_loaded(const std::string& utf8_path) {
+  HMODULE module = nullptr;
+  return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, widen(utf8_path).c_str(),
+                            &module) != FALSE;
+}
+
 void* find_export(void* handle, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), name));
 }
