@@ -39,7 +39,7 @@ BindingStep bind_at(std::uint64_t base, GameMemory memory, KnownBuilds builds) {
     return inactive;
   }
   host::log<host::MessageId::verified_game_build>(host::hex(base));
-  return {BindingStep::Outcome::bound, GameBinding{base, verification.value()}};
+  return {BindingStep::Outcome::bound, GameBinding{verification.value()}};
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ using TargetImageQuery = std::function<std::optional<host::TargetImageAnswer>()>
 // functions carry the record of the build that was found, which every later reader of the game
 // takes its facts from.
 struct GameBinding {
-  std::uint64_t image_base;
   BoundFunctions functions;
 
+  [[nodiscard]] std::uint64_t image_base() const { return functions.image_base(); }
   [[nodiscard]] const GameBuild& build() const { return functions.build(); }
 };
 

@@ -13,7 +13,7 @@ bool may_hold_image(const platform::MemoryRegion& region) {
 
 bool first_function_executable(std::uint64_t base, const GameBuild& build,
                                const RegionQuery& regions) {
-  const GameFunctionRow& first = build.row(game_functions.front().function);
+  const GameFunctionRow& first = build.row(game_functions.front());
   return range_executable(base + first.rva, first.expected_bytes.size(), regions);
 }
 

@@ -65,7 +65,7 @@ TEST_F(Binding, FindsVerifiesAndBindsTheStandInImage) {
   const std::optional<GameBinding> binding = bind(host);
   ASSERT_TRUE(binding.has_value()) << ::testing::PrintToString(log.texts());
   const std::uint64_t base = game.image_base();
-  EXPECT_EQ(binding->image_base, base);
+  EXPECT_EQ(binding->image_base(), base);
   EXPECT_EQ(binding->functions, BoundFunctions(supported_build, base));
   EXPECT_EQ(log.lines(), (Lines{{info, ready_line(base)}}));
   EXPECT_GT(regions.queries, 0);
@@ -77,7 +77,7 @@ TEST_F(Binding, TakesTheBaseTheHostNamesWithoutAScan) {
   Host host{TargetImageAnswer{0, game.image_base()}};
   const std::optional<GameBinding> binding = bind(host);
   ASSERT_TRUE(binding.has_value());
-  EXPECT_EQ(binding->image_base, game.image_base());
+  EXPECT_EQ(binding->image_base(), game.image_base());
   EXPECT_EQ(host.asked, 1);
   // No walk: one region query per function row, whose page must be executable.
   EXPECT_EQ(regions.queries, static_cast<int>(game_functions.size()));
@@ -123,7 +123,7 @@ TEST_F(Binding, TheScanBindsTheRealImageAboveACopyThatCannotBeExecuted) {
   Host host;
   const std::optional<GameBinding> binding = bind(host);
   ASSERT_TRUE(binding.has_value()) << ::testing::PrintToString(log.texts());
-  EXPECT_EQ(binding->image_base, higher.base());
+  EXPECT_EQ(binding->image_base(), higher.base());
 }
 
 // The scan runs in steps: with a clock that moves 1 ms at every reading a step ends after ten
@@ -143,7 +143,7 @@ TEST_F(Binding, ScanStepsReportSearchingUntilTheImageIsFound) {
     if (step.outcome == BindingStep::Outcome::searching) ++searching;
   }
   ASSERT_EQ(step.outcome, BindingStep::Outcome::bound);
-  EXPECT_EQ(step.binding->image_base, game.image_base());
+  EXPECT_EQ(step.binding->image_base(), game.image_base());
   EXPECT_EQ(searching, static_cast<int>(regions_below.regions_before_image()));
   EXPECT_EQ(host.asked, 1);
   // The warning once, the ready line once.
@@ -165,7 +165,7 @@ TEST_F(Binding, ScansWhenTheHostHasNoBase) {
     Host host{c.answer};
     const std::optional<GameBinding> binding = bind(host);
     ASSERT_TRUE(binding.has_value()) << c.status;
-    EXPECT_EQ(binding->image_base, game.image_base());
+    EXPECT_EQ(binding->image_base(), game.image_base());
     EXPECT_EQ(case_log.lines(), (Lines{{warn, prefix + "host target_image returned status " +
                                                   c.status + "; scanning for the image"},
                                        {info, ready_line(game.image_base())}}));

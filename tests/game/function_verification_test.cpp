@@ -56,7 +56,7 @@ void give_page(FakeRegions& regions, GameFunction function, bool committed, bool
 
 // A failed expectation shows the failure in the words of the error line.
 void PrintTo(const FunctionFailure& failure, std::ostream* out) {
-  *out << (failure.function == nullptr ? "no function" : describe(failure));
+  *out << (failure.function == GameFunction{} ? "no function" : describe(failure));
 }
 
 namespace {
@@ -77,13 +77,12 @@ void change_last_byte(FakeMemory& memory, GameFunction function) {
   memory.put(last, {static_cast<std::uint8_t>(row.expected_bytes.back() ^ 0x01)});
 }
 
-TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
+TEST(FunctionVerification, BindsTheFunctionsOfTheBuildAtTheBase) {
   const FakeMemory memory = supported_functions();
   const FunctionVerification verified = verify_game_functions(base, {memory, executable_rows()});
   ASSERT_TRUE(verified.has_value()) << describe(verified.error());
-  EXPECT_EQ(verified->addresses(),
-            (BoundFunctions::Addresses{base + 0x4FBBE70, base + 0x1360120, base + 0x3AE8940,
-                                       base + 0x5E8200, base + 0x3AE9520, base + 0x4E929D0}));
+  EXPECT_EQ(verified->image_base(), base);
+  EXPECT_EQ(&verified->build(), &supported_build);
 }
 
 TEST(FunctionVerification, ComparesACopyOfEveryRowNeverTheMemoryItself) {

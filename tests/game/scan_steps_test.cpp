@@ -109,7 +109,7 @@ TEST(ImageScanSteps, ACrowdedAddressSpaceIsScannedInStepsUntilTheImageIsBound) {
   const double total_ms = milliseconds(started, clock.now());
 
   ASSERT_EQ(step.outcome, BindingStep::Outcome::bound) << ::testing::PrintToString(log.texts());
-  EXPECT_EQ(step.binding->image_base, game.image_base());
+  EXPECT_EQ(step.binding->image_base(), game.image_base());
   std::cout << "scan figures: " << count << " extra allocations (" << below
             << " below the image): longest step " << longest_ms << " ms, " << steps
             << " steps to bind, " << total_ms << " ms in all\n";

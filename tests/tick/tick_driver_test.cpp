@@ -50,7 +50,7 @@ class TimedScan final : public DoorScan {
   explicit TimedScan(ManualClock& clock) : clock_(clock) {}
   void scan_doors(PluginState& state, const game::GameBinding& binding, doors::Slice& /*slice*/,
                   game::CallMemory /*memory*/) const override {
-    last_image_base = binding.image_base;
+    last_image_base = binding.image_base();
     ++scans;
     if (!durations_ns.empty()) {
       clock_.advance(std::chrono::nanoseconds(durations_ns.front()));
