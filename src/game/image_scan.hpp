@@ -30,8 +30,9 @@ struct ImageScanCursor {
 struct ImageScanStep {
   enum class Outcome { found, not_found, paused };
   Outcome outcome;
-  // The image's base when found.
+  // When found: the image's base, and the build whose header it has.
   std::uint64_t image_base = 0;
+  const GameBuild* build = nullptr;
 };
 
 // A region may hold the image when it is committed and readable, starts its allocation, is at

@@ -115,6 +115,39 @@ TEST_F(Binding, ACopyOfTheImageThatCannotBeExecutedIsRefused) {
   EXPECT_TRUE(game.calls().empty());
 }
 
+// The own process's memory, with the reads that begin at `base` counted.
+class ReadsAt final : public MemoryReader {
+ public:
+  explicit ReadsAt(std::uint64_t base) : base_(base) {}
+  bool copy(std::uint64_t address, void* destination, std::size_t count,
+            std::size_t& copied) const override {
+    if (address == base_) ++reads;
+    return process_reader().copy(address, destination, count, copied);
+  }
+  mutable int reads = 0;
+
+ private:
+  std::uint64_t base_;
+};
+
+// Found by the scan or named by the host, the image's header page is read once: binding
+// verifies the build that the scan's header check chose.
+TEST_F(Binding, ReadsTheHeaderPageOnce) {
+  struct Case {
+    const char* what;
+    std::optional<TargetImageAnswer> answer;
+  } cases[] = {
+      {"found by the scan", std::nullopt},
+      {"named by the host", TargetImageAnswer{0, game.image_base()}},
+  };
+  for (const Case& c : cases) {
+    const ReadsAt header(game.image_base());
+    Host host{c.answer};
+    ASSERT_TRUE(standin::bind_game_image(host.query(), {header, regions}).has_value()) << c.what;
+    EXPECT_EQ(header.reads, 1) << c.what;
+  }
+}
+
 TEST_F(Binding, TheScanBindsTheRealImageAboveACopyThatCannotBeExecuted) {
   standin::StandInImage& other = game.add_image();
   standin::StandInImage& lower = other.base() < game.image_base() ? other : game.image();

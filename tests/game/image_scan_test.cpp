@@ -278,6 +278,7 @@ TEST(ImageScan, AStepEndsWhenItsTimeIsUpAndTheNextGoesOnWhereItStopped) {
     if (result.outcome != ImageScanStep::Outcome::paused) {
       EXPECT_EQ(result.outcome, ImageScanStep::Outcome::found);
       EXPECT_EQ(result.image_base, image);
+      EXPECT_EQ(result.build, &supported_build);
       break;
     }
     stops.push_back(cursor.next_region);
