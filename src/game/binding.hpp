@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "game/bound_functions.hpp"
-#include "game/builds/known_builds.hpp"
 #include "game/game_memory.hpp"
 #include "game/image_scan.hpp"
 #include "host/host_record.hpp"
@@ -59,6 +58,6 @@ struct BindingStep {
 // build's SizeOfImage and TimeDateStamp as the ones needed.
 [[nodiscard]] BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_host,
                                            const platform::MonotonicClock& clock, GameMemory memory,
-                                           KnownBuilds builds = known_builds);
+                                           KnownBuilds builds);
 
 }  // namespace ravelhatch::game

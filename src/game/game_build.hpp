@@ -176,6 +176,9 @@ struct GameBuild {
   }
 };
 
+// Builds the header check chooses among, in the order it tries them.
+using KnownBuilds = std::span<const GameBuild* const>;
+
 // The room the plug-in keeps for a copy of one door component and of one lock object; a build's
 // objects must fit in it.
 inline constexpr std::size_t door_component_capacity = 0x100;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "game/builds/known_builds.hpp"
+#include "game/game_build.hpp"
 #include "game/game_memory.hpp"
 #include "platform/platform.hpp"
 
@@ -45,6 +45,6 @@ struct ImageScanStep {
 [[nodiscard]] ImageScanStep continue_image_scan(ImageScanCursor& cursor,
                                                 const platform::MonotonicClock& clock,
                                                 std::chrono::nanoseconds budget, GameMemory memory,
-                                                KnownBuilds builds = known_builds);
+                                                KnownBuilds builds);
 
 }  // namespace ravelhatch::game

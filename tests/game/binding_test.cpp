@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/builds/known_builds.hpp"
 #include "host/log_format.hpp"
 #include "memory_fakes.hpp"
 #include "standin/binding_at_once.hpp"
@@ -172,7 +173,8 @@ TEST_F(Binding, ScanStepsReportSearchingUntilTheImageIsFound) {
   int searching = 0;
   BindingStep step{BindingStep::Outcome::searching, std::nullopt};
   while (step.outcome == BindingStep::Outcome::searching && searching < 100'000) {
-    step = continue_binding(search, host.query(), clock, {process_reader(), regions_below});
+    step = continue_binding(search, host.query(), clock, {process_reader(), regions_below},
+                            known_builds);
     if (step.outcome == BindingStep::Outcome::searching) ++searching;
   }
   ASSERT_EQ(step.outcome, BindingStep::Outcome::bound);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/binding.hpp"
+#include "game/builds/known_builds.hpp"
 #include "platform/platform.hpp"
 #include "standin/host_os.hpp"
 #include "standin/stand_in_game.hpp"
@@ -102,7 +103,8 @@ TEST(ImageScanSteps, ACrowdedAddressSpaceIsScannedInStepsUntilTheImageIsBound) {
   BindingStep step{BindingStep::Outcome::searching, std::nullopt};
   while (step.outcome == BindingStep::Outcome::searching) {
     const vocab::MonotonicTime step_started = clock.now();
-    step = continue_binding(search, TargetImageQuery{}, clock, game::process_memory());
+    step =
+        continue_binding(search, TargetImageQuery{}, clock, game::process_memory(), known_builds);
     longest_ms = std::max(longest_ms, milliseconds(step_started, clock.now()));
     ++steps;
   }

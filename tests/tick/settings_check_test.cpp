@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/settings_file.hpp"
+#include "game/builds/known_builds.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "standin/temp_folder.hpp"
