@@ -104,14 +104,16 @@ constexpr std::chrono::milliseconds shutdown_wait{250};
 
 // Waits, after `stopped` was set, until no tick runs on another thread, or until the bound has
 // passed; a tick on the calling thread (shutdown from inside it) is not waited for. True when no
-// tick runs elsewhere any more. The clock is read only while a tick runs.
+// tick runs elsewhere any more. The clock is read only while a tick runs; one that went back
+// measured nothing, and the wait ends as if the bound had passed rather than wait without one.
 bool wait_for_tick_elsewhere() {
   const platform::MonotonicClock& clock = runtime().clock;
   std::optional<vocab::MonotonicTime> began;
   return state_cell.wait_while_held_elsewhere([&clock, &began] {
     const vocab::MonotonicTime now = clock.now();
     if (!began) began = now;
-    return vocab::elapsed_between(*began, now) >= shutdown_wait;
+    const std::optional<std::chrono::nanoseconds> waited = vocab::elapsed_forward(*began, now);
+    return !waited || *waited >= shutdown_wait;
   });
 }
 

@@ -32,7 +32,11 @@ constexpr std::uint32_t slow_scans_allowed = 3;
 // The lines about the world gate show the values the gate was just judged by.
 void report_waiting(PluginState& state, const std::optional<game::GateValues>& gate,
                     vocab::MonotonicTime now) {
-  if (vocab::elapsed_between(state.last_wait_message_at, now) < wait_message_spacing) return;
+  // A clock that went back since the last line measured nothing: the line comes now, and the
+  // spacing counts from it, so that no jump of the clock silences it for longer.
+  const std::optional<std::chrono::nanoseconds> since =
+      vocab::elapsed_forward(state.last_wait_message_at, now);
+  if (since && *since < wait_message_spacing) return;
   state.last_wait_message_at = now;
   host::log<MessageId::waiting_for_world>(game::gate_values_text(gate));
 }
@@ -79,8 +83,10 @@ void run_bound(PluginState& state, const game::GameBinding& binding,
     report_waiting(state, gate, now);
     return;
   }
-  if (!state.world_ready_since) state.world_ready_since = now;
-  const vocab::Seconds ready_for = vocab::elapsed_between(*state.world_ready_since, now);
+  // A clock that reads before the stretch began measured nothing: the stretch begins again now,
+  // so that the start delay is served once more instead of for as long as the clock went back.
+  if (!state.world_ready_since || now < *state.world_ready_since) state.world_ready_since = now;
+  const vocab::Seconds ready_for = now - *state.world_ready_since;
   if (vocab::Seconds(state.settings.start_delay_s) > ready_for) return;
 
   report_world_ready_once(state, gate);

@@ -128,6 +128,25 @@ TEST_F(ShutdownDuringATick, ShutdownWaitsForATickInsideTheGameOnAnotherThread) {
   EXPECT_FALSE(standin::library_is_loaded(library));
 }
 
+// A clock that reads before the wait began (a suspended or migrated process) measures nothing:
+// shutdown gives up as it does at the bound instead of waiting without one.
+TEST_F(ShutdownDuringATick, AClockThatGoesBackEndsTheWaitAsTheBoundDoes) {
+  freeze_clock();
+  ASSERT_EQ(host().init(), 0);
+  std::unique_ptr<HeldOnAnotherThread> tick = tick_held_in(&GameFunctions::get_door_comp);
+  std::future<void> shutdown = shutdown_seen_waiting();
+  EXPECT_FALSE(ready(shutdown)) << "shutdown returned while a tick was inside the game";
+  rig_.plugin.set_clock(99);
+  ASSERT_TRUE(eventually([&] { return ready(shutdown); }));
+  shutdown.get();
+  const std::vector<std::string> texts = host().texts();
+  EXPECT_EQ(count_of(texts, warning_line), 1);
+  EXPECT_EQ(texts.back(), shutdown_line);
+  const std::size_t calls = game().calls().size();
+  tick.reset();
+  EXPECT_EQ(game().calls().size(), calls) << "the game was called after shutdown returned";
+}
+
 // The bound on the plug-in's clock: still waiting a nanosecond before 250 ms, given up at 250 ms
 // with one warning before the shutdown line. The host then unloads the library, as it may once
 // shutdown has returned: the library stays loaded, so that the tick, let out of the game

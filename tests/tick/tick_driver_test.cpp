@@ -367,6 +367,32 @@ TEST_F(TickDriver, AGateThatNeverReadsReadyLogsOneWaitingLinePerThirtySeconds) {
   EXPECT_EQ(scan_.scans, 0);
 }
 
+// A monotonic clock that goes back an hour (a suspended or migrated process) measures nothing:
+// the start delay is served once more from the jump, not for the hour, and the waiting line
+// comes at the jump and then every 30 s, not an hour later.
+TEST_F(TickDriver, AClockThatGoesBackServesTheStartDelayOnceMore) {
+  interval_tick();  // binds; the gate reads ready from here on
+  for (int n = 0; n < 3; ++n) interval_tick();
+  clock_.advance(-std::chrono::hours(1));
+  for (int n = 0; n < 5; ++n) interval_tick();
+  EXPECT_EQ(scan_.scans, 0);
+  interval_tick();  // 5 s of ready since the jump
+  EXPECT_EQ(scan_.scans, 1);
+}
+
+TEST_F(TickDriver, AClockThatGoesBackDoesNotSilenceTheWaitingLine) {
+  game_.set_gate_values(standin::GateValues::loading());
+  for (int n = 0; n < 5; ++n) interval_tick();  // binds, and the first waiting line
+  clock_.advance(-std::chrono::hours(1));
+  std::vector<int> waiting_at;
+  for (int second = 1; second <= 61; ++second) {
+    const std::size_t before = messages().size();
+    interval_tick();
+    if (messages().size() > before) waiting_at.push_back(second);
+  }
+  EXPECT_EQ(waiting_at, (std::vector<int>{1, 31, 61}));
+}
+
 TEST_F(TickDriver, TheWaitingLineComesOnlyOnIntervalTicks) {
   game_.set_gate_values(standin::GateValues::loading());
   interval_tick();
