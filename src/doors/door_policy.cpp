@@ -46,8 +46,8 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
                                                       build.door_component.lock_object.offset)
                       : 0;
   // Before any gate: another door behind the address starts afresh.
-  meet_door(context.door_records, context.door_events, entity, DoorIdentity{component, lock},
-            context.now);
+  meet_door(context.door_records, context.door_events, entity,
+            DoorIdentity{sighting.component_id, component, lock}, context.now);
   if (!component_bytes) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_component, context.now)) {
       host::log<MessageId::no_door_component>(hex(entity), model_hash(sighting.model_hash),

@@ -34,14 +34,18 @@ inline constexpr std::size_t door_event_kinds = 6;
 
 // What identifies the door behind an entity's address.
 struct DoorIdentity {
-  // The address the game gives for the entity's door component (0 when it gives none).
+  // The door component id the entity holds: a new entity in the same memory may hold another
+  // one even where the game puts its component at the address of the one it freed.
+  std::uint32_t component_id = 0;
+  // The address the game gives for that id (0 when it gives none).
   std::uint64_t component = 0;
   // The lock object the component names; 0 while none is known.
   std::uint64_t lock = 0;
 
   // The same door: the same component, and the same lock object where both name one.
   [[nodiscard]] bool same_door_as(const DoorIdentity& met) const {
-    return component == met.component && (lock == 0 || met.lock == 0 || lock == met.lock);
+    return component_id == met.component_id && component == met.component &&
+           (lock == 0 || met.lock == 0 || lock == met.lock);
   }
 };
 

@@ -88,7 +88,8 @@ TEST(DoorEvents, TheBoundCountsDoorsNotEvents) {
   EXPECT_EQ(events.size(), 1u);
 }
 
-constexpr DoorIdentity door_of_a{.component = 0x5000'0000, .lock = 0x6000'0000};
+constexpr DoorIdentity door_of_a{
+    .component_id = 0x101, .component = 0x5000'0000, .lock = 0x6000'0000};
 
 // What the tables keep of the door behind door_a when it is met again: `door` at `met_at`,
 // after it was met as door_of_a at 0 s with two attempts.
@@ -123,9 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MeetingADoorAgain,
     ::testing::Values(
         MeetingCase{"same_door", door_of_a, 1.0s, false},
-        MeetingCase{"lock_not_known_now", {door_of_a.component, 0}, 1.0s, false},
-        MeetingCase{"another_component", {0x5000'0100, door_of_a.lock}, 1.0s, true},
-        MeetingCase{"same_component_another_lock", {door_of_a.component, 0x6000'0100}, 1.0s, true},
+        MeetingCase{"lock_not_known_now", {0x101, door_of_a.component, 0}, 1.0s, false},
+        MeetingCase{"another_component", {0x101, 0x5000'0100, door_of_a.lock}, 1.0s, true},
+        MeetingCase{"another_component_id_in_the_same_place",
+                    {0x102, door_of_a.component, door_of_a.lock},
+                    1.0s,
+                    true},
+        MeetingCase{
+            "same_component_another_lock", {0x101, door_of_a.component, 0x6000'0100}, 1.0s, true},
         MeetingCase{"met_again_after_exactly_two_minutes", door_of_a, 120.0s, false},
         MeetingCase{"met_again_after_over_two_minutes", door_of_a, 120.5s, true}),
     [](const auto& test) { return std::string(test.param.what); });
@@ -133,10 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DoorEvents, ALockNamedLaterBecomesPartOfTheDoor) {
   DoorRecords records;
   DoorEvents events;
-  meet_door(records, events, door_a, {door_of_a.component, 0}, 0.0s);
+  meet_door(records, events, door_a, {0x101, door_of_a.component, 0}, 0.0s);
   records.store_attempts(door_a, 1);
   meet_door(records, events, door_a, door_of_a, 1.0s);
-  meet_door(records, events, door_a, {door_of_a.component, 0x6000'0100}, 2.0s);
+  ASSERT_EQ(records.attempts(door_a), 1u);
+  meet_door(records, events, door_a, {0x101, door_of_a.component, 0x6000'0100}, 2.0s);
   EXPECT_EQ(records.attempts(door_a), 0u) << "another lock behind the same component";
 }
 
@@ -145,7 +152,9 @@ TEST(DoorEvents, ALockNamedLaterBecomesPartOfTheDoor) {
 TEST(DoorEvents, AFullTableDropsTheDoorMetLongestAgo) {
   constexpr std::size_t full = DoorEvents::most_doors_kept;
   const auto door = [](std::uint64_t n) { return 0x1'0000'0000 + n * 0x100; };
-  const auto identity = [](std::uint64_t n) { return DoorIdentity{0x9'0000'0000 + n * 0x40, 0}; };
+  const auto identity = [](std::uint64_t n) {
+    return DoorIdentity{0x100, 0x9'0000'0000 + n * 0x40, 0};
+  };
   DoorRecords records;
   DoorEvents events;
   for (std::uint64_t n = 0; n < full; ++n) {
@@ -157,7 +166,7 @@ TEST(DoorEvents, AFullTableDropsTheDoorMetLongestAgo) {
   ASSERT_EQ(events.size(), full);
   meet_door(records, events, door(0), identity(0), 50.0s);
 
-  meet_door(records, events, door_a, {0x42, 0}, 51.0s);
+  meet_door(records, events, door_a, {0x100, 0x42, 0}, 51.0s);
   EXPECT_EQ(events.size(), full);
   EXPECT_EQ(records.attempts(door(1)), 0u) << "door 1 was met longest ago";
   EXPECT_TRUE(events.gate_once(door(1), DoorEvent::door_found, 52.0s))
@@ -175,7 +184,7 @@ TEST(DoorEvents, DoorsNotMetForTwoMinutesAreForgottenWithTheirRecords) {
   DoorEvents events;
   for (std::uint64_t n = 0; n < 40; ++n) {
     const std::uint64_t entity = 0x2'0000'0000 + n * 0x100;
-    meet_door(records, events, entity, {entity + 8, 0}, 0.0s);
+    meet_door(records, events, entity, {0x100, entity + 8, 0}, 0.0s);
     records.store_attempts(entity, 1);
   }
   meet_door(records, events, door_a, door_of_a, 120.0s);
