@@ -26,7 +26,6 @@
 namespace ravelhatch::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using host::MessageId;
 
 std::string hex(std::uint64_t value) {
@@ -140,6 +139,7 @@ std::vector<std::string> texts_after(const SeamedPlugin& plugin, std::size_t alr
 TEST(SettingsChange, SavingTheSameFileEveryHalfSecondEndsNoPassAndLogsNothing) {
   standin::StandInGame game(standin::GameOptions{.pool = {256, 0x100, 1}});
   std::vector<std::uint32_t> slots;
+  slots.reserve(200);
   for (int n = 0; n < 200; ++n) {
     slots.push_back(game.add_entity(door_at(
         1.0f + static_cast<float>(n % 8),
