@@ -1,21 +1,8 @@
 #include "doors/door_records.hpp"
 
-#include "game/builds/known_builds.hpp"
-
 namespace ravelhatch::doors {
 
 namespace {
-
-constexpr bool every_pool_fits_the_door_events() {
-  for (const game::GameBuild* build : game::shipped_builds) {
-    if (build->limits.max_count > DoorEvents::most_doors_kept) return false;
-  }
-  return true;
-}
-// Were a pool allowed more slots than door_events keeps doors, a crowd that large would drop
-// doors still in range at every pass and meet them as new on the next.
-static_assert(every_pool_fits_the_door_events(),
-              "door_events keeps fewer doors than a known build's pool may hold");
 
 std::uint8_t bit_of(DoorEvent event) {
   return static_cast<std::uint8_t>(1U << (static_cast<unsigned>(event) - 1));

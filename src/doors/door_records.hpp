@@ -18,6 +18,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "game/game_build.hpp"
 #include "vocab/time.hpp"
 
 namespace ravelhatch::doors {
@@ -70,12 +71,13 @@ class DoorRecords {
 
 // `door_events`: per door, which door it is, when a scan last met it, and when each kind of its
 // events last passed its gate, on the plug-in's clock. One entry per door, so the bound counts
-// doors. It holds at most most_doors_kept doors: as many as the largest object pool a known build
-// allows, so that however many doors are in range, every one keeps its entry from pass to pass.
+// doors. It holds at most most_doors_kept doors: no build's object pool may hold more (a rule of
+// every build record), so that however many doors are in range, every one keeps its entry from
+// pass to pass.
 // A full table makes room by dropping the door met longest ago; it is never emptied.
 class DoorEvents {
  public:
-  static constexpr std::size_t most_doors_kept = 32768;
+  static constexpr std::size_t most_doors_kept = game::remembered_doors_capacity;
   // A door that no scan has met for longer than this is forgotten: the longest gate.
   static constexpr vocab::Seconds kept_unmet_for{120.0};
 

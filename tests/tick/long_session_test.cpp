@@ -95,7 +95,11 @@ class Session {
     clock_.advance(std::chrono::milliseconds(250));
     testing::holding_counted([&] {
       run_tick(state_, vocab::Seconds(step_seconds),
-               {clock_, ask_host_, scan_, {game::process_reader(), game::process_regions()}});
+               {clock_,
+                ask_host_,
+                scan_,
+                {game::process_reader(), game::process_regions()},
+                game::known_builds});
     });
     now_ += step_seconds;
   }
