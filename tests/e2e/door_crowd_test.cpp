@@ -14,10 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/settings.hpp"
 #include "host/line.hpp"
 #include "host/log_format.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/plugin_with_its_own_ini.hpp"
+#include "support/stuck_door.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -26,23 +28,13 @@ using game::GameFunction;
 using game::GameFunctions;
 using host::MessageId;
 
-constexpr std::uint64_t door_model = 0x88f8e77793317ce0;
+constexpr std::uint64_t door_model = config::builtin_model_hashes[0];
 constexpr double frame_seconds = 1.0 / 60;
 // The default retry_secs, and the spacing from the seventh attempt on.
 constexpr double retry_secs = 3.0;
 constexpr double long_spacing = 30.0;
 // The game calls of one attempt on a shut door: twelve flag layers, the swing and the ratio.
 constexpr int calls_per_attempt = 14;
-
-standin::EntitySpec stuck_door_at(float x, float y) {
-  standin::EntitySpec spec;
-  spec.position = standin::CellPosition::at(x, y, 0);
-  spec.model_id = 1;
-  spec.model_hash = door_model;
-  spec.direct_hash = door_model;
-  spec.door = standin::DoorSpec{.behaviour = {.stuck_attempts = 1'000'000'000}};
-  return spec;
-}
 
 // What a line of one door of the crowd is.
 struct DoorLine {
@@ -128,11 +120,7 @@ class DoorCrowd {
  private:
   void expect(const host::Line& line, DoorLine what) { lines_["[ravelhatch] " + line.text] = what; }
 
-  void set_clock() {
-    const auto ns = static_cast<std::int64_t>(std::llround((100.0 + now_) * 1e9));
-    installed_.plugin().set_clock(ns / 1'000'000'000,
-                                  static_cast<std::uint32_t>(ns % 1'000'000'000));
-  }
+  void set_clock() { installed_.plugin().set_clock_seconds(100.0 + now_); }
   void frame() {
     now_ += frame_seconds;
     set_clock();

@@ -117,10 +117,7 @@ class GameTimeFrames {
   [[nodiscard]] double now() const { return now_; }
 
  private:
-  void set_clock() {
-    const auto ns = static_cast<std::int64_t>(std::llround((100.0 + now_) * 1e9));
-    plugin_.set_clock(ns / 1'000'000'000, static_cast<std::uint32_t>(ns % 1'000'000'000));
-  }
+  void set_clock() { plugin_.set_clock_seconds(100.0 + now_); }
   SeamedPlugin& plugin_;
   double now_ = 0;
 };

@@ -25,7 +25,9 @@
 #include "host/log_format.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
+#include "support/captured_log.hpp"
 #include "support/counted_allocations.hpp"
+#include "support/stuck_door.hpp"
 #include "tick/plugin_state.hpp"
 #include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
@@ -34,6 +36,7 @@ namespace ravelhatch::tick {
 namespace {
 
 using host::MessageId;
+using testing::stuck_door_at;
 using testing::allocation_count::bytes_held;
 
 constexpr std::uint64_t door_model = config::builtin_model_hashes[0];
@@ -42,18 +45,6 @@ constexpr double step_seconds = 0.25;
 // The lines the plug-in logs, kept outside the count of what it holds.
 class KeptLines {
  public:
-  KeptLines() {
-    record_.size = sizeof record_;
-    record_.abi_major = 1;
-    record_.abi_minor = 2;
-    record_.ctx = this;
-    record_.log = &keep;
-    previous_ = host::host_api.exchange(&record_);
-  }
-  ~KeptLines() { host::host_api.store(previous_); }
-  KeptLines(const KeptLines&) = delete;
-  KeptLines& operator=(const KeptLines&) = delete;
-
   // The lines since the last call, without the "[ravelhatch] " prefix.
   std::vector<std::string> take() { return std::exchange(lines_, {}); }
 
@@ -65,20 +56,9 @@ class KeptLines {
     });
   }
 
-  host::HostApi record_{};
-  const host::HostApi* previous_ = nullptr;
   std::vector<std::string> lines_;
+  testing::InstalledLogService service_{this, &keep};
 };
-
-standin::EntitySpec stuck_door_at(float x) {
-  standin::EntitySpec spec;
-  spec.position = standin::CellPosition::at(x, 0, 0);
-  spec.model_id = 1;
-  spec.model_hash = door_model;
-  spec.direct_hash = door_model;
-  spec.door = standin::DoorSpec{.behaviour = {.stuck_attempts = 1'000'000'000}};
-  return spec;
-}
 
 // The plug-in's state bound to a stand-in game with a pool of `slots`, ticked in steps of 0.25 s
 // of the test's clock; what each tick allocates and still holds is counted.
