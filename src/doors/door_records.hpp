@@ -98,9 +98,9 @@ class DoorEvents {
     std::optional<std::uint64_t> dropped;
   };
   // A scan meets the door `door` behind `entity` now: it becomes the door met last.
-  Meeting meet(std::uint64_t entity, const DoorIdentity& door, vocab::Seconds now);
+  [[nodiscard]] Meeting meet(std::uint64_t entity, const DoorIdentity& door, vocab::Seconds now);
   // Drops the door met longest ago when it was last met before `cutoff`: its address.
-  std::optional<std::uint64_t> forget_oldest_met_before(vocab::Seconds cutoff);
+  [[nodiscard]] std::optional<std::uint64_t> forget_oldest_met_before(vocab::Seconds cutoff);
 
   // True the first time for the pair, false afterwards.
   [[nodiscard]] bool gate_once(std::uint64_t entity, DoorEvent event, vocab::Seconds now);
