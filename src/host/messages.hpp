@@ -29,6 +29,7 @@ enum class MessageId {
   bad_model_hash,
   settings_in_force,
   settings_reloaded,
+  settings_unchanged,
   settings_not_reloaded,
   disabled_by_reload,
   enabled_by_reload,
@@ -139,7 +140,9 @@ inline constexpr Message messages[] = {
      .text = "ravelhatch.ini not found beside the plugin; using defaults",
      .meaning = "no usable INI beside the DLL or in the folder above it",
      .cause = "the INI is missing, misnamed (`ravelhatch.ini.txt`), larger than 65536 bytes or "
-              "not UTF-8",
+              "not UTF-8; or another program (an editor, a sync tool, a virus scanner) held it "
+              "open as the game started, and then it is read within about two seconds of being "
+              "let go",
      .remedy = "put `ravelhatch.ini` (UTF-8) beside `ravelhatch.dll`; `ravelhatch-check --ini` "
                "tells why a file was passed over"},
     {.id = MessageId::config_file,
@@ -170,11 +173,21 @@ inline constexpr Message messages[] = {
     {.id = MessageId::settings_reloaded,
      .level = LogLevel::info,
      .text = "settings reloaded from {}",
-     .meaning = "the INI changed while the game ran and was read again; the settings line (or "
-                "the disabled line) that follows is in force from the next scan, and the doors "
-                "keep their record of attempts",
-     .cause = "the INI was saved while the game ran",
+     .meaning = "the INI changed while the game ran and was read again, with a setting that "
+                "differs from those in force; the settings line (or the disabled line) that "
+                "follows is in force from the next scan, and the doors keep their record of "
+                "attempts",
+     .cause = "the INI was saved with a change while the game ran",
      .remedy = "nothing; `reload = false` reads the INI only when the game starts"},
+    {.id = MessageId::settings_unchanged,
+     .level = LogLevel::info,
+     .text = "settings read from {}; no setting changed",
+     .meaning = "the INI was read while the game ran and its settings are those in force; the "
+                "warnings that follow are its own, the scans go on as they were. A save that "
+                "changes nothing at all logs nothing",
+     .cause = "the INI saved with a new warning and no other change, or a file in another place "
+              "with the settings in force",
+     .remedy = "correct what the warnings name"},
     {.id = MessageId::settings_not_reloaded,
      .level = LogLevel::warn,
      .text = "settings not reloaded from {} ({}); keeping the settings in force",
@@ -321,7 +334,9 @@ inline constexpr Message messages[] = {
     {.id = MessageId::door_found,
      .level = LogLevel::info,
      .text = "door found: entity {} model {} comp {} lock {} type {} dist {}",
-     .meaning = "a door within the radius that the plug-in handles, once per door",
+     .meaning = "a door within the radius that the plug-in handles, once per door; a door met "
+                "again after more than two minutes out of range, or one the game puts where "
+                "another door was, is found anew and starts again at attempt 1",
      .cause = "normal",
      .remedy = "nothing"},
     {.id = MessageId::door_fully_open,

@@ -4,6 +4,8 @@
 // first in every tick body (and can raise a fault there) and a settable monotonic clock.
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +43,11 @@ class SeamedPlugin {
   // Sets the plug-in's monotonic clock.
   void set_clock(std::int64_t seconds, std::uint32_t nanoseconds = 0) {
     set_clock_(seconds, nanoseconds);
+  }
+  // Sets it to a time in seconds, to the nearest nanosecond: a game's time, before each tick.
+  void set_clock_seconds(double seconds) {
+    const auto ns = static_cast<std::int64_t>(std::llround(seconds * 1e9));
+    set_clock(ns / 1'000'000'000, static_cast<std::uint32_t>(ns % 1'000'000'000));
   }
   // How many times the plug-in has read the clock that set_clock set.
   [[nodiscard]] std::uint64_t clock_readings() const { return clock_readings_(); }

@@ -76,6 +76,13 @@ void release_memory(void* base, std::size_t size);
 // Makes a FIFO (a named pipe) at `path`; false where the system has none or it fails (Windows).
 bool make_fifo(const std::string& path);
 
+// Opens the file at `utf8_path` without sharing it, as an editor, a backup tool or a virus
+// scanner may hold it: until let_go_of_file, no other opening of it succeeds, though its
+// attributes can still be read (Windows: CreateFileW with no share mode). Null where the system
+// has no such lock (a POSIX lock binds only those who ask for it) or the file cannot be opened.
+[[nodiscard]] void* hold_file_unshared(const std::string& utf8_path);
+void let_go_of_file(void* held);
+
 // What the program runs on, for the figures a program reports: "Wine 10.0" (the version Wine
 // gives), "Windows" or "Linux, natively". Tests ask the system what it does instead (how a
 // guarded read of a no-access page ends), which differs between Wines.

@@ -129,6 +129,9 @@ std::uint64_t private_memory_bytes() {
 
 bool make_fifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 
+void* hold_file_unshared(const std::string&) { return nullptr; }
+void let_go_of_file(void*) {}
+
 std::vector<std::string> program_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }

@@ -50,6 +50,16 @@ std::string load_failure(DWORD error) {
 
 bool make_fifo(const std::string&) { return false; }
 
+void* hold_file_unshared(const std::string& utf8_path) {
+  HANDLE file = CreateFileW(widen(utf8_path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+void let_go_of_file(void* held) {
+  if (held != nullptr) CloseHandle(held);
+}
+
 std::optional<std::uint32_t> lowest_free_tls_slot() {
   const DWORD slot = TlsAlloc();
   if (slot == TLS_OUT_OF_INDEXES) return std::nullopt;

@@ -286,6 +286,9 @@ class StandInGame {
   std::vector<std::byte> pool_data_;
   std::vector<std::uint32_t> pool_flags_;
   std::map<std::uint32_t, std::unique_ptr<Entity>> entities_;
+  // The door door_with_lock found last: an attempt's calls all name the same lock object. Any
+  // change of the entities forgets it.
+  Door* last_door_by_lock_ = nullptr;
   std::unordered_map<std::uint32_t, Block> model_infos_;
   std::uint32_t next_component_id_ = 0x100;
   double game_time_ = 0;
