@@ -128,7 +128,7 @@ void NothingInRangeCalls(benchmark::State& state) {
   world.block_reads = true;
   world.slice_clock = &platform::system_clock();
   world.interval_call();  // the block room and the chunk buffer sized
-  while (world.walk.pass.under_way()) world.interval_call();
+  while (world.scan_state.pass_under_way()) world.interval_call();
   const double read_seconds = guarded_read_seconds(8);
   const double chunk_read_seconds = guarded_read_seconds(doors::chunk_bytes);
   double longest = 0;
@@ -141,7 +141,7 @@ void NothingInRangeCalls(benchmark::State& state) {
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
       longest = std::max(longest, took.count());
       ++calls;
-    } while (world.walk.pass.under_way());
+    } while (world.scan_state.pass_under_way());
     ++passes;
   }
   const double bound = std::chrono::duration<double>(doors::slice_duration).count() +

@@ -248,9 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
 
   // A fresh scan state and world for every input.
-  world.walk = doors::PoolWalkState{};
-  world.door_records = doors::DoorRecords{};
-  world.door_events = doors::DoorEvents{};
+  world.scan_state = doors::ScanState{};
   world.settings = config::default_settings();
   world.settings.probe = input.ConsumeBool();
   world.settings.require_hinged = input.ConsumeBool();

@@ -6,33 +6,19 @@
 // are spaced, more widely after six of them.
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
 #include "config/settings.hpp"
 #include "doors/door_records.hpp"
+#include "doors/slice.hpp"
 #include "game/bound_functions.hpp"
 #include "game/game_build.hpp"
 #include "game/game_memory.hpp"
 #include "vocab/time.hpp"
 
 namespace ravelhatch::doors {
-
-// Whether the plug-in has begun to shut down, set from another thread. A scan asks it before
-// every game call and at every test of its slice: once it is set, the scan calls the game no more
-// and ends at once, so that shutdown waits for one game call at most. Made without a flag, it
-// is never set.
-class StopRequest {
- public:
-  constexpr StopRequest() = default;
-  explicit constexpr StopRequest(const std::atomic<bool>& requested) : requested_(&requested) {}
-  [[nodiscard]] bool requested() const { return requested_ != nullptr && requested_->load(); }
-
- private:
-  const std::atomic<bool>* requested_ = nullptr;
-};
 
 // What the policy works with for one call of the scan.
 struct DoorContext {
@@ -45,10 +31,11 @@ struct DoorContext {
   // Where the scan reads: the call's own reads, and the regions, which say what the pages of a
   // door's objects allow, since the game's door functions write to them.
   game::CallMemory memory;
-  StopRequest stop{};
+  // The call's slice, whose stop request every game call asks first.
+  const Slice& slice;
 
   // Asked before every game call of the scan.
-  [[nodiscard]] bool may_call_game() const { return !stop.requested(); }
+  [[nodiscard]] bool may_call_game() const { return !slice.stop_requested(); }
 };
 
 // One entity that the walk selected: its address in game memory, the door component id it

@@ -21,6 +21,15 @@ using host::hex;
 using host::MessageId;
 using host::model_hash;
 
+struct ScanContext {
+  // The policy's view of the scan; the call's reads serve the walk's reads too.
+  const DoorContext& doors;
+  std::uint64_t image_base;
+  PoolWalkState& walk;
+  // The call's slice, started when the call began.
+  Slice& slice;
+};
+
 struct EntityModel {
   // From the model info: what is matched against the configured models.
   std::uint64_t hash;
@@ -321,32 +330,7 @@ class PassWalk {
   std::uint64_t handled_ = 0;
 };
 
-}  // namespace
-
-void PoolPass::begin(const PoolDescriptor& pool) {
-  under_way_ = true;
-  pool_ = pool;
-  cursor_ = 0;
-  flags_taken_ = 0;
-  flag_snapshot_.resize(pool.count);
-}
-
-bool Slice::may_go_on() const {
-  if (stop_.requested()) return false;
-  if (!worked_) return true;
-  // A clock that reads before the call began measures nothing: it ends the call as a spent slice
-  // does, so that the bound on a call does not rest on the clock going forward.
-  const std::optional<std::chrono::nanoseconds> elapsed =
-      vocab::elapsed_forward(started_, clock_.now());
-  return elapsed.has_value() && *elapsed <= length_;
-}
-
-void Slice::fixed_reads_done() {
-  const std::chrono::nanoseconds fixed = vocab::elapsed_between(started_, clock_.now());
-  length_ = std::clamp<std::chrono::nanoseconds>(2 * fixed, slice_duration, longest_slice_duration);
-}
-
-void scan_doors(const ScanContext& context) {
+void scan_pool(const ScanContext& context) {
   PoolPass& pass = context.walk.pass;
   // A scan that finds no world to walk ends the pass: the next one starts a new pass when a new
   // pass may start.
@@ -371,6 +355,20 @@ void scan_doors(const ScanContext& context) {
   if (!take_flag_snapshot(pass, reads_of(context), context.slice)) return;
   report_pool_once(context.walk, *pool);
   PassWalk(context, *focus).run();
+}
+
+}  // namespace
+
+void PoolPass::begin(const PoolDescriptor& pool) {
+  under_way_ = true;
+  pool_ = pool;
+  cursor_ = 0;
+  flags_taken_ = 0;
+  flag_snapshot_.resize(pool.count);
+}
+
+void scan_doors(const DoorContext& doors, PoolWalkState& walk, Slice& slice) {
+  scan_pool(ScanContext{doors, doors.functions.image_base(), walk, slice});
 }
 
 }  // namespace ravelhatch::doors

@@ -7,14 +7,12 @@
 // over the pool that a scan cuts short, for either reason, is resumed by the next scan where it
 // stopped, so that every door in range gets its turn. The walk never writes game memory.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "doors/door_policy.hpp"
-#include "platform/platform.hpp"
-#include "vocab/time.hpp"
+#include "doors/slice.hpp"
 
 namespace ravelhatch::doors {
 
@@ -81,60 +79,6 @@ struct PoolWalkState {
   bool pool_reported = false;
 };
 
-// A slice: the time one call of the plug-in may spend on the scan, counted from the call's start,
-// so that the fixed reads of a call (the world gate, the focus object, the pool descriptor, the
-// flag words) count against it. The work of a pass is cut into slices so that no game frame
-// carries more than about a millisecond of it, while the pass still ends within a few frames:
-// under Wine 8 every guarded read is a round trip to the wineserver and a whole pass would cost
-// many milliseconds in one frame. A slice is 1 ms, or, when the gate, the focus object and the
-// descriptor alone take more than half of that, twice what they took, and at most 3 ms: the walk
-// gets as long as they took, up to that bound. On a busy machine a round trip under Wine 8 costs
-// 100 us and more, and then those seven reads fill a millisecond by themselves: with a 1 ms slice
-// every call would pay them for one slot's progress, and a pass over a crowded place would run on
-// at every frame for seconds.
-inline constexpr std::chrono::microseconds slice_duration{1000};
-inline constexpr std::chrono::microseconds longest_slice_duration{3000};
-
-// The one place where a call of the scan decides whether it may start another unit of work: a
-// piece of the flag words, a chunk read, or a slot within the radius. Until the call has done
-// one unit (taken a piece of the flag words, examined a slot within the radius, or got through a
-// chunk) the slice stops nothing, so that however slow the reads, every call moves the pass on;
-// from then on it stops the call once the slice is spent, or once the clock reads before the
-// call's start (a clock that went back measures no time, and the call ends as if the slice were
-// spent). So no call runs longer than the slice plus one chunk read and one slot's work, or its
-// fixed reads plus those.
-// A shutdown that has begun (`stop`) stops the call at its next test, work done or not.
-class Slice {
- public:
-  Slice(const platform::MonotonicClock& clock, vocab::MonotonicTime started, StopRequest stop = {})
-      : clock_(clock), started_(started), stop_(stop) {}
-  // The gate, the focus object and the descriptor are read: the slice's length follows from
-  // what they took.
-  void fixed_reads_done();
-  // A unit of work has been done.
-  void worked() { worked_ = true; }
-  // Whether the call may begin another unit. The clock is read only once a unit is done.
-  [[nodiscard]] bool may_go_on() const;
-  // What the call's game calls ask before they are made.
-  [[nodiscard]] StopRequest stop() const { return stop_; }
-
- private:
-  const platform::MonotonicClock& clock_;
-  vocab::MonotonicTime started_;
-  StopRequest stop_;
-  std::chrono::nanoseconds length_{slice_duration};
-  bool worked_ = false;
-};
-
-struct ScanContext {
-  // The policy's view of the scan; the call's reads serve the walk's reads too.
-  DoorContext doors;
-  std::uint64_t image_base;
-  PoolWalkState& walk;
-  // The call's slice, started when the call began.
-  Slice& slice;
-};
-
 // Each chunk of the pool is read with one guarded read of at most this many bytes: the cost of a
 // read grows with its size (under Wine 8 about 1-4 us per KiB beyond the first 4 KiB), so a bound
 // in bytes keeps any one read a small part of the walk's budget whatever the element size. The
@@ -149,6 +93,8 @@ inline constexpr std::uint64_t most_chunk_slots = 256;
 }
 inline constexpr std::size_t most_probed_models = 256;
 
-void scan_doors(const ScanContext& context);
+// One scan of the pool within `slice`, through the call's reads and with the policy's view of the
+// call in `doors`; `walk` keeps the pass between calls.
+void scan_doors(const DoorContext& doors, PoolWalkState& walk, Slice& slice);
 
 }  // namespace ravelhatch::doors

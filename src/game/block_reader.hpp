@@ -41,6 +41,9 @@ class ReadRoom {
   ReadRoom() = default;
   ReadRoom(const ReadRoom&) = delete;
   ReadRoom& operator=(const ReadRoom&) = delete;
+  ReadRoom(ReadRoom&&) noexcept = default;
+  ReadRoom& operator=(ReadRoom&&) noexcept = default;
+  ~ReadRoom() = default;
 
  private:
   friend class BlockReader;

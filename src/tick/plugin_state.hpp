@@ -6,10 +6,7 @@
 
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
-#include "doors/door_records.hpp"
-#include "doors/pool_walk.hpp"
-#include "game/block_reader.hpp"
-#include "platform/platform.hpp"
+#include "doors/scan_state.hpp"
 #include "tick/tick_phase.hpp"
 #include "vocab/time.hpp"
 
@@ -52,11 +49,7 @@ struct PluginState {
   bool switched_off = false;
 
   // The door scan's memory of the object pool, and of each door it met.
-  doors::PoolWalkState walk;
-  // Room for the blocks each call reads game memory in.
-  game::ReadRoom read_room;
-  doors::DoorRecords door_records;
-  doors::DoorEvents door_events;
+  doors::ScanState scan;
 };
 
 }  // namespace ravelhatch::tick

@@ -8,8 +8,8 @@ namespace ravelhatch::tick {
 // state's settings, walk state and door tables, gated on the state's plug-in clock.
 class PoolScan final : public DoorScan {
  public:
-  void scan_doors(PluginState& state, const game::GameBinding& binding, doors::Slice& slice,
-                  game::CallMemory memory) const override;
+  void scan_doors(PluginState& state, const game::GameBinding& binding,
+                  doors::ScanCall& call) const override;
 };
 
 }  // namespace ravelhatch::tick

@@ -20,7 +20,7 @@ void put_in_force(PluginState& state, config::Settings next) {
   }
   state.settings = std::move(next);
   // The next pass begins at the pool's first slot, with the new radius and models.
-  state.walk.pass.end();
+  state.scan.end_pass();
 }
 
 }  // namespace

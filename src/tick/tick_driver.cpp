@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "game/block_reader.hpp"
+#include "doors/scan_call.hpp"
 #include "game/world_gate.hpp"
 #include "host/log.hpp"
 #include "host/log_format.hpp"
@@ -49,9 +49,9 @@ void report_world_ready_once(PluginState& state, const std::optional<game::GateV
 }
 
 void timed_scan(PluginState& state, const game::GameBinding& binding,
-                const TickEnvironment& environment, doors::Slice& slice, game::BlockReader& reads) {
+                const TickEnvironment& environment, doors::ScanCall& call) {
   const vocab::MonotonicTime started = environment.clock.now();
-  environment.scan.scan_doors(state, binding, slice, {reads, environment.memory.regions});
+  environment.scan.scan_doors(state, binding, call);
   // A clock that went back during the scan measured no length of it: no slow scan.
   const std::optional<std::chrono::nanoseconds> elapsed =
       vocab::elapsed_forward(started, environment.clock.now());
@@ -69,16 +69,14 @@ void timed_scan(PluginState& state, const game::GameBinding& binding,
 // A tick in the Bound phase that starts a pass (an interval tick) or goes on with one: the world
 // gate, the start delay, then the scan. A world that is not ready ends the pass, and the start
 // delay counts again from the next ready reading. The gate and the scan read through the call's
-// block reads, and the call's slice begins before the gate is read.
+// reads, and the call's slice begins before the gate is read.
 void run_bound(PluginState& state, const game::GameBinding& binding,
                const TickEnvironment& environment) {
   const vocab::MonotonicTime now = environment.clock.now();
-  doors::Slice slice(environment.clock, now, environment.stop);
-  game::BlockReader reads(state.read_room, environment.memory.reader, environment.memory.regions);
-  const std::optional<game::GateValues> gate =
-      game::read_gate_values(binding.image_base(), binding.build(), reads);
-  if (!game::world_is_ready(gate, binding.build())) {
-    state.walk.pass.end();
+  doors::ScanCall call(state.scan, environment.memory, environment.clock, now, environment.stop);
+  const doors::WorldReading world = call.judge_world(binding);
+  const std::optional<game::GateValues>& gate = world.gate;
+  if (!world.ready) {
     state.world_ready_since.reset();
     report_waiting(state, gate, now);
     return;
@@ -90,7 +88,7 @@ void run_bound(PluginState& state, const game::GameBinding& binding,
   if (vocab::Seconds(state.settings.start_delay_s) > ready_for) return;
 
   report_world_ready_once(state, gate);
-  timed_scan(state, binding, environment, slice, reads);
+  timed_scan(state, binding, environment, call);
 }
 
 }  // namespace
@@ -115,7 +113,7 @@ void run_tick(PluginState& state, vocab::Seconds host_step, const TickEnvironmen
   // A long frame (a loading screen, a hitch) does no work, and the world a pass began in may be
   // gone after it: the pass ends.
   if (step > long_frame) {
-    state.walk.pass.end();
+    state.scan.end_pass();
     return;
   }
 
@@ -128,7 +126,7 @@ void run_tick(PluginState& state, vocab::Seconds host_step, const TickEnvironmen
 
   // An unfinished pass goes on at once, on any tick, once the world has been judged again.
   const bool pass_goes_on =
-      std::holds_alternative<Bound>(state.phase) && state.walk.pass.under_way();
+      std::holds_alternative<Bound>(state.phase) && state.scan.pass_under_way();
   if (!interval_tick && !pass_goes_on) return;
 
   if (std::holds_alternative<Inactive>(state.phase)) return;

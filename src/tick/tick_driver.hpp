@@ -8,6 +8,8 @@
 // work in, ends the pass.
 
 #include "config/settings_file.hpp"
+#include "doors/scan_call.hpp"
+#include "doors/slice.hpp"
 #include "game/binding.hpp"
 #include "game/game_memory.hpp"
 #include "platform/platform.hpp"
@@ -16,13 +18,12 @@
 
 namespace ravelhatch::tick {
 
-// One door scan over the game's object pool, within the slice of the call it is part of and
-// through that call's reads.
+// One door scan over the game's object pool, by the call it is part of.
 class DoorScan {
  public:
   virtual ~DoorScan() = default;
-  virtual void scan_doors(PluginState& state, const game::GameBinding& binding, doors::Slice& slice,
-                          game::CallMemory memory) const = 0;
+  virtual void scan_doors(PluginState& state, const game::GameBinding& binding,
+                          doors::ScanCall& call) const = 0;
 };
 
 // What a tick takes from around it.

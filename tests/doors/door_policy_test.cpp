@@ -76,7 +76,7 @@ TEST(DoorPolicy, AShutDoorIsFoundOpenedAndThenLeftAlone) {
                                  "0x88f8e77793317ce0 comp " + hex_text(component) + " lock " +
                                  hex_text(lock) + " type 3 dist 2.00"},
                 {level_info, "[ravelhatch] " + opening_line(entity, "0.000", 1)}}));
-  EXPECT_EQ(world.door_records.attempts(entity), 1u);
+  EXPECT_EQ(world.scan_state.door_records.attempts(entity), 1u);
   EXPECT_EQ(world.game.open_ratio(slot), 1.0f);
 
   // The game now reports the door open: it is left alone, and said so at most every 120 s.
@@ -91,8 +91,8 @@ TEST(DoorPolicy, AShutDoorIsFoundOpenedAndThenLeftAlone) {
   EXPECT_TRUE(door_changes(world.game.calls()).empty());
   EXPECT_EQ(world.messages(), (std::vector<std::string>{fully_open_line(entity, "1.000"),
                                                         fully_open_line(entity, "1.000")}));
-  EXPECT_EQ(world.door_records.attempts(entity), 0u);
-  EXPECT_EQ(world.door_records.size(), 0u);
+  EXPECT_EQ(world.scan_state.door_records.attempts(entity), 0u);
+  EXPECT_EQ(world.scan_state.door_records.size(), 0u);
 }
 
 // A shutdown that begins while a door is handled stops it before its next game call: asked to
@@ -130,7 +130,7 @@ TEST(DoorPolicy, ADoorFirstSeenFullyOpenIsReportedFoundAndOpenAndNeverTouched) {
   EXPECT_EQ(world.messages()[0].rfind("door found: entity " + hex_text(entity), 0), 0u);
   EXPECT_EQ(world.messages()[1], fully_open_line(entity, "-1.000"));
   EXPECT_TRUE(door_changes(world.game.calls()).empty());
-  EXPECT_EQ(world.door_records.size(), 0u);
+  EXPECT_EQ(world.scan_state.door_records.size(), 0u);
 }
 
 struct RatioCase {
@@ -232,7 +232,7 @@ TEST(DoorPolicy, AttemptsAreSpacedByRetrySecsAndBy30SecondsFromTheSeventh) {
   const std::vector<double> made = attempts_at(
       world, slot, {0.0, 2.9, 3.0, 5.9, 6.0, 9.0, 12.0, 15.0, 18.0, 44.9, 45.0, 74.9, 75.0, 105.0});
   EXPECT_EQ(made, (std::vector<double>{0.0, 3.0, 6.0, 9.0, 12.0, 15.0, 45.0, 75.0, 105.0}));
-  EXPECT_EQ(world.door_records.attempts(world.game.entity_address(slot)), 9u);
+  EXPECT_EQ(world.scan_state.door_records.attempts(world.game.entity_address(slot)), 9u);
   EXPECT_EQ(world.messages().back(), opening_line(world.game.entity_address(slot), "0.000", 9));
 }
 
@@ -248,7 +248,7 @@ TEST(DoorPolicy, ADoorShutAgainAfterBeingOpenStartsAtAttemptOneButWaitsFromItsLa
   ASSERT_EQ(world.game.open_ratio(slot), 1.0f);
   world.now = 4.0;
   world.handle(slot);  // seen fully open: its record goes
-  EXPECT_EQ(world.door_records.attempts(entity), 0u);
+  EXPECT_EQ(world.scan_state.door_records.attempts(entity), 0u);
 
   world.game.set_open_ratio(slot, 0.0f);
   world.log.clear();
@@ -272,7 +272,7 @@ TEST(DoorPolicy, ADoorThatTakesOverAnotherDoorsSlotIsANewDoor) {
     world.now = at;
     world.handle(slot);
   }
-  ASSERT_EQ(world.door_records.attempts(entity), 6u);
+  ASSERT_EQ(world.scan_state.door_records.attempts(entity), 6u);
 
   world.game.remove_entity(slot);
   world.game.place_entity(slot, stuck);
@@ -362,7 +362,7 @@ TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
                                    {level_warn, "[ravelhatch] " + warning_for(second)}}));
   EXPECT_TRUE(door_changes(world.game.calls()).empty());
   EXPECT_TRUE(calls_of(world.game.calls(), &GameFunctions::door_comp_get_open_ratio).empty());
-  EXPECT_EQ(world.door_records.size(), 0u);
+  EXPECT_EQ(world.scan_state.door_records.size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

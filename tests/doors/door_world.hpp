@@ -15,6 +15,8 @@
 #include "config/settings.hpp"
 #include "doors/door_policy.hpp"
 #include "doors/pool_walk.hpp"
+#include "doors/scan_call.hpp"
+#include "doors/scan_state.hpp"
 #include "game/block_reader.hpp"
 #include "game/guarded_read.hpp"
 #include "standin/game_layout.hpp"
@@ -122,19 +124,19 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
 
   // handle_door for the entity in `slot`, as the walk would call it for a configured model: with
   // the door component id the entity holds, read here outside the recording reader. The policy
-  // reads through `reads`, or one read alone per read.
+  // reads through a call of its own, or through `call`.
   void handle(std::uint32_t slot, float distance = 1.0f, std::uint64_t hash = door_model) {
-    game::BlockReader reads(memory);
-    handle(slot, reads, distance, hash);
+    doors::ScanCall own = call();
+    handle(slot, own, distance, hash);
   }
-  void handle(std::uint32_t slot, game::BlockReader& reads, float distance = 1.0f,
+  void handle(std::uint32_t slot, doors::ScanCall& call, float distance = 1.0f,
               std::uint64_t hash = door_model) {
     const std::uint64_t entity = game.entity_address(slot);
     const std::uint32_t component_id =
         game::guarded_read<std::uint32_t>(
             entity + standin::game_layout::objects.entity.door_component_id, game::process_reader())
             .value();
-    doors::handle_door(door_context(reads),
+    doors::handle_door(door_context(call),
                        doors::DoorSighting{entity, component_id, distance, hash});
   }
 
@@ -147,8 +149,8 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
 };
 
 // The slot the next scan goes on with in the pass under way; 0 when no pass is under way.
-[[nodiscard]] inline std::uint64_t resume_slot(const doors::PoolWalkState& walk) {
-  return walk.pass.under_way() ? walk.pass.cursor() : 0;
+[[nodiscard]] inline std::uint64_t resume_slot(const doors::ScanState& scan) {
+  return scan.pass_under_way() ? scan.walk.pass.cursor() : 0;
 }
 
 // The calls that change a door: flag layers, swing-away and open-ratio requests.

@@ -77,7 +77,7 @@ TEST_P(GuardPagePass, ReadsNothingOfTheGuardPageAndLeavesItsGuard) {
       << "a read of the pass disarmed the guard page"
       << (guard_page_behaviour().disarmed_by_system_copy ? "" : " (not by the system's copy)");
   EXPECT_EQ(requests_on_the_guard_page(), 0u);
-  EXPECT_FALSE(world_.walk.pass.under_way());
+  EXPECT_FALSE(world_.scan_state.pass_under_way());
   EXPECT_EQ(world_.game.open_requests(beside), GetParam().door_beside_opens ? 1 : 0);
 }
 

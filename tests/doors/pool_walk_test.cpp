@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "door_world.hpp"
+#include "doors/slice.hpp"
 #include "game/guarded_read.hpp"
 #include "standin/game_layout.hpp"
 
@@ -77,7 +78,7 @@ TEST(PoolWalk, HandsTheEntitiesInRangeWithAConfiguredModelToTheDoorPolicy) {
                   : game.lock_object_address(shut));
   }
   EXPECT_EQ(calls_of(game.calls(), &GameFunctions::get_model_info_by_id).size(), 3u);
-  EXPECT_EQ(resume_slot(world.walk), 0u);
+  EXPECT_EQ(resume_slot(world.scan_state), 0u);
 
   // The pool line comes once per state.
   world.log.clear();
@@ -102,8 +103,8 @@ TEST_P(PoolWalkWithoutAWorld, ReturnsWithoutAWordOrACall) {
   world.scan();
   EXPECT_TRUE(world.messages().empty());
   EXPECT_TRUE(world.game.calls().empty());
-  EXPECT_FALSE(world.walk.pool_reported);
-  EXPECT_TRUE(world.walk.pass.snapshot().empty());
+  EXPECT_FALSE(world.scan_state.walk.pool_reported);
+  EXPECT_TRUE(world.scan_state.walk.pass.snapshot().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +199,7 @@ TEST(PoolWalk, AShutdownEndsTheScanBeforeItsNextGameCall) {
     world.scan();
     world.game.on_call({});
     EXPECT_EQ(world.game.calls().size(), before_the_scan ? 0u : 1u) << before_the_scan;
-    EXPECT_TRUE(world.walk.pass.under_way()) << before_the_scan;
+    EXPECT_TRUE(world.scan_state.pass_under_way()) << before_the_scan;
     const std::vector<std::string> messages = world.messages();
     EXPECT_TRUE(std::none_of(messages.begin(), messages.end(), [](const std::string& message) {
       return starts_with(message, "door found");
@@ -373,7 +374,8 @@ TEST(PoolWalkProbe, LogsEachModelOnceWhetherConfiguredOrNot) {
       door_comp_ids(game.calls()),
       (std::vector<std::uint32_t>{game.door_component_id(first), game.door_component_id(first),
                                   game.door_component_id(second), 0x55}));
-  EXPECT_EQ(world.walk.probed_models, (std::vector<std::uint64_t>{door_model, unlisted_model}));
+  EXPECT_EQ(world.scan_state.walk.probed_models,
+            (std::vector<std::uint64_t>{door_model, unlisted_model}));
 }
 
 TEST(PoolWalkProbe, ADirectHashThatCannotBeReadShowsAsZero) {
@@ -404,7 +406,7 @@ TEST(PoolWalkProbe, StopsAfter256Models) {
   const std::vector<std::string> messages = world.messages();
   ASSERT_EQ(messages.size(), 257u);
   EXPECT_TRUE(starts_with(messages[256], "probe: model 0x00000000000010ff "));
-  EXPECT_EQ(world.walk.probed_models.size(), 256u);
+  EXPECT_EQ(world.scan_state.walk.probed_models.size(), 256u);
 }
 
 TEST(PoolWalk, WithoutProbeNoComponentIsAskedForAnUnconfiguredModel) {
@@ -437,7 +439,7 @@ TEST(PoolWalk, MaxDoorsEndsTheCallAndTheNextGoesOnAfterTheLastSlotHandled) {
     world.game.clear_calls();
     world.scan();
     EXPECT_EQ(door_comp_ids(world.game.calls()), call.handled);
-    EXPECT_EQ(resume_slot(world.walk), call.cursor);
+    EXPECT_EQ(resume_slot(world.scan_state), call.cursor);
   }
   EXPECT_EQ(world.game.open_requests(2), 2);
   EXPECT_EQ(world.game.open_requests(5), 1);
@@ -449,7 +451,7 @@ TEST(PoolWalk, MaxDoorsReachedAtTheLastSlotCompletesThePass) {
   world.game.place_entity(63, door_entity(1.0f));
   world.scan();
   EXPECT_EQ(world.game.open_requests(63), 1);
-  EXPECT_EQ(resume_slot(world.walk), 0u);
+  EXPECT_EQ(resume_slot(world.scan_state), 0u);
 }
 
 TEST(PoolWalk, MaxDoorsCountsEntitiesThePolicyRejects) {
@@ -498,13 +500,13 @@ TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
   // at slot 512 starts 1140 µs in.
   world.clock.step_every_reading(190us);
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
-  EXPECT_EQ(resume_slot(world.walk), 512u);
+  EXPECT_EQ(resume_slot(world.scan_state), 512u);
   EXPECT_EQ(flag_reads(), 1u);
 
   // A slot that turns live after the pass began is judged by the flag words of its start.
   world.game.place_entity(700, door_entity(1));
   EXPECT_EQ(scan_and_take_handled(), ids_of({600, 900}));
-  EXPECT_EQ(resume_slot(world.walk), 0u);
+  EXPECT_EQ(resume_slot(world.scan_state), 0u);
   EXPECT_EQ(flag_reads(), 1u);
 
   // The pass was complete: the next scan starts a new one with new flag words.
@@ -516,7 +518,7 @@ TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
 TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
   world.clock.step_every_reading(201us);  // slot 300 would start 1005 µs in
   EXPECT_EQ(scan_and_take_handled(), ids_of({0}));
-  EXPECT_EQ(resume_slot(world.walk), 300u);
+  EXPECT_EQ(resume_slot(world.scan_state), 300u);
 
   // Its chunk is read again from that slot, with the flag words of the pass's start.
   world.memory.forget_requests();
@@ -529,7 +531,7 @@ TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
   EXPECT_EQ(world.memory.requests_of(212 * 0x100),
             (std::vector<RecordingReader::Request>{{data + 812 * 0x100, 212 * 0x100}}));
   EXPECT_EQ(flag_reads(), 0u);
-  EXPECT_EQ(resume_slot(world.walk), 0u);
+  EXPECT_EQ(resume_slot(world.scan_state), 0u);
 }
 
 // A slice is 1 ms from the call's start; once the call's fixed reads take more than half of
@@ -546,7 +548,7 @@ class SliceLength : public ::testing::TestWithParam<SliceLengthCase> {};
 TEST_P(SliceLength, FollowsWhatTheFixedReadsTook) {
   const SliceLengthCase& c = GetParam();
   standin::ManualClock clock;
-  doors::Slice slice(clock, clock.now());
+  doors::Slice slice(clock, clock.now(), doors::StopRequest{});
   clock.advance(c.fixed_reads);
   slice.fixed_reads_done();
   slice.worked();
@@ -584,8 +586,8 @@ TEST_P(PoolWalkBudget, IsTestedBeforeEachChunkAndEachSlotInRange) {
   std::vector<std::uint32_t> ids;
   for (std::uint32_t slot : c.handled_slots) ids.push_back(world.game.door_component_id(slot));
   EXPECT_EQ(scan_and_take_handled(), ids);
-  EXPECT_EQ(resume_slot(world.walk), c.cursor);
-  EXPECT_EQ(world.walk.pass.under_way(), c.under_way);
+  EXPECT_EQ(resume_slot(world.scan_state), c.cursor);
+  EXPECT_EQ(world.scan_state.pass_under_way(), c.under_way);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -614,9 +616,9 @@ TEST_F(PoolWalkPass, EveryCallMovesThePassOnHoweverLateTheClock) {
       {{}, 0}, {ids_of({0}), 256}, {ids_of({300}), 512}, {ids_of({600}), 768}, {ids_of({900}), 0}};
   for (const Call& call : expected) {
     EXPECT_EQ(scan_and_take_handled(), call.handled);
-    EXPECT_EQ(resume_slot(world.walk), call.cursor);
+    EXPECT_EQ(resume_slot(world.scan_state), call.cursor);
   }
-  EXPECT_FALSE(world.walk.pass.under_way());
+  EXPECT_FALSE(world.scan_state.pass_under_way());
   EXPECT_EQ(flag_reads(), 1u);
 }
 
@@ -632,10 +634,10 @@ TEST_F(PoolWalkPass, AClockThatGoesBackEndsTheCallAfterItsUnitOfWork) {
   EXPECT_EQ(scan_and_take_handled(), ids_of({0}));
   world.game.on_call({});
   EXPECT_EQ(calls_of(world.game.calls(), &GameFunctions::get_model_info_by_id).size(), 1u);
-  EXPECT_EQ(resume_slot(world.walk), 256u);
+  EXPECT_EQ(resume_slot(world.scan_state), 256u);
   // The clock goes forward again from where it went back to: the pass goes on.
   EXPECT_EQ(scan_and_take_handled(), ids_of({300, 600, 900}));
-  EXPECT_FALSE(world.walk.pass.under_way());
+  EXPECT_FALSE(world.scan_state.pass_under_way());
 }
 
 // A slot the game frees while a pass is under way (its flag word cleared, its bytes left) gets
@@ -651,7 +653,7 @@ TEST_F(PoolWalkPass, ASlotFreedDuringThePassGetsNoGameCall) {
   EXPECT_EQ(door_comp_ids(world.game.calls()), ids_of({900}));
   // Not even its model is looked up.
   EXPECT_EQ(calls_of(world.game.calls(), &GameFunctions::get_model_info_by_id).size(), 1u);
-  EXPECT_FALSE(world.walk.pass.under_way());
+  EXPECT_FALSE(world.scan_state.pass_under_way());
 }
 
 // A model's hash is read again by every call: once the game has changed it, the rest of the
@@ -662,7 +664,7 @@ TEST_F(PoolWalkPass, AModelsHashIsReadAgainByEveryCall) {
   world.game.set_model_info(1, unlisted_model);
   world.clock.step_every_reading(0ns);
   EXPECT_TRUE(scan_and_take_handled().empty());
-  EXPECT_FALSE(world.walk.pass.under_way());
+  EXPECT_FALSE(world.scan_state.pass_under_way());
 }
 
 // A pass holds the descriptor it began with: a call that reads any other one begins a new pass,
@@ -679,13 +681,13 @@ class PoolWalkDescriptorChange : public PoolWalkPass,
 TEST_P(PoolWalkDescriptorChange, BeginsANewPass) {
   world.clock.step_every_reading(190us);
   ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
-  ASSERT_EQ(world.walk.pass.cursor(), 512u);
+  ASSERT_EQ(world.scan_state.walk.pass.cursor(), 512u);
   world.game.override_pool_descriptor(GetParam().change);
   world.clock.step_every_reading(0ns);
   world.now = 10;
   scan_and_take_handled();
   EXPECT_EQ(flag_reads(), 2u);
-  EXPECT_EQ(world.walk.pass.flags_taken(), world.walk.pass.pool().count);
+  EXPECT_EQ(world.scan_state.walk.pass.flags_taken(), world.scan_state.walk.pass.pool().count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PoolWalkDescriptorChange,
@@ -704,31 +706,31 @@ TEST(PoolWalkFlagWords, AreTakenOverTheFirstCallsOfAPassWhenTheSliceRunsOut) {
   world.scan();
   EXPECT_EQ(world.memory.requests_of(0x10000),
             (std::vector<RecordingReader::Request>{{flags, 0x10000}}));
-  EXPECT_EQ(world.walk.pass.flags_taken(), 16384u);
+  EXPECT_EQ(world.scan_state.walk.pass.flags_taken(), 16384u);
   EXPECT_TRUE(world.messages().empty()) << "the pool line waits for the whole snapshot";
   world.memory.forget_requests();
   world.scan();
   EXPECT_EQ(world.memory.requests_of(0x10000),
             (std::vector<RecordingReader::Request>{{flags + 0x10000, 0x10000}}));
-  EXPECT_TRUE(world.walk.pass.snapshot_complete());
+  EXPECT_TRUE(world.scan_state.walk.pass.snapshot_complete());
   EXPECT_EQ(world.game.open_requests(20000), 0);
   world.scan();
   EXPECT_EQ(world.game.open_requests(20000), 1);
-  EXPECT_FALSE(world.walk.pass.under_way());
+  EXPECT_FALSE(world.scan_state.pass_under_way());
 }
 
 TEST_F(PoolWalkPass, ACursorBeyondASmallerNewCountRestartsThePassAtSlotZero) {
   world.settings.max_doors = 3;
   scan_and_take_handled();
-  ASSERT_EQ(resume_slot(world.walk), 601u);
+  ASSERT_EQ(resume_slot(world.scan_state), 601u);
 
   world.game.set_pool_shape({512, 0x100, 1});
   world.memory.forget_requests();
   world.now = 10;
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
-  EXPECT_EQ(resume_slot(world.walk), 0u);
+  EXPECT_EQ(resume_slot(world.scan_state), 0u);
   EXPECT_EQ(flag_reads(), 1u);
-  EXPECT_EQ(world.walk.pass.snapshot().size(), 512u);
+  EXPECT_EQ(world.scan_state.walk.pass.snapshot().size(), 512u);
 }
 
 TEST(PoolWalkChunks, EachChunkWithALiveSlotIsReadOnceAndTheLastOneIsShorter) {
@@ -758,7 +760,7 @@ TEST(PoolWalkChunks, AChunkThatCannotBeReadIsSkippedAndTheNextOneWalked) {
   world.scan();
   EXPECT_EQ(door_comp_ids(world.game.calls()),
             (std::vector<std::uint32_t>{world.game.door_component_id(300)}));
-  EXPECT_EQ(resume_slot(world.walk), 0u);
+  EXPECT_EQ(resume_slot(world.scan_state), 0u);
 }
 
 // However long a chunk read takes, every call examines the first slot within the radius after
@@ -787,7 +789,7 @@ TEST_P(PoolWalkSlowChunks, EveryCallMovesTheCursorOnAndHandlesTheDoorsItReaches)
   for (std::size_t call = 0; call < c.cursors.size(); ++call) {
     world.game.clear_calls();
     world.scan();
-    cursors.push_back(resume_slot(world.walk));
+    cursors.push_back(resume_slot(world.scan_state));
     const std::vector<std::uint32_t> ids = door_comp_ids(world.game.calls());
     handled.insert(handled.end(), ids.begin(), ids.end());
   }
@@ -832,14 +834,14 @@ TEST_P(PoolWalkSlowShapes, NoShapeStallsTheWalk) {
   do {
     world.scan();
     ++calls;
-    const std::pair<std::uint64_t, std::uint64_t> now{world.walk.pass.flags_taken(),
-                                                      world.walk.pass.cursor()};
-    if (world.walk.pass.under_way()) {
+    const std::pair<std::uint64_t, std::uint64_t> now{world.scan_state.walk.pass.flags_taken(),
+                                                      world.scan_state.walk.pass.cursor()};
+    if (world.scan_state.pass_under_way()) {
       EXPECT_GT(now, moved) << "call " << calls;
     }
     moved = now;
-  } while (world.walk.pass.under_way() && calls < flag_pieces + 3);
-  EXPECT_FALSE(world.walk.pass.under_way());
+  } while (world.scan_state.pass_under_way() && calls < flag_pieces + 3);
+  EXPECT_FALSE(world.scan_state.pass_under_way());
   EXPECT_EQ(world.game.open_requests(middle), 1);
   EXPECT_EQ(world.game.open_requests(last), 1);
 }

@@ -78,7 +78,7 @@ TEST(ReadCount, TheCrowdedSceneCostsTwoReadsPerEntityAndTwoPerDoor) {
     world.memory.forget_requests();
     world.scan();
     EXPECT_EQ(world.memory.requests().size(), call.reads);
-    EXPECT_EQ(resume_slot(world.walk), call.cursor);
+    EXPECT_EQ(resume_slot(world.scan_state), call.cursor);
   }
   EXPECT_EQ(calls_of(world.game.calls(), &game::GameFunctions::door_set_open_ratio).size(), 8u);
 }
@@ -141,8 +141,8 @@ TEST(ReadCount, AnAttemptMakesTheCallReadTheDoorsObjectsAgain) {
   const std::uint32_t shut = world.game.add_entity(door_entity(1.0f, 0, 0, stuck));
   const std::uint32_t open =
       world.game.add_entity(door_entity(2.0f, 0, 0, standin::DoorSpec{.open_ratio = 1.0f}));
-  game::ReadRoom room;
-  game::BlockReader reads(room, world.memory, game::process_regions());
+  world.block_reads = true;
+  doors::ScanCall call = world.call();
   const auto requests_touching = [&world](std::uint64_t address) {
     return std::count_if(world.memory.requests().begin(), world.memory.requests().end(),
                          [address](const RecordingReader::Request& request) {
@@ -151,9 +151,9 @@ TEST(ReadCount, AnAttemptMakesTheCallReadTheDoorsObjectsAgain) {
                          });
   };
   const auto handle_twice = [&](std::uint32_t slot) {
-    world.handle(slot, reads);
+    world.handle(slot, call);
     world.memory.forget_requests();
-    world.handle(slot, reads);
+    world.handle(slot, call);
   };
   // An object that the heap put across the end of an aligned block is read alone every time.
   const auto reads_again_when_left_alone = [](std::uint64_t object, std::uint64_t size) {
@@ -191,11 +191,11 @@ TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
   ASSERT_TRUE(world.interval_call());
   // Gate word, gate bytes 1 and 2, gate bytes 3 and 4 with the pool pointer, focus pointer.
   EXPECT_EQ(image_reads(), 5u);
-  ASSERT_EQ(resume_slot(world.walk), 208u);
+  ASSERT_EQ(resume_slot(world.scan_state), 208u);
   const std::size_t first_call = world.memory.requests().size();
   world.memory.forget_requests();
   world.scan();
-  EXPECT_EQ(resume_slot(world.walk), 0u);
+  EXPECT_EQ(resume_slot(world.scan_state), 0u);
   // The focus pointer and the pool pointer from the image, and the blocks of the focus position
   // and of the pool descriptor, which the heap may have put into one block: the position is
   // read first, and its block is its aligned block clipped to the region the system gives for

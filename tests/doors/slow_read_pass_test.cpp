@@ -86,7 +86,7 @@ TEST_P(CrowdedPassUnderSlowReads, EndsWithinAFewCallsAndTriesEveryDoor) {
       ++calls;
       EXPECT_LE(vocab::elapsed_between(started, world.clock.now()), longest_call)
           << "pass " << pass << ", call " << calls;
-    } while (world.walk.pass.under_way() && calls <= most_calls_per_pass);
+    } while (world.scan_state.pass_under_way() && calls <= most_calls_per_pass);
     EXPECT_LE(calls, most_calls_per_pass) << "pass " << pass;
     for (const std::uint32_t slot : door_slots) {
       EXPECT_EQ(world.game.open_requests(slot), pass) << "pass " << pass << ", slot " << slot;

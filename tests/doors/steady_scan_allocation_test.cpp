@@ -71,7 +71,7 @@ TEST_F(SteadyScan, PassesCutByTheTimeBudgetAndResumedAllocateNothing) {
   std::vector<std::uint64_t> cursors;
   for (int n = 0; n < 5; ++n) {
     counted_scan();
-    cursors.push_back(resume_slot(world.walk));
+    cursors.push_back(resume_slot(world.scan_state));
   }
   ASSERT_EQ(cursors, (std::vector<std::uint64_t>{0, 256, 512, 768, 0}));
   const std::size_t logged = world.messages().size();
@@ -79,7 +79,7 @@ TEST_F(SteadyScan, PassesCutByTheTimeBudgetAndResumedAllocateNothing) {
   world.now = 1.0;
   for (const std::uint64_t cursor : cursors) {
     EXPECT_EQ(counted_scan(), 0);
-    EXPECT_EQ(resume_slot(world.walk), cursor);
+    EXPECT_EQ(resume_slot(world.scan_state), cursor);
   }
   EXPECT_EQ(world.messages().size(), logged);
 }
@@ -87,13 +87,13 @@ TEST_F(SteadyScan, PassesCutByTheTimeBudgetAndResumedAllocateNothing) {
 TEST_F(SteadyScan, CallsCutByMaxDoorsAndResumedAllocateNothing) {
   world.settings.max_doors = 1;
   for (int n = 0; n < 4; ++n) counted_scan();
-  ASSERT_EQ(resume_slot(world.walk), 0u);
+  ASSERT_EQ(resume_slot(world.scan_state), 0u);
   const std::size_t logged = world.messages().size();
 
   world.now = 1.0;
   for (const std::uint64_t cursor : {1u, 301u, 601u, 0u}) {
     EXPECT_EQ(counted_scan(), 0);
-    EXPECT_EQ(resume_slot(world.walk), cursor);
+    EXPECT_EQ(resume_slot(world.scan_state), cursor);
   }
   EXPECT_EQ(world.messages().size(), logged);
 }
@@ -109,7 +109,7 @@ TEST(SteadyScanBuffers, ASmallerPoolReusesTheBuffersOfALargerOne) {
 
   world.game.set_pool_shape({512, 0x100, 1});
   EXPECT_EQ(allocations_during([&] { world.scan(); }), 0);
-  EXPECT_EQ(world.walk.pass.snapshot().size(), 512u);
+  EXPECT_EQ(world.scan_state.walk.pass.snapshot().size(), 512u);
   EXPECT_EQ(world.messages().size(), logged);
 }
 

@@ -40,15 +40,15 @@ using testing::save_later;
 // pass).
 class SeeingScan final : public DoorScan {
  public:
-  void scan_doors(PluginState& state, const game::GameBinding& /*binding*/, doors::Slice& /*slice*/,
-                  game::CallMemory /*memory*/) const override {
+  void scan_doors(PluginState& state, const game::GameBinding& /*binding*/,
+                  doors::ScanCall& /*call*/) const override {
     radii.push_back(state.settings.radius);
-    went_on_with_a_pass.push_back(state.walk.pass.under_way());
-    state.walk.pass.end();
+    went_on_with_a_pass.push_back(state.scan.walk.pass.under_way());
+    state.scan.walk.pass.end();
     if (!cursors.empty()) {
       if (cursors.front() != 0) {
-        state.walk.pass.begin(doors::PoolDescriptor{0x10000, 0x100, 1024, 0x10000, 1});
-        state.walk.pass.go_on_at(cursors.front());
+        state.scan.walk.pass.begin(doors::PoolDescriptor{0x10000, 0x100, 1024, 0x10000, 1});
+        state.scan.walk.pass.go_on_at(cursors.front());
       }
       cursors.pop_front();
     }
@@ -157,12 +157,13 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
   const std::uint64_t image_base = std::get<Bound>(state_->phase).binding.image_base();
   state_->slow_scan_count = 2;
-  state_->door_records.store_attempts(0x123400, 3);
-  (void)state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(1.0));
+  state_->scan.door_records.store_attempts(0x123400, 3);
+  (void)state_->scan.door_events.gate_once(0x123400, doors::DoorEvent::door_found,
+                                           vocab::Seconds(1.0));
   // A pass under way from the scan at 2 s on: every tick's scan goes on at slot 40.
   scan_.cursors.assign(40, 40);
   run_for(1.0);
-  ASSERT_TRUE(state_->walk.pass.under_way());
+  ASSERT_TRUE(state_->scan.pass_under_way());
   reset_counts();
 
   save_later(ini(), "start_delay_s = 0\nradius = 10\n");
@@ -180,9 +181,9 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
   EXPECT_EQ(std::get<Bound>(state_->phase).binding.image_base(), image_base);
   EXPECT_EQ(state_->slow_scan_count, 2u);
-  EXPECT_EQ(state_->door_records.attempts(0x123400), 3u);
-  EXPECT_FALSE(
-      state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(2.0)));
+  EXPECT_EQ(state_->scan.door_records.attempts(0x123400), 3u);
+  EXPECT_FALSE(state_->scan.door_events.gate_once(0x123400, doors::DoorEvent::door_found,
+                                                  vocab::Seconds(2.0)));
   EXPECT_EQ(state_->plugin_clock, vocab::Seconds(4.0));
 }
 
@@ -192,10 +193,10 @@ TEST_F(SettingsCheckTick, SavesThatChangeNoSettingEndNoPassAndLogNothing) {
   const std::string text = "start_delay_s = 0\nradius = 5\nradious = 6\n";
   init(text);
   run_for(1.0);
-  state_->door_records.store_attempts(0x123400, 3);
+  state_->scan.door_records.store_attempts(0x123400, 3);
   scan_.cursors.assign(1000, 40);
   run_for(1.0);
-  ASSERT_TRUE(state_->walk.pass.under_way());
+  ASSERT_TRUE(state_->scan.pass_under_way());
   reset_counts();
   const std::size_t scans_before = scan_.went_on_with_a_pass.size();
 
@@ -209,7 +210,7 @@ TEST_F(SettingsCheckTick, SavesThatChangeNoSettingEndNoPassAndLogNothing) {
       scan_.went_on_with_a_pass.begin() + static_cast<std::ptrdiff_t>(scans_before),
       scan_.went_on_with_a_pass.end());
   EXPECT_EQ(std::count(went_on.begin(), went_on.end(), false), 0) << "no pass ended";
-  EXPECT_EQ(state_->door_records.attempts(0x123400), 3u);
+  EXPECT_EQ(state_->scan.door_records.attempts(0x123400), 3u);
 }
 
 TEST_F(SettingsCheckTick, AFileThatIsNotUtf8KeepsTheSettingsWithOneWarning) {

@@ -49,19 +49,19 @@ void advance_seconds(const ManualClock& clock, double seconds) {
 class TimedScan final : public DoorScan {
  public:
   explicit TimedScan(ManualClock& clock) : clock_(clock) {}
-  void scan_doors(PluginState& state, const game::GameBinding& binding, doors::Slice& /*slice*/,
-                  game::CallMemory /*memory*/) const override {
+  void scan_doors(PluginState& state, const game::GameBinding& binding,
+                  doors::ScanCall& /*call*/) const override {
     last_image_base = binding.image_base();
     ++scans;
     if (!durations_ns.empty()) {
       clock_.advance(std::chrono::nanoseconds(durations_ns.front()));
       durations_ns.pop_front();
     }
-    state.walk.pass.end();
+    state.scan.walk.pass.end();
     if (!cursors.empty()) {
       if (cursors.front() != 0) {
-        state.walk.pass.begin(doors::PoolDescriptor{0x10000, 0x100, 1024, 0x10000, 1});
-        state.walk.pass.go_on_at(cursors.front());
+        state.scan.walk.pass.begin(doors::PoolDescriptor{0x10000, 0x100, 1024, 0x10000, 1});
+        state.scan.walk.pass.go_on_at(cursors.front());
       }
       cursors.pop_front();
     }
@@ -494,13 +494,13 @@ TEST_F(TickDriver, ANotReadyGateEndsAnUnfinishedPassAndTheStartDelayAppliesAgain
   scan_.cursors = {300, 600, 0};
   for (int n = 0; n < 3; ++n) interval_tick();  // binds, then 2 s of ready: the pass begins
   ASSERT_EQ(scan_.scans, 1);
-  ASSERT_TRUE(state().walk.pass.under_way());
+  ASSERT_TRUE(state().scan.pass_under_way());
 
   game_.set_gate_values(standin::GateValues::loading());
   advance_seconds(clock_, 0.016);
   tick(0.016);
   EXPECT_EQ(scan_.scans, 1);
-  EXPECT_FALSE(state().walk.pass.under_way());
+  EXPECT_FALSE(state().scan.pass_under_way());
   EXPECT_FALSE(state().world_ready_since.has_value());
 
   // Ready again at once: no tick goes on with the ended pass, and the delay counts from the
@@ -526,9 +526,9 @@ TEST_F(TickDriver, ALongFrameEndsAnUnfinishedPass) {
   use_settings(now);
   scan_.cursors = {300, 0};
   interval_tick();
-  ASSERT_TRUE(state().walk.pass.under_way());
+  ASSERT_TRUE(state().scan.pass_under_way());
   tick(0.5);
-  EXPECT_FALSE(state().walk.pass.under_way());
+  EXPECT_FALSE(state().scan.pass_under_way());
   tick(0.1);
   EXPECT_EQ(scan_.scans, 1);
 }
@@ -609,13 +609,13 @@ TEST_F(TickDriver, NoGameCallWhileTheWorldIsNotReadyOrForASlotFreedDuringTheLoad
   run_for(2.0, 0.25);
   ASSERT_EQ(door_comp_ids_of(game_.calls()),
             (std::vector<std::uint32_t>{game_.door_component_id(0)}));
-  ASSERT_TRUE(state().walk.pass.under_way());
+  ASSERT_TRUE(state().scan.pass_under_way());
 
   game_.set_gate_values(standin::GateValues::loading());
   game_.clear_calls();
   run_for(1.5, 1.0 / 60);
   EXPECT_TRUE(game_.calls().empty());
-  EXPECT_FALSE(state().walk.pass.under_way());
+  EXPECT_FALSE(state().scan.pass_under_way());
 
   // The load frees slot 20, and a long frame follows; the world is ready again after it.
   run_for(0.5, 0.5);

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "game/world_gate.hpp"
 #include "standin/binding_at_once.hpp"
 
 namespace ravelhatch::standin {
@@ -19,38 +18,25 @@ ScanRig::ScanRig(const game::MemoryReader& memory, GameOptions options)
   if (!binding_) throw std::runtime_error("the stand-in image does not bind");
 }
 
-doors::DoorContext ScanRig::door_context(game::BlockReader& reads) {
-  return {settings,
-          binding_->functions,
-          door_records,
-          door_events,
-          vocab::Seconds(now),
-          game::CallMemory{reads, *regions},
-          doors::StopRequest(stop_requested)};
+doors::ScanCall ScanRig::call() {
+  return {scan_state,
+          {memory_, *regions},
+          *slice_clock,
+          slice_clock->now(),
+          doors::StopRequest(stop_requested),
+          block_reads ? doors::CallReads::in_blocks : doors::CallReads::one_by_one};
 }
 
-void ScanRig::scan() {
-  doors::Slice slice(*slice_clock, slice_clock->now(), doors::StopRequest(stop_requested));
-  if (!block_reads) {
-    game::BlockReader reads(memory_);
-    scan_through(reads, slice);
-    return;
-  }
-  game::BlockReader reads(read_room, memory_, *regions);
-  scan_through(reads, slice);
+doors::DoorContext ScanRig::door_context(doors::ScanCall& call) {
+  return call.door_context(settings, binding_->functions, vocab::Seconds(now));
 }
+
+void ScanRig::scan() { call().scan(settings, *binding_, vocab::Seconds(now)); }
 
 bool ScanRig::interval_call() {
-  doors::Slice slice(*slice_clock, slice_clock->now(), doors::StopRequest(stop_requested));
-  game::BlockReader blocked(read_room, memory_, *regions);
-  game::BlockReader straight(memory_);
-  game::BlockReader& reads = block_reads ? blocked : straight;
-  const game::GameBuild& build = binding_->functions.build();
-  if (!game::world_is_ready(game::read_gate_values(binding_->image_base(), build, reads), build)) {
-    walk.pass.end();
-    return false;
-  }
-  scan_through(reads, slice);
+  doors::ScanCall made = call();
+  if (!made.judge_world(*binding_).ready) return false;
+  made.scan(settings, *binding_, vocab::Seconds(now));
   return true;
 }
 
@@ -59,12 +45,8 @@ std::uint64_t ScanRig::pass(std::uint64_t most_calls) {
   do {
     scan();
     ++calls;
-  } while (walk.pass.under_way() && calls < most_calls);
+  } while (scan_state.pass_under_way() && calls < most_calls);
   return calls;
-}
-
-void ScanRig::scan_through(game::BlockReader& reads, doors::Slice& slice) {
-  doors::scan_doors(doors::ScanContext{door_context(reads), binding_->image_base(), walk, slice});
 }
 
 }  // namespace ravelhatch::standin

@@ -1,9 +1,9 @@
 #pragma once
 
 // The door scan's state beside a stand-in game that is bound once: what the tests of the pool
-// walk and the door policy, the benchmarks and the fuzz target run the scan with. The settings,
-// the walk state, the door tables and the plug-in clock are the rig's to change; the monotonic
-// clock moves only when told to.
+// walk and the door policy, the benchmarks and the fuzz target run the scan with, one call of it
+// at a time as the plug-in makes them. The settings, the scan's state and the plug-in clock are
+// the rig's to change; the monotonic clock moves only when told to.
 
 #include <atomic>
 #include <cstdint>
@@ -11,10 +11,9 @@
 
 #include "config/settings.hpp"
 #include "doors/door_policy.hpp"
-#include "doors/door_records.hpp"
-#include "doors/pool_walk.hpp"
+#include "doors/scan_call.hpp"
+#include "doors/scan_state.hpp"
 #include "game/binding.hpp"
-#include "game/block_reader.hpp"
 #include "game/guarded_read.hpp"
 #include "game/region_query.hpp"
 #include "platform/platform.hpp"
@@ -33,9 +32,7 @@ class ScanRig {
 
   StandInGame game;
   config::Settings settings = config::default_settings();
-  doors::PoolWalkState walk;
-  doors::DoorRecords door_records;
-  doors::DoorEvents door_events;
+  doors::ScanState scan_state;
   // The plug-in clock, in seconds.
   double now = 0;
   // Never moves unless told to: the scan's slice never runs out by itself.
@@ -51,15 +48,17 @@ class ScanRig {
   const game::RegionQuery* regions = &game::process_regions();
   // What the scan's stop request asks: set, the scan calls the game no more.
   std::atomic<bool> stop_requested{false};
-  game::ReadRoom read_room;
 
   [[nodiscard]] const game::BoundFunctions& functions() const { return binding_->functions; }
   [[nodiscard]] std::uint64_t image_base() const { return binding_->image_base(); }
 
-  // The policy's view of a scan that reads through `reads`, in the rig's regions.
-  [[nodiscard]] doors::DoorContext door_context(game::BlockReader& reads);
+  // A call of the plug-in, its slice started now, reading the rig's memory with block reads or
+  // without as `block_reads` says, in the rig's regions.
+  [[nodiscard]] doors::ScanCall call();
+  // The policy's view of `call`, with the rig's settings and plug-in clock.
+  [[nodiscard]] doors::DoorContext door_context(doors::ScanCall& call);
 
-  // One call of the scan, its slice started at the call's start.
+  // One call of the scan.
   void scan();
   // What a tick of the plug-in does once bound and past the start delay: the world gate, then
   // the scan, both through the call's reads (with block reads or without, as for scan), within
@@ -69,8 +68,6 @@ class ScanRig {
   std::uint64_t pass(std::uint64_t most_calls = 1000);
 
  private:
-  void scan_through(game::BlockReader& reads, doors::Slice& slice);
-
   const game::MemoryReader& memory_;
   std::optional<game::GameBinding> binding_;
 };
