@@ -12,7 +12,6 @@
 #include "platform/platform.hpp"
 #include "plugin/state_cell.hpp"
 #include "plugin/state_lock.hpp"
-#include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
 #include "vocab/time.hpp"
 
@@ -27,8 +26,7 @@ void TickNotAnInterval(benchmark::State& state) {
   cell.hold().install(std::make_unique<tick::PluginState>(config::default_settings(),
                                                           platform::system_clock().now()));
   const game::TargetImageQuery no_image = [] { return std::optional<host::TargetImageAnswer>{}; };
-  const tick::PoolScan scan;
-  const tick::TickEnvironment environment{platform::system_clock(), no_image, scan,
+  const tick::TickEnvironment environment{platform::system_clock(), no_image,
                                           game::process_memory(), game::known_builds};
   std::uint64_t interval_ticks = 0;
   for (auto _ : state) {

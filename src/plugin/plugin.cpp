@@ -20,7 +20,6 @@
 #include "plugin/globals.hpp"
 #include "plugin/runtime.hpp"
 #include "tick/plugin_state.hpp"
-#include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
 #include "vocab/time.hpp"
 
@@ -78,9 +77,7 @@ Setup remember_host_and_install(const host::HostApi& host) {
 void run_tick_body(tick::PluginState& state, double step_seconds) {
   runtime().enter_tick_body();
   static const game::TargetImageQuery ask_host = &host::ask_remembered_target_image;
-  static const tick::PoolScan door_scan;
-  const tick::TickEnvironment environment{runtime().clock,    ask_host,
-                                          door_scan,          game::process_memory(),
+  const tick::TickEnvironment environment{runtime().clock, ask_host, game::process_memory(),
                                           game::known_builds, doors::StopRequest(stopped)};
   tick::run_tick(state, vocab::Seconds(step_seconds), environment);
 }

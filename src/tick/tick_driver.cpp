@@ -51,7 +51,7 @@ void report_world_ready_once(PluginState& state, const std::optional<game::GateV
 void timed_scan(PluginState& state, const game::GameBinding& binding,
                 const TickEnvironment& environment, doors::ScanCall& call) {
   const vocab::MonotonicTime started = environment.clock.now();
-  environment.scan.scan_doors(state, binding, call);
+  call.scan(state.settings, binding, state.plugin_clock);
   // A clock that went back during the scan measured no length of it: no slow scan.
   const std::optional<std::chrono::nanoseconds> elapsed =
       vocab::elapsed_forward(started, environment.clock.now());

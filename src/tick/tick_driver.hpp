@@ -8,7 +8,6 @@
 // work in, ends the pass.
 
 #include "config/settings_file.hpp"
-#include "doors/scan_call.hpp"
 #include "doors/slice.hpp"
 #include "game/binding.hpp"
 #include "game/game_memory.hpp"
@@ -18,20 +17,11 @@
 
 namespace ravelhatch::tick {
 
-// One door scan over the game's object pool, by the call it is part of.
-class DoorScan {
- public:
-  virtual ~DoorScan() = default;
-  virtual void scan_doors(PluginState& state, const game::GameBinding& binding,
-                          doors::ScanCall& call) const = 0;
-};
-
 // What a tick takes from around it.
 struct TickEnvironment {
   const platform::MonotonicClock& clock;
   // The host's report of the game image, for binding.
   const game::TargetImageQuery& target_image;
-  const DoorScan& scan;
   // Where binding looks for the image and the world gate and the door scan read; its regions
   // also clip the block reads.
   game::GameMemory memory;

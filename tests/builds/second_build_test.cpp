@@ -24,7 +24,6 @@
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
 #include "tick/plugin_state.hpp"
-#include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
 
 namespace ravelhatch::testing {
@@ -60,11 +59,9 @@ class SecondBuild : public ::testing::Test {
 
   // Interval ticks of the default 1 s interval until the door was asked to open, at most ten.
   void run_ticks(game::KnownBuilds builds) {
-    const tick::PoolScan scan;
     for (int n = 0; n < 10 && game_->open_requests(door_slot_) == 0; ++n) {
       const tick::TickEnvironment environment{.clock = clock_,
                                               .target_image = ask_host_,
-                                              .scan = scan,
                                               .memory = game::process_memory(),
                                               .builds = builds};
       // In four steps of 0.25 s: a longer step counts as a long frame, on which nothing runs.

@@ -17,6 +17,7 @@
 #include "doors/slice.hpp"
 #include "game/guarded_read.hpp"
 #include "standin/game_layout.hpp"
+#include "support/pool_line.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -26,19 +27,6 @@ using game::GameFunction;
 using game::GameFunctions;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-
-std::uint64_t flags_address(const standin::StandInGame& game) {
-  return *game::guarded_read<std::uint64_t>(
-      game.pool_descriptor_address() + standin::game_layout::objects.object_pool.flags,
-      game::process_reader());
-}
-
-std::string pool_line(const standin::StandInGame& game) {
-  const standin::PoolShape shape = game.pool_shape();
-  return "object pool: data " + hex_text(game.entity_address(0)) + " elem " + hex_text(shape.elem) +
-         " count " + std::to_string(shape.count) + " flags " + hex_text(flags_address(game)) +
-         " mask " + hex_text(shape.mask);
-}
 
 std::string found_line_start(const standin::StandInGame& game, std::uint32_t slot) {
   return "door found: entity " + hex_text(game.entity_address(slot));

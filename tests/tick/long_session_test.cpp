@@ -29,7 +29,6 @@
 #include "support/counted_allocations.hpp"
 #include "support/stuck_door.hpp"
 #include "tick/plugin_state.hpp"
-#include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
 
 namespace ravelhatch::tick {
@@ -77,7 +76,6 @@ class Session {
       run_tick(state_, vocab::Seconds(step_seconds),
                {clock_,
                 ask_host_,
-                scan_,
                 {game::process_reader(), game::process_regions()},
                 game::known_builds});
     });
@@ -93,7 +91,6 @@ class Session {
   standin::StandInGame game_;
   standin::ManualClock clock_;
   PluginState state_;
-  PoolScan scan_;
   game::TargetImageQuery ask_host_ = [this] {
     return std::optional<host::TargetImageAnswer>({0, game_.image_base()});
   };

@@ -1,6 +1,6 @@
 // The tick's check of the settings file, with a real file in a temporary plug-in folder, the file
-// system's questions and the game-memory reads counted, and the plug-in clock driven by the host's
-// steps.
+// system's questions and the game-memory reads counted, the plug-in clock driven by the host's
+// steps, and the plug-in's own scans over a world that scripts them (support/scripted_scans.hpp).
 
 #include "tick/settings_check.hpp"
 
@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,7 @@
 #include "standin/temp_folder.hpp"
 #include "support/captured_log.hpp"
 #include "support/counted_files.hpp"
+#include "support/scripted_scans.hpp"
 #include "tick/tick_driver.hpp"
 #include "vocab/time.hpp"
 
@@ -34,29 +35,6 @@ using standin::utf8_of;
 using testing::CapturedLog;
 using testing::CountedFiles;
 using testing::save_later;
-
-// Counts scans and keeps what each saw: the radius in force and whether a pass was under way.
-// Each scan leaves a pass under way at the next of the cursors it was given (0 completes the
-// pass).
-class SeeingScan final : public DoorScan {
- public:
-  void scan_doors(PluginState& state, const game::GameBinding& /*binding*/,
-                  doors::ScanCall& /*call*/) const override {
-    radii.push_back(state.settings.radius);
-    went_on_with_a_pass.push_back(state.scan.walk.pass.under_way());
-    state.scan.walk.pass.end();
-    if (!cursors.empty()) {
-      if (cursors.front() != 0) {
-        state.scan.walk.pass.begin(doors::PoolDescriptor{0x10000, 0x100, 1024, 0x10000, 1});
-        state.scan.walk.pass.go_on_at(cursors.front());
-      }
-      cursors.pop_front();
-    }
-  }
-  mutable std::vector<float> radii;
-  mutable std::vector<bool> went_on_with_a_pass;
-  mutable std::deque<std::uint64_t> cursors;
-};
 
 // The own process's memory, every request counted.
 class CountedReader final : public game::MemoryReader {
@@ -88,14 +66,9 @@ class SettingsCheckTick : public ::testing::Test {
     reader_.requests = 0;
   }
   void tick(double step) {
-    (void)run_tick(*state_, vocab::Seconds(step),
-                   {clock_,
-                    ask_host_,
-                    scan_,
-                    {reader_, game::process_regions()},
-                    game::known_builds,
-                    {},
-                    files_});
+    run_tick(
+        *state_, vocab::Seconds(step),
+        {clock_, ask_host_, {reader_, game::process_regions()}, game::known_builds, {}, files_});
   }
   // `seconds` of host steps of 0.25 s, each a quarter of a second of monotonic time too.
   void run_for(double seconds) {
@@ -123,9 +96,9 @@ class SettingsCheckTick : public ::testing::Test {
   standin::TempFolder temp_;
   fs::path folder_;
   CountedFiles files_;
-  standin::StandInGame game_;
+  standin::StandInGame game_{standin::GameOptions{.pool = {128, 0x100, 1}}};
   ManualClock clock_;
-  SeeingScan scan_;
+  testing::ScriptedScans scans_{game_, clock_};
   CountedReader reader_;
   game::TargetImageQuery ask_host_ = [this] {
     return std::optional<host::TargetImageAnswer>({0, game_.image_base()});
@@ -153,6 +126,8 @@ TEST_F(SettingsCheckTick, AnUnchangedFileCostsOneQueryPerTwoSecondsOfPluginTime)
 
 TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheStateChanges) {
   init("start_delay_s = 0\nradius = 5\n");
+  scans_.place({0}, 7.0f);  // within the radius once it is 10
+  scans_.place_range(1, 100);
   run_for(1.0);  // binds and scans
   ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
   const std::uint64_t image_base = std::get<Bound>(state_->phase).binding.image_base();
@@ -160,8 +135,7 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   state_->scan.door_records.store_attempts(0x123400, 3);
   (void)state_->scan.door_events.gate_once(0x123400, doors::DoorEvent::door_found,
                                            vocab::Seconds(1.0));
-  // A pass under way from the scan at 2 s on: every tick's scan goes on at slot 40.
-  scan_.cursors.assign(40, 40);
+  // The pass that began at 1 s goes on at every tick, one slot further each.
   run_for(1.0);
   ASSERT_TRUE(state_->scan.pass_under_way());
   reset_counts();
@@ -174,9 +148,10 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   EXPECT_EQ(files_.reads, 1);
   EXPECT_EQ(state_->settings.radius, 10.0f);
   EXPECT_EQ(messages(), (std::vector<std::string>{reloaded_line(), summary("10.0")}));
-  // The unfinished pass ended: the tick's scan began a new one, with the new radius.
-  EXPECT_EQ(scan_.radii.back(), 10.0f);
-  EXPECT_FALSE(scan_.went_on_with_a_pass.back());
+  // The unfinished pass ended: the tick's scan began a new one, with the new radius, at slot 0.
+  ASSERT_EQ(scans_.scans(), 13u);
+  EXPECT_EQ(scans_.examined()[11], 12u);
+  EXPECT_EQ(scans_.examined().back(), 0u);
 
   ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
   EXPECT_EQ(std::get<Bound>(state_->phase).binding.image_base(), image_base);
@@ -192,13 +167,12 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
 TEST_F(SettingsCheckTick, SavesThatChangeNoSettingEndNoPassAndLogNothing) {
   const std::string text = "start_delay_s = 0\nradius = 5\nradious = 6\n";
   init(text);
+  scans_.place_range(0, 120);
   run_for(1.0);
   state_->scan.door_records.store_attempts(0x123400, 3);
-  scan_.cursors.assign(1000, 40);
   run_for(1.0);
   ASSERT_TRUE(state_->scan.pass_under_way());
   reset_counts();
-  const std::size_t scans_before = scan_.went_on_with_a_pass.size();
 
   for (int half_second = 0; half_second < 40; ++half_second) {
     save_later(ini(), half_second % 2 == 0 ? text : "; saved again\n" + text);
@@ -206,10 +180,11 @@ TEST_F(SettingsCheckTick, SavesThatChangeNoSettingEndNoPassAndLogNothing) {
   }
   EXPECT_EQ(files_.reads, 10) << "each check reads the file saved since the last";
   EXPECT_TRUE(messages().empty());
-  const std::vector<bool> went_on(
-      scan_.went_on_with_a_pass.begin() + static_cast<std::ptrdiff_t>(scans_before),
-      scan_.went_on_with_a_pass.end());
-  EXPECT_EQ(std::count(went_on.begin(), went_on.end(), false), 0) << "no pass ended";
+  // One pass from the first scan on, each call one slot further: no pass ended.
+  std::vector<std::uint32_t> one_pass(scans_.scans());
+  std::iota(one_pass.begin(), one_pass.end(), 0u);
+  EXPECT_EQ(scans_.examined(), one_pass);
+  EXPECT_EQ(scans_.scans(), 85u);
   EXPECT_EQ(state_->scan.door_records.attempts(0x123400), 3u);
 }
 
@@ -230,18 +205,19 @@ TEST_F(SettingsCheckTick, AFileThatIsNotUtf8KeepsTheSettingsWithOneWarning) {
 // enabled = 1 resumes where the plug-in stood.
 TEST_F(SettingsCheckTick, EnabledZeroLeavesOnlyTheCheckAndEnabledOneResumes) {
   init("start_delay_s = 0\n");
+  scans_.place({0}, 8.0f);  // within the default radius, not within 7
+  scans_.place({1});
   run_for(2.0);
-  const std::size_t scans_before = scan_.radii.size();
-  ASSERT_GT(scans_before, 0u);
+  ASSERT_GT(scans_.scans(), 0u);
   save_later(ini(), "start_delay_s = 0\nenabled = 0\n");
   run_for(2.0);
   EXPECT_EQ(messages().back(),
             "disabled in ini (enabled = 0); scanning stops until the ini enables it again");
   reset_counts();
-  const std::size_t scans_when_disabled = scan_.radii.size();
+  const std::size_t scans_when_disabled = scans_.scans();
 
   run_for(10.0);
-  EXPECT_EQ(scan_.radii.size(), scans_when_disabled);
+  EXPECT_EQ(scans_.scans(), scans_when_disabled);
   EXPECT_EQ(reader_.requests, 0) << "no game memory is read while disabled";
   EXPECT_EQ(files_.stamps, 5);
   EXPECT_TRUE(messages().empty());
@@ -251,8 +227,10 @@ TEST_F(SettingsCheckTick, EnabledZeroLeavesOnlyTheCheckAndEnabledOneResumes) {
   EXPECT_EQ(messages(), (std::vector<std::string>{reloaded_line(),
                                                   "enabled in ini (enabled = 1); scanning resumes",
                                                   summary("7.0")}));
-  EXPECT_GT(scan_.radii.size(), scans_when_disabled);
-  EXPECT_EQ(scan_.radii.back(), 7.0f);
+  // The scans since go on with radius 7, which slot 0 lies beyond.
+  const std::vector<std::uint32_t> since = scans_.examined_since(scans_when_disabled);
+  EXPECT_FALSE(since.empty());
+  EXPECT_EQ(std::count(since.begin(), since.end(), 0u), 0);
 }
 
 TEST_F(SettingsCheckTick, ReloadFalseReadsTheFileOnlyAtInit) {

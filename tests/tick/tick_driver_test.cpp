@@ -1,5 +1,5 @@
 // The tick driver in the own process, against the stand-in game, with a clock the test sets and
-// a scan that takes as long as the test says.
+// the plug-in's own scan, whose calls the stand-in's world scripts (support/scripted_scans.hpp).
 
 #include "tick/tick_driver.hpp"
 
@@ -9,7 +9,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -19,14 +18,17 @@
 #include "game/builds/known_builds.hpp"
 #include "game/test_pages.hpp"
 #include "game/world_gate.hpp"
+#include "host/line.hpp"
 #include "host/log_format.hpp"
 #include "standin/host_os.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/regions_below_image.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
+#include "support/pool_line.hpp"
+#include "support/scripted_scans.hpp"
+#include "support/stuck_door.hpp"
 #include "support/unreadable_memory.hpp"
-#include "tick/pool_scan.hpp"
 
 namespace ravelhatch::tick {
 namespace {
@@ -34,47 +36,16 @@ namespace {
 using game::gate_values_text;
 using game::GateRvas;
 using game::GateValues;
-using standin::DoorSpec;
+using host::MessageId;
 using standin::ManualClock;
 using standin::StandInGame;
 using testing::CapturedLog;
+using testing::ScriptedScans;
 
 // Moves `clock` on by a host step of `seconds`, to the nearest nanosecond.
 void advance_seconds(const ManualClock& clock, double seconds) {
   clock.advance(std::chrono::round<std::chrono::nanoseconds>(vocab::Seconds(seconds)));
 }
-
-// Counts scans; each one lets the clock run on by the next of the durations it was given, and
-// leaves the pass under way at the next of the cursors it was given (0 completes the pass).
-class TimedScan final : public DoorScan {
- public:
-  explicit TimedScan(ManualClock& clock) : clock_(clock) {}
-  void scan_doors(PluginState& state, const game::GameBinding& binding,
-                  doors::ScanCall& /*call*/) const override {
-    last_image_base = binding.image_base();
-    ++scans;
-    if (!durations_ns.empty()) {
-      clock_.advance(std::chrono::nanoseconds(durations_ns.front()));
-      durations_ns.pop_front();
-    }
-    state.scan.walk.pass.end();
-    if (!cursors.empty()) {
-      if (cursors.front() != 0) {
-        state.scan.walk.pass.begin(doors::PoolDescriptor{0x10000, 0x100, 1024, 0x10000, 1});
-        state.scan.walk.pass.go_on_at(cursors.front());
-      }
-      cursors.pop_front();
-    }
-  }
-
-  mutable int scans = 0;
-  mutable std::uint64_t last_image_base = 0;
-  mutable std::deque<std::int64_t> durations_ns;
-  mutable std::deque<std::uint64_t> cursors;
-
- private:
-  ManualClock& clock_;
-};
 
 // The own process's memory, with each request that touches the world gate's values counted
 // (binding reads through it too); a request that touches the refused address fails.
@@ -102,6 +73,24 @@ class GateReader final : public game::MemoryReader {
   std::uint64_t image_base_;
 };
 
+// The regions of `inner`, each question costing `cost` of `clock`: the image scan's work.
+class ChargedRegions final : public game::RegionQuery {
+ public:
+  ChargedRegions(const game::RegionQuery& inner, const ManualClock& clock,
+                 std::chrono::nanoseconds cost)
+      : inner_(inner), clock_(clock), cost_(cost) {}
+  [[nodiscard]] std::optional<platform::MemoryRegion> region_at(
+      std::uint64_t address) const override {
+    clock_.advance(cost_);
+    return inner_.region_at(address);
+  }
+
+ private:
+  const game::RegionQuery& inner_;
+  const ManualClock& clock_;
+  std::chrono::nanoseconds cost_;
+};
+
 // The door component ids get_door_comp was asked for, in order.
 std::vector<std::uint32_t> door_comp_ids_of(const std::vector<standin::GameCall>& calls) {
   std::vector<std::uint32_t> ids;
@@ -113,47 +102,74 @@ std::vector<std::uint32_t> door_comp_ids_of(const std::vector<standin::GameCall>
   return ids;
 }
 
+// The settings of every test here: the default ones, with no start delay unless a test says so.
+config::Settings settings_with_start_delay(double seconds) {
+  config::Settings settings = config::default_settings();
+  settings.start_delay_s = seconds;
+  return settings;
+}
+
 class TickDriver : public ::testing::Test {
  protected:
-  TickDriver() { use_settings(config::default_settings()); }
+  TickDriver() { use_settings(settings_with_start_delay(0.0)); }
 
   void use_settings(const config::Settings& settings) {
     state_ = std::make_unique<PluginState>(settings, clock_.now());
   }
   void tick(double step) {
     run_tick(*state_, vocab::Seconds(step),
-             {clock_, ask_host_, scan_, {gate_reader_, *regions_}, game::known_builds});
+             {clock_, ask_host_, {gate_reader_, *regions_}, game::known_builds});
   }
-  // One interval tick of the default 1 s interval, in four steps of 0.25 s, each a quarter of a
-  // second of monotonic time.
-  void interval_tick() {
+  // One interval tick of the default 1 s interval, in four host steps of 0.25 s, while the
+  // monotonic clock moves on by `monotonic_seconds` in all.
+  void interval_tick(double monotonic_seconds = 1.0) {
     for (int quarter = 0; quarter < 4; ++quarter) {
-      advance_seconds(clock_, 0.25);
+      advance_seconds(clock_, monotonic_seconds / 4);
       tick(0.25);
     }
+  }
+  // Ticks of `step` for `seconds` of both clocks.
+  void run_for(double seconds, double step) {
+    const auto ticks = static_cast<int>(std::lround(seconds / step));
+    for (int n = 0; n < ticks; ++n) {
+      advance_seconds(clock_, step);
+      tick(step);
+    }
+    ASSERT_FALSE(state().switched_off);
   }
   PluginState& state() { return *state_; }
   // Doors of a listed model within the radius that no attempt opens, in these slots.
   void place_stuck_doors(std::initializer_list<std::uint32_t> slots) {
-    for (std::uint32_t slot : slots) {
-      standin::EntitySpec door;
-      door.position = standin::CellPosition::at(1.0f, 0, 0);
-      door.model_id = 1;
-      door.model_hash = config::builtin_model_hashes[0];
-      door.direct_hash = config::builtin_model_hashes[0];
-      door.door = DoorSpec{.behaviour = {.stuck_attempts = 100}};
-      game_.place_entity(slot, door);
-    }
+    for (std::uint32_t slot : slots) game_.place_entity(slot, testing::stuck_door_at(1.0f));
   }
   std::vector<std::string> messages() const { return log_.messages(); }
+  // The lines after those of the first scan of a state without start delay: the verified line,
+  // the world-ready line and the pool line.
+  std::vector<std::string> messages_after_the_first_scan() const {
+    std::vector<std::string> lines = messages();
+    EXPECT_GE(lines.size(), 3u);
+    lines.erase(lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(3, std::ssize(lines)));
+    return lines;
+  }
   std::string verified_line() const {
-    return "verified game build; image base " + host::hex(game_.image_base()) + "; ready";
+    return host::line<MessageId::verified_game_build>(host::hex(game_.image_base())).text;
+  }
+  static std::string world_ready_line() {
+    return host::line<MessageId::world_ready>(gate_values_text(GateValues{0, 1, 0, 0, 0}),
+                                              host::decimal(platform::current_thread_id()))
+        .text;
+  }
+  static std::string waiting_line(const std::optional<GateValues>& gate) {
+    return host::line<MessageId::waiting_for_world>(gate_values_text(gate)).text;
+  }
+  static std::string slow_scan_line(int milliseconds, int slow) {
+    return host::line<MessageId::slow_scan>(host::decimal(milliseconds), host::decimal(slow)).text;
   }
 
   CapturedLog log_;
   StandInGame game_;
   ManualClock clock_;
-  TimedScan scan_{clock_};
+  ScriptedScans scans_{game_, clock_};
   GateReader gate_reader_{game_.image_base()};
   const game::RegionQuery* regions_ = &game::process_regions();
   int host_asked_ = 0;
@@ -195,67 +211,97 @@ TEST_F(TickDriver, BadStepsLeaveBothClocksAloneAndALongStepAddsOneSecond) {
   EXPECT_EQ(state().interval_accumulator.count(), 1.0);
 }
 
-TEST_F(TickDriver, TenStepsOfATenthFallShortOfOneSecondSoTheEleventhIsTheIntervalTick) {
-  for (int n = 0; n < 10; ++n) tick(0.1);
-  EXPECT_EQ(host_asked_, 0);
-  EXPECT_LT(state().interval_accumulator.count(), 1.0);
-  tick(0.1);
-  EXPECT_EQ(host_asked_, 1);
-  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
+// Which host step completes the default 1 s interval: the binding asks the host on it, unless
+// it is a long frame, which does no work.
+struct IntervalCase {
+  const char* what;
+  struct Step {
+    double seconds;
+    // The interval completes with this step: the accumulator starts again from zero.
+    bool interval;
+    int host_asked_after;
+  };
+  std::vector<Step> steps;
+};
+void PrintTo(const IntervalCase& c, std::ostream* out) { *out << c.what; }
+
+class TickDriverInterval : public TickDriver, public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(TickDriverInterval, IsCompletedByTheStepThatReachesIt) {
+  for (std::size_t n = 0; n < GetParam().steps.size(); ++n) {
+    const IntervalCase::Step& step = GetParam().steps[n];
+    SCOPED_TRACE(n);
+    tick(step.seconds);
+    EXPECT_EQ(state().interval_accumulator.count() == 0.0, step.interval);
+    EXPECT_EQ(host_asked_, step.host_asked_after);
+  }
   EXPECT_TRUE(std::holds_alternative<Bound>(state().phase));
 }
 
-TEST_F(TickDriver, TheExcessOverTheIntervalIsDropped) {
-  tick(0.25);
-  tick(0.25);
-  tick(0.25);
-  tick(0.2);  // 0.95
-  tick(0.2);  // 1.15: an interval tick; 0.15 is dropped
-  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
-  EXPECT_EQ(host_asked_, 1);
-  for (int n = 0; n < 4; ++n) tick(0.2);  // 0.8
-  EXPECT_EQ(host_asked_, 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TickDriverInterval,
+    ::testing::Values(
+        // Ten steps of a tenth fall short of one second.
+        IntervalCase{"the_eleventh_tenth",
+                     {{0.1, false, 0},
+                      {0.1, false, 0},
+                      {0.1, false, 0},
+                      {0.1, false, 0},
+                      {0.1, false, 0},
+                      {0.1, false, 0},
+                      {0.1, false, 0},
+                      {0.1, false, 0},
+                      {0.1, false, 0},
+                      {0.1, false, 0},
+                      {0.1, true, 1}}},
+        // 1.15 s: the 0.15 s beyond the interval is dropped, so 0.8 s more is no interval.
+        IntervalCase{"the_excess_is_dropped",
+                     {{0.25, false, 0},
+                      {0.25, false, 0},
+                      {0.25, false, 0},
+                      {0.2, false, 0},
+                      {0.2, true, 1},
+                      {0.2, false, 1},
+                      {0.2, false, 1},
+                      {0.2, false, 1},
+                      {0.2, false, 1}}},
+        // A step of 0.3 s completes the interval but does nothing; one of exactly 0.25 s works.
+        IntervalCase{"a_long_frame_does_nothing",
+                     {{0.25, false, 0},
+                      {0.25, false, 0},
+                      {0.25, false, 0},
+                      {0.3, true, 0},
+                      {0.25, false, 0},
+                      {0.25, false, 0},
+                      {0.25, false, 0},
+                      {0.25, true, 1}}}),
+    [](const auto& test) { return std::string(test.param.what); });
 
-// Without a base from the host the image scan runs in steps of bounded time: with a clock that
-// moves 1 ms at every reading each interval tick scans for about 10 ms, the phase stays Locating
-// in between with the scan's place kept, and a later interval tick binds. The host is asked once
-// and its warning comes once.
+// Without a base from the host the image scan runs in steps of bounded time: with each region
+// question costing a whole step's budget each interval tick looks at one region, the phase
+// stays Locating in between with the scan's place kept, and a later interval tick binds. The
+// host is asked once and its warning comes once.
 TEST_F(TickDriver, TheImageScanGoesOnOverIntervalTicksUntilItBinds) {
   ask_host_ = [this] {
     ++host_asked_;
     return std::optional<host::TargetImageAnswer>({5, 0});
   };
   // A fixed walk below the image, whatever the test process maps there.
-  const standin::RegionsBelowImage regions(game_.image_base(), 8);
+  const standin::RegionsBelowImage below(game_.image_base(), 8);
+  const ChargedRegions regions(below, clock_, game::image_scan_step_budget);
   regions_ = &regions;
-  // Every reading of the clock ends the step's budget: one region per step.
-  clock_.step_every_reading(game::image_scan_step_budget);
   int ticks_locating = 0;
   for (int n = 0; n < 100'000 && std::holds_alternative<Locating>(state().phase); ++n) {
     interval_tick();
     if (std::holds_alternative<Locating>(state().phase)) ++ticks_locating;
   }
   ASSERT_TRUE(std::holds_alternative<Bound>(state().phase)) << ::testing::PrintToString(messages());
-  // One region per binding step, each on an interval tick of its own.
-  EXPECT_EQ(ticks_locating, static_cast<int>(regions.regions_before_image()));
+  EXPECT_EQ(ticks_locating, static_cast<int>(below.regions_before_image()));
   EXPECT_EQ(host_asked_, 1);
   const std::vector<std::string> lines = messages();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "host target_image returned status 5; scanning for the image");
+  EXPECT_EQ(lines[0], host::line<MessageId::target_image_status>("5").text);
   EXPECT_EQ(lines[1], verified_line());
-}
-
-TEST_F(TickDriver, ALongFrameThatCompletesAnIntervalDoesNothing) {
-  tick(0.25);
-  tick(0.25);
-  tick(0.25);
-  tick(0.3);
-  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
-  EXPECT_EQ(host_asked_, 0);
-  EXPECT_TRUE(std::holds_alternative<Locating>(state().phase));
-  for (int n = 0; n < 4; ++n) tick(0.25);  // a step of exactly 0.25 s does the work
-  EXPECT_EQ(host_asked_, 1);
 }
 
 TEST_F(TickDriver, AHostThatAlwaysTicksLongFramesNeverBinds) {
@@ -266,26 +312,19 @@ TEST_F(TickDriver, AHostThatAlwaysTicksLongFramesNeverBinds) {
 }
 
 TEST_F(TickDriver, WithoutStartDelayTheBindingTickAlreadyScans) {
-  config::Settings now = config::default_settings();
-  now.start_delay_s = 0.0;
-  use_settings(now);
+  scans_.place({0});
   interval_tick();
-  EXPECT_EQ(scan_.scans, 1);
-  EXPECT_EQ(scan_.last_image_base, game_.image_base());
-  EXPECT_EQ(messages(), (std::vector<std::string>{
-                            verified_line(),
-                            "world ready (gate values Some((0, 1, 0, 0, 0))); tick thread id " +
-                                host::decimal(platform::current_thread_id())}));
+  EXPECT_EQ(scans_.examined(), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{verified_line(), world_ready_line(),
+                                                  testing::pool_line(game_)}));
 }
 
 // The gate is read with four guarded reads per interval tick, ready or not, and the world-ready
 // and waiting lines show the values just read without reading them again.
 TEST_F(TickDriver, EachIntervalTickReadsTheGateWithFourReads) {
-  config::Settings now = config::default_settings();
-  now.start_delay_s = 0.0;
-  use_settings(now);
+  scans_.place({0});
   interval_tick();  // binds, the world-ready line, a scan
-  ASSERT_EQ(messages().size(), 2u);
+  ASSERT_EQ(messages().size(), 3u);
   EXPECT_EQ(gate_reader_.requests, 4);
   interval_tick();
   EXPECT_EQ(gate_reader_.requests, 8);
@@ -294,64 +333,88 @@ TEST_F(TickDriver, EachIntervalTickReadsTheGateWithFourReads) {
   state().last_wait_message_at = clock_.now();
   advance_seconds(clock_, 60);
   interval_tick();  // the waiting line
-  EXPECT_EQ(messages().back(),
-            "waiting for the world to finish loading (gate values Some((1, 0, 0, 0, 0)))");
+  EXPECT_EQ(messages().back(), waiting_line(GateValues{1, 0, 0, 0, 0}));
   EXPECT_EQ(gate_reader_.requests, 12);
-  EXPECT_EQ(scan_.scans, 2);
+  EXPECT_EQ(scans_.scans(), 2u);
 }
 
-class TickDriverGateRead : public TickDriver,
-                           public ::testing::WithParamInterface<std::uint64_t GateRvas::*> {};
+// Each gate value that cannot be read, refused by the reader or on a page without access, makes
+// the reading absent, and the world waits. The regions say what a page allows before any read,
+// so a page without access is never read, whether or not the system's copy would read it.
+enum class Unreadable { refused, no_access_page };
+struct GateReadCase {
+  std::uint64_t GateRvas::*value;
+  Unreadable how;
+};
+void PrintTo(const GateReadCase& c, std::ostream* out) {
+  *out << (c.how == Unreadable::refused ? "refused" : "no_access_page");
+}
 
-// Each value that cannot be read makes the reading absent, and the world waits.
+class TickDriverGateRead : public TickDriver, public ::testing::WithParamInterface<GateReadCase> {};
+
 TEST_P(TickDriverGateRead, OneUnreadableValueMakesTheReadingAbsent) {
-  gate_reader_.refused = game_.image_base() + game::supported_build.world.gate.*GetParam();
+  scans_.place({0});
+  const std::uint64_t rva = game::supported_build.world.gate.*GetParam().value;
+  if (GetParam().how == Unreadable::refused) {
+    gate_reader_.refused = game_.image_base() + rva;
+  } else {
+    game_.image(0).make_page_unreadable(rva);
+  }
   state().last_wait_message_at = vocab::MonotonicTime{};
   interval_tick();
-  EXPECT_EQ(scan_.scans, 0);
-  EXPECT_EQ(messages().back(), "waiting for the world to finish loading (gate values None)");
+  ASSERT_TRUE(std::holds_alternative<Bound>(state().phase));
+  EXPECT_EQ(scans_.scans(), 0u);
+  EXPECT_EQ(messages().back(), waiting_line(std::nullopt));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, TickDriverGateRead,
-                         ::testing::Values(&GateRvas::gate_word, &GateRvas::gate_byte_1,
-                                           &GateRvas::gate_byte_2, &GateRvas::gate_byte_3,
-                                           &GateRvas::gate_byte_4));
+std::vector<GateReadCase> gate_read_cases() {
+  std::vector<GateReadCase> cases;
+  for (const Unreadable how : {Unreadable::refused, Unreadable::no_access_page}) {
+    for (std::uint64_t GateRvas::*value :
+         {&GateRvas::gate_word, &GateRvas::gate_byte_1, &GateRvas::gate_byte_2,
+          &GateRvas::gate_byte_3, &GateRvas::gate_byte_4}) {
+      cases.push_back({value, how});
+    }
+  }
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Values, TickDriverGateRead, ::testing::ValuesIn(gate_read_cases()));
 
+// The start delay is served on the monotonic clock, which here runs at half the pace of the
+// host's steps: the plug-in's clock would count it served five interval ticks early.
 TEST_F(TickDriver, TheStartDelayIsServedOnTheMonotonicClock) {
-  interval_tick();  // binds; the gate reads ready from here on
-  EXPECT_EQ(scan_.scans, 0);
-  for (int n = 0; n < 4; ++n) interval_tick();  // 4 s of ready
-  EXPECT_EQ(scan_.scans, 0);
-  interval_tick();  // exactly 5 s: the delay has passed
-  EXPECT_EQ(scan_.scans, 1);
-  interval_tick();
-  EXPECT_EQ(scan_.scans, 2);
+  use_settings(settings_with_start_delay(5.0));
+  scans_.place({0});
+  interval_tick(0.5);                              // binds; the gate reads ready from here on
+  for (int n = 0; n < 9; ++n) interval_tick(0.5);  // 4.5 s of ready, 9 s of host steps
+  EXPECT_EQ(scans_.scans(), 0u);
+  interval_tick(0.5);  // exactly 5 s: the delay has passed
+  EXPECT_EQ(scans_.scans(), 1u);
+  interval_tick(0.5);
+  EXPECT_EQ(scans_.scans(), 2u);
 }
 
 TEST_F(TickDriver, ANotReadyReadingServesTheStartDelayAgainWithoutASecondReadyLine) {
-  config::Settings short_delay = config::default_settings();
-  short_delay.start_delay_s = 2.0;
-  use_settings(short_delay);
+  use_settings(settings_with_start_delay(2.0));
+  scans_.place({0});
   interval_tick();  // binds, ready since now
   interval_tick();
   interval_tick();  // 2 s of ready: scan 1
-  ASSERT_EQ(scan_.scans, 1);
+  ASSERT_EQ(scans_.scans(), 1u);
   game_.set_gate_values(standin::GateValues::loading());
   interval_tick();  // not ready
   game_.set_gate_values({});
   interval_tick();  // ready again: the delay starts over
   interval_tick();
-  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_EQ(scans_.scans(), 1u);
   interval_tick();
-  EXPECT_EQ(scan_.scans, 2);
+  EXPECT_EQ(scans_.scans(), 2u);
   const std::vector<std::string> lines = messages();
-  EXPECT_EQ(
-      std::count_if(lines.begin(), lines.end(),
-                    [](const std::string& line) { return line.rfind("world ready", 0) == 0; }),
-      1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), world_ready_line()), 1);
 }
 
 TEST_F(TickDriver, AGateThatNeverReadsReadyLogsOneWaitingLinePerThirtySeconds) {
+  scans_.place({0});
   game_.set_gate_values(standin::GateValues::loading());
   std::vector<int> waiting_at;
   for (int second = 1; second <= 125; ++second) {
@@ -361,23 +424,23 @@ TEST_F(TickDriver, AGateThatNeverReadsReadyLogsOneWaitingLinePerThirtySeconds) {
   }
   // Second 1 binds and logs the verified line; the state began at second 0.
   EXPECT_EQ(waiting_at, (std::vector<int>{1, 30, 60, 90, 120}));
-  EXPECT_EQ(messages()[1],
-            "waiting for the world to finish loading (gate values Some((1, 0, 0, 0, "
-            "0)))");
-  EXPECT_EQ(scan_.scans, 0);
+  EXPECT_EQ(messages()[1], waiting_line(GateValues{1, 0, 0, 0, 0}));
+  EXPECT_EQ(scans_.scans(), 0u);
 }
 
 // A monotonic clock that goes back an hour (a suspended or migrated process) measures nothing:
 // the start delay is served once more from the jump, not for the hour, and the waiting line
 // comes at the jump and then every 30 s, not an hour later.
 TEST_F(TickDriver, AClockThatGoesBackServesTheStartDelayOnceMore) {
+  use_settings(settings_with_start_delay(5.0));
+  scans_.place({0});
   interval_tick();  // binds; the gate reads ready from here on
   for (int n = 0; n < 3; ++n) interval_tick();
   clock_.advance(-std::chrono::hours(1));
   for (int n = 0; n < 5; ++n) interval_tick();
-  EXPECT_EQ(scan_.scans, 0);
+  EXPECT_EQ(scans_.scans(), 0u);
   interval_tick();  // 5 s of ready since the jump
-  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_EQ(scans_.scans(), 1u);
 }
 
 TEST_F(TickDriver, AClockThatGoesBackDoesNotSilenceTheWaitingLine) {
@@ -416,11 +479,10 @@ void PrintTo(const SlowScanCase& c, std::ostream* out) { *out << c.what; }
 class TickDriverScanTime : public TickDriver, public ::testing::WithParamInterface<SlowScanCase> {};
 
 TEST_P(TickDriverScanTime, CountsWholeMillisecondsOverFifteenAsSlow) {
-  config::Settings now = config::default_settings();
-  now.start_delay_s = 0.0;
-  use_settings(now);
-  scan_.durations_ns = {GetParam().duration_ns};
+  scans_.place({0});
+  scans_.costs = {std::chrono::nanoseconds(GetParam().duration_ns)};
   interval_tick();
+  ASSERT_EQ(scans_.scans(), 1u);
   EXPECT_EQ(state().slow_scan_count, GetParam().slow ? 1u : 0u);
 }
 
@@ -437,49 +499,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, TickDriverScanTime,
 // The third slow scan switches the state off: it scans no more and logs nothing more, whatever
 // the ticks after it bring.
 TEST_F(TickDriver, TheThirdSlowScanSwitchesTheStateOff) {
-  config::Settings now = config::default_settings();
-  now.start_delay_s = 0.0;
-  use_settings(now);
-  scan_.durations_ns = {16'000'000, 1'000'000, 20'500'000, 2'000'000, 15'000'000, 31'000'000};
+  scans_.place({0});
+  using std::chrono::microseconds;
+  scans_.costs = {microseconds(16'000), microseconds(1'000),  microseconds(20'500),
+                  microseconds(2'000),  microseconds(15'000), microseconds(31'000)};
   for (int n = 0; n < 6; ++n) {
     EXPECT_FALSE(state().switched_off) << "before scan " << n;
     interval_tick();
   }
   EXPECT_TRUE(state().switched_off);
-  EXPECT_EQ(scan_.scans, 6);
+  EXPECT_EQ(scans_.scans(), 6u);
   interval_tick();
   interval_tick();
-  EXPECT_EQ(scan_.scans, 6);
-  std::vector<std::string> lines = messages();
-  lines.erase(lines.begin(), lines.begin() + 2);  // verified, world ready
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "scan took 16 ms (1 slow so far)", "scan took 20 ms (2 slow so far)",
-                       "scan took 31 ms (3 slow so far)",
-                       "scan is too slow; plugin disabled for this session"}));
+  EXPECT_EQ(scans_.scans(), 6u);
+  EXPECT_EQ(
+      messages_after_the_first_scan(),
+      (std::vector<std::string>{slow_scan_line(16, 1), slow_scan_line(20, 2), slow_scan_line(31, 3),
+                                host::line<MessageId::scan_too_slow>().text}));
 }
 
 // A pass the scan leaves unfinished goes on at every following tick, each one reading the gate
 // first, until it completes; the next pass waits for the next interval tick.
 TEST_F(TickDriver, AnUnfinishedPassGoesOnAtEveryTickUntilItCompletes) {
-  config::Settings now = config::default_settings();
-  now.start_delay_s = 0.0;
-  use_settings(now);
-  scan_.cursors = {300, 600, 0};
+  scans_.place({0, 20, 40});  // a pass of three calls
   interval_tick();
-  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_EQ(scans_.scans(), 1u);
   EXPECT_EQ(gate_reader_.requests, 4);
 
   struct Step {
     double seconds;
-    int scans;
+    std::vector<std::uint32_t> examined;
     int gate_reads;
   };
-  // 1.25 s and 1.5 s go on with the pass, 1.75 s has none, 2.0 s is the next interval tick.
-  for (const Step step :
-       {Step{0.25, 2, 8}, Step{0.25, 3, 12}, Step{0.25, 3, 12}, Step{0.25, 4, 16}}) {
+  // 1.25 s and 1.5 s go on with the pass, 1.75 s has none, 2.0 s is the next interval tick and
+  // begins the next pass.
+  for (const Step& step : {Step{0.25, {0, 20}, 8}, Step{0.25, {0, 20, 40}, 12},
+                           Step{0.25, {0, 20, 40}, 12}, Step{0.25, {0, 20, 40, 0}, 16}}) {
     advance_seconds(clock_, step.seconds);
     tick(step.seconds);
-    EXPECT_EQ(scan_.scans, step.scans);
+    EXPECT_EQ(scans_.examined(), step.examined);
     EXPECT_EQ(gate_reader_.requests, step.gate_reads);
   }
 }
@@ -488,18 +546,16 @@ TEST_F(TickDriver, AnUnfinishedPassGoesOnAtEveryTickUntilItCompletes) {
 // scan, forgets how long the world has been ready and so serves the start delay again, and the
 // next pass starts on an interval tick once the delay has passed.
 TEST_F(TickDriver, ANotReadyGateEndsAnUnfinishedPassAndTheStartDelayAppliesAgain) {
-  config::Settings short_delay = config::default_settings();
-  short_delay.start_delay_s = 2.0;
-  use_settings(short_delay);
-  scan_.cursors = {300, 600, 0};
+  use_settings(settings_with_start_delay(2.0));
+  scans_.place({0, 20, 40});
   for (int n = 0; n < 3; ++n) interval_tick();  // binds, then 2 s of ready: the pass begins
-  ASSERT_EQ(scan_.scans, 1);
+  ASSERT_EQ(scans_.scans(), 1u);
   ASSERT_TRUE(state().scan.pass_under_way());
 
   game_.set_gate_values(standin::GateValues::loading());
   advance_seconds(clock_, 0.016);
   tick(0.016);
-  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_EQ(scans_.scans(), 1u);
   EXPECT_FALSE(state().scan.pass_under_way());
   EXPECT_FALSE(state().world_ready_since.has_value());
 
@@ -510,69 +566,57 @@ TEST_F(TickDriver, ANotReadyGateEndsAnUnfinishedPassAndTheStartDelayAppliesAgain
     advance_seconds(clock_, 0.016);
     tick(0.016);
   }
-  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_EQ(scans_.scans(), 1u);
   interval_tick();
   interval_tick();
-  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_EQ(scans_.scans(), 1u);
   interval_tick();
-  EXPECT_EQ(scan_.scans, 2);
+  EXPECT_EQ(scans_.examined(), (std::vector<std::uint32_t>{0, 0}));
 }
 
 // A frame longer than 0.25 s, such as a loading screen, ends an unfinished pass: the first short
 // frame after it does not go on with the old world's pass.
 TEST_F(TickDriver, ALongFrameEndsAnUnfinishedPass) {
-  config::Settings now = config::default_settings();
-  now.start_delay_s = 0.0;
-  use_settings(now);
-  scan_.cursors = {300, 0};
+  scans_.place({0, 20});
   interval_tick();
   ASSERT_TRUE(state().scan.pass_under_way());
   tick(0.5);
   EXPECT_FALSE(state().scan.pass_under_way());
   tick(0.1);
-  EXPECT_EQ(scan_.scans, 1);
+  EXPECT_EQ(scans_.scans(), 1u);
 }
 
 // Each scan that goes on with a pass is timed as one scan and counts for the slow-scan rule.
 TEST_F(TickDriver, EveryScanOfAPassCountsForTheSlowScanRule) {
-  config::Settings now = config::default_settings();
-  now.start_delay_s = 0.0;
-  use_settings(now);
-  scan_.durations_ns = {16'000'000, 17'000'000, 18'000'000};
-  scan_.cursors = {300, 600, 900};
+  scans_.place({0, 20, 40, 60});
+  using std::chrono::milliseconds;
+  scans_.costs = {milliseconds(16), milliseconds(17), milliseconds(18)};
   interval_tick();
   tick(0.016);
   EXPECT_FALSE(state().switched_off);
   tick(0.016);
   EXPECT_TRUE(state().switched_off);
-  std::vector<std::string> lines = messages();
-  lines.erase(lines.begin(), lines.begin() + 2);  // verified, world ready
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "scan took 16 ms (1 slow so far)", "scan took 17 ms (2 slow so far)",
-                       "scan took 18 ms (3 slow so far)",
-                       "scan is too slow; plugin disabled for this session"}));
+  EXPECT_TRUE(state().scan.pass_under_way());
+  EXPECT_EQ(
+      messages_after_the_first_scan(),
+      (std::vector<std::string>{slow_scan_line(16, 1), slow_scan_line(17, 2), slow_scan_line(18, 3),
+                                host::line<MessageId::scan_too_slow>().text}));
 }
 
-// The plug-in's own scan over the stand-in game, whose clock moves 1100 µs at every reading, so
-// that even the longest slice is spent at the first reading after a unit of work: the interval
-// tick's slice ends once the flag words are taken, the next tick handles the first
-// door, and the one after it the second. Both stuck doors are attempted again retry_secs after
-// their first attempt, by the plug-in clock.
+// Each entity the scan examines costs it 2 ms, so that every call is spent at the next one: the
+// interval tick's call examines the entity in slot 0, the next tick's handles the door in slot
+// 20, and the one after it the door in slot 40. Both stuck doors are attempted again retry_secs
+// after their first attempt, by the plug-in clock.
 TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
-  config::Settings now = config::default_settings();
-  now.start_delay_s = 0.0;
-  now.retry_secs = 3.0;
-  use_settings(now);
-  place_stuck_doors({0u, 40u});
-  clock_.step_every_reading(std::chrono::microseconds(1100));
-  const PoolScan pool_scan;
+  config::Settings settings = settings_with_start_delay(0.0);
+  settings.retry_secs = 3.0;
+  use_settings(settings);
+  scans_.place({0});
+  place_stuck_doors({20u, 40u});
   std::vector<std::pair<double, std::string>> attempts;
   for (int quarter = 0; quarter < 20; ++quarter) {
     const std::size_t logged = messages().size();
-    advance_seconds(clock_, 0.25);
-    run_tick(state(), vocab::Seconds(0.25),
-             {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}, game::known_builds});
-    ASSERT_FALSE(state().switched_off);
+    run_for(0.25, 0.25);
     const std::vector<std::string> lines = messages();
     for (std::size_t n = logged; n < lines.size(); ++n) {
       if (lines[n].find("-> opening") != std::string::npos) {
@@ -580,31 +624,20 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
       }
     }
   }
-  const std::string first = "door entity " + host::hex(game_.entity_address(0));
+  const std::string first = "door entity " + host::hex(game_.entity_address(20));
   const std::string second = "door entity " + host::hex(game_.entity_address(40));
   EXPECT_EQ(attempts, (std::vector<std::pair<double, std::string>>{
                           {1.25, first}, {1.5, second}, {4.25, first}, {4.5, second}}));
 }
 
-// The plug-in's own scan with max_doors 1, so that each pass runs over many ticks: while the
-// gate reads not ready no tick makes a game call, a slot the game freed during the load gets
-// none, and after the load the start delay is served again before the next call.
+// With max_doors 1 each pass runs over many ticks: while the gate reads not ready no tick makes
+// a game call, a slot the game freed during the load gets none, and after the load the start
+// delay is served again before the next call.
 TEST_F(TickDriver, NoGameCallWhileTheWorldIsNotReadyOrForASlotFreedDuringTheLoad) {
-  config::Settings settings = config::default_settings();
-  settings.start_delay_s = 1.0;
+  config::Settings settings = settings_with_start_delay(1.0);
   settings.max_doors = 1;
   use_settings(settings);
   place_stuck_doors({0u, 20u, 40u});
-  const PoolScan pool_scan;
-  const auto run_for = [&](double seconds, double step) {
-    const auto ticks = static_cast<int>(std::lround(seconds / step));
-    for (int n = 0; n < ticks; ++n) {
-      advance_seconds(clock_, step);
-      run_tick(state(), vocab::Seconds(step),
-               {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}, game::known_builds});
-    }
-    ASSERT_FALSE(state().switched_off);
-  };
   // Bound at 1 s, ready since then: the first pass begins at 2 s and handles slot 0.
   run_for(2.0, 0.25);
   ASSERT_EQ(door_comp_ids_of(game_.calls()),
@@ -631,12 +664,13 @@ TEST_F(TickDriver, NoGameCallWhileTheWorldIsNotReadyOrForASlotFreedDuringTheLoad
 }
 
 TEST_F(TickDriver, AFailedBindingEndsAllWorkForTheState) {
+  scans_.place({0});
   game_.image(0).set_time_date_stamp(0x12345678);
   interval_tick();
   EXPECT_TRUE(std::holds_alternative<Inactive>(state().phase));
   for (int n = 0; n < 10; ++n) interval_tick();
   EXPECT_EQ(host_asked_, 1);
-  EXPECT_EQ(scan_.scans, 0);
+  EXPECT_EQ(scans_.scans(), 0u);
   EXPECT_EQ(messages(),
             (std::vector<std::string>{"module at " + host::hex(game_.image_base()) +
                                       " is not the expected build (need SizeOfImage 184995840 and "
@@ -673,15 +707,6 @@ TEST(GateValues, ReadyOnlyWithAllFiveReadyValues) {
   EXPECT_FALSE(world_is_ready(GateValues{0, 1, 0, 0, 1}, game::supported_build));
   EXPECT_FALSE(world_is_ready(GateValues{0, 2, 0, 0, 0}, game::supported_build));
   EXPECT_FALSE(world_is_ready(GateValues{7, 1, 0, 0, 0}, game::supported_build));
-}
-
-TEST(GateValues, OneUnreadableValueMakesTheReadingAbsent) {
-  if (!testing::no_access_pages_fail()) GTEST_SKIP() << testing::no_access_pages_read;
-  StandInGame game;
-  game::BlockReader reads(game::process_reader());
-  ASSERT_TRUE(game::read_gate_values(game.image_base(), game::supported_build, reads).has_value());
-  game.image(0).make_page_unreadable(game::supported_build.world.gate.gate_byte_4);
-  EXPECT_EQ(game::read_gate_values(game.image_base(), game::supported_build, reads), std::nullopt);
 }
 
 }  // namespace
