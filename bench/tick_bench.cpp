@@ -32,10 +32,10 @@ void TickNotAnInterval(benchmark::State& state) {
   for (auto _ : state) {
     const auto entry = cell.run(
         [&](tick::PluginState& plugin) {
-          const vocab::Seconds before = plugin.interval_accumulator;
+          const vocab::Seconds before = plugin.tick.interval_accumulator;
           tick::run_tick(plugin, tiny_step, environment);
-          benchmark::DoNotOptimize(plugin.interval_accumulator);
-          if (plugin.interval_accumulator < before) ++interval_ticks;
+          benchmark::DoNotOptimize(plugin.tick.interval_accumulator);
+          if (plugin.tick.interval_accumulator < before) ++interval_ticks;
         },
         [] {});
     if (entry != plugin::StateCell<tick::PluginState>::Entry::ran) {

@@ -24,71 +24,71 @@ constexpr vocab::Seconds long_frame{0.25};
 constexpr vocab::Seconds longest_step{1.0};
 // The waiting line comes at most this often.
 constexpr std::chrono::seconds wait_message_spacing{30};
-// A scan over this many whole milliseconds counts as slow, and this many slow scans end all
-// scanning until the next init.
-constexpr std::chrono::milliseconds scan_budget{15};
-constexpr std::uint32_t slow_scans_allowed = 3;
 
 // The lines about the world gate show the values the gate was just judged by.
-void report_waiting(PluginState& state, const std::optional<game::GateValues>& gate,
+void report_waiting(TickState& tick, const std::optional<game::GateValues>& gate,
                     vocab::MonotonicTime now) {
   // A clock that went back since the last line measured nothing: the line comes now, and the
   // spacing counts from it, so that no jump of the clock silences it for longer.
   const std::optional<std::chrono::nanoseconds> since =
-      vocab::elapsed_forward(state.last_wait_message_at, now);
+      vocab::elapsed_forward(tick.last_wait_message_at, now);
   if (since && *since < wait_message_spacing) return;
-  state.last_wait_message_at = now;
+  tick.last_wait_message_at = now;
   host::log<MessageId::waiting_for_world>(game::gate_values_text(gate));
 }
 
-void report_world_ready_once(PluginState& state, const std::optional<game::GateValues>& gate) {
-  if (state.world_ready_logged) return;
-  state.world_ready_logged = true;
+void report_world_ready_once(TickState& tick, const std::optional<game::GateValues>& gate) {
+  if (tick.world_ready_logged) return;
+  tick.world_ready_logged = true;
   host::log<MessageId::world_ready>(game::gate_values_text(gate),
                                     decimal(platform::current_thread_id()));
 }
 
-void timed_scan(PluginState& state, const game::GameBinding& binding,
-                const TickEnvironment& environment, doors::ScanCall& call) {
-  const vocab::MonotonicTime started = environment.clock.now();
-  call.scan(state.settings, binding, state.plugin_clock);
-  // A clock that went back during the scan measured no length of it: no slow scan.
-  const std::optional<std::chrono::nanoseconds> elapsed =
-      vocab::elapsed_forward(started, environment.clock.now());
-  if (!elapsed) return;
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*elapsed);
-  if (took <= scan_budget) return;
-
-  ++state.slow_scan_count;
-  host::log<MessageId::slow_scan>(decimal(took.count()), decimal(state.slow_scan_count));
-  if (state.slow_scan_count < slow_scans_allowed) return;
-  state.switched_off = true;
-  host::log<MessageId::scan_too_slow>();
+// Whether the world the gate just read may be scanned now: it is ready, and has been for the
+// start delay. A world that is not ready makes the start delay count again from the next ready
+// reading.
+bool world_may_be_scanned(TickState& tick, const doors::WorldReading& world,
+                          vocab::MonotonicTime now, vocab::Seconds start_delay) {
+  if (!world.ready) {
+    tick.world_ready_since.reset();
+    report_waiting(tick, world.gate, now);
+    return false;
+  }
+  // A clock that reads before the stretch began measured nothing: the stretch begins again now,
+  // so that the start delay is served once more instead of for as long as the clock went back.
+  if (!tick.world_ready_since || now < *tick.world_ready_since) tick.world_ready_since = now;
+  const vocab::Seconds ready_for = now - *tick.world_ready_since;
+  if (start_delay > ready_for) return false;
+  report_world_ready_once(tick, world.gate);
+  return true;
 }
 
 // A tick in the Bound phase that starts a pass (an interval tick) or goes on with one: the world
-// gate, the start delay, then the scan. A world that is not ready ends the pass, and the start
-// delay counts again from the next ready reading. The gate and the scan read through the call's
+// gate, the start delay, then the timed scan. The gate and the scan read through the call's
 // reads, and the call's slice begins before the gate is read.
 void run_bound(PluginState& state, const game::GameBinding& binding,
                const TickEnvironment& environment) {
   const vocab::MonotonicTime now = environment.clock.now();
   doors::ScanCall call(state.scan, environment.memory, environment.clock, now, environment.stop);
-  const doors::WorldReading world = call.judge_world(binding);
-  const std::optional<game::GateValues>& gate = world.gate;
-  if (!world.ready) {
-    state.world_ready_since.reset();
-    report_waiting(state, gate, now);
+  const config::Settings& settings = state.settings.in_force;
+  if (!world_may_be_scanned(state.tick, call.judge_world(binding), now,
+                            vocab::Seconds(settings.start_delay_s))) {
     return;
   }
-  // A clock that reads before the stretch began measured nothing: the stretch begins again now,
-  // so that the start delay is served once more instead of for as long as the clock went back.
-  if (!state.world_ready_since || now < *state.world_ready_since) state.world_ready_since = now;
-  const vocab::Seconds ready_for = now - *state.world_ready_since;
-  if (vocab::Seconds(state.settings.start_delay_s) > ready_for) return;
+  const vocab::MonotonicTime began = environment.clock.now();
+  call.scan(settings, binding, state.tick.plugin_clock);
+  state.slow_scans.judge(began, environment.clock.now());
+}
 
-  report_world_ready_once(state, gate);
-  timed_scan(state, binding, environment, call);
+// On interval ticks while the plug-in binds or is bound. New settings end the pass under way,
+// so that the next one runs on them from the pool's first slot; everything else stays (the
+// binding, the door records and attempt times, the slow-scan count). A file saved with the
+// settings in force changes nothing: the pass goes on.
+void check_settings(PluginState& state, const config::SettingsFiles& files) {
+  if (check_settings_file(state.settings, state.tick.plugin_clock, files) ==
+      SettingsCheck::reloaded) {
+    state.scan.end_pass();
+  }
 }
 
 }  // namespace
@@ -102,14 +102,15 @@ vocab::Seconds sanitize_step(vocab::Seconds step) {
 }
 
 void run_tick(PluginState& state, vocab::Seconds host_step, const TickEnvironment& environment) {
-  if (state.switched_off) return;
+  if (state.slow_scans.switched_off) return;
+  TickState& tick = state.tick;
   const vocab::Seconds step = sanitize_step(host_step);
-  state.plugin_clock += step;
-  state.interval_accumulator += step;
+  tick.plugin_clock += step;
+  tick.interval_accumulator += step;
   const bool interval_tick =
-      !(vocab::Seconds(state.settings.interval_s) > state.interval_accumulator);
+      !(vocab::Seconds(state.settings.in_force.interval_s) > tick.interval_accumulator);
   // The excess over the interval is dropped.
-  if (interval_tick) state.interval_accumulator = vocab::Seconds::zero();
+  if (interval_tick) tick.interval_accumulator = vocab::Seconds::zero();
   // A long frame (a loading screen, a hitch) does no work, and the world a pass began in may be
   // gone after it: the pass ends.
   if (step > long_frame) {
@@ -118,19 +119,19 @@ void run_tick(PluginState& state, vocab::Seconds host_step, const TickEnvironmen
   }
 
   // The settings file is looked at while the plug-in binds or is bound; with `enabled = 0` that
-  // is all a tick does. New settings end the pass, so that the next one uses them.
-  if (interval_tick && !std::holds_alternative<Inactive>(state.phase)) {
-    (void)check_settings_file(state, environment.files);
+  // is all a tick does.
+  if (interval_tick && !std::holds_alternative<Inactive>(tick.phase)) {
+    check_settings(state, environment.files);
   }
-  if (!state.settings.enabled) return;
+  if (!state.settings.in_force.enabled) return;
 
   // An unfinished pass goes on at once, on any tick, once the world has been judged again.
   const bool pass_goes_on =
-      std::holds_alternative<Bound>(state.phase) && state.scan.pass_under_way();
+      std::holds_alternative<Bound>(tick.phase) && state.scan.pass_under_way();
   if (!interval_tick && !pass_goes_on) return;
 
-  if (std::holds_alternative<Inactive>(state.phase)) return;
-  if (Locating* locating = std::get_if<Locating>(&state.phase)) {
+  if (std::holds_alternative<Inactive>(tick.phase)) return;
+  if (Locating* locating = std::get_if<Locating>(&tick.phase)) {
     // Binding reads only pages that the regions call readable, as the scan's reads do.
     const game::PageCheckedReader checked(environment.memory.reader, environment.memory.regions);
     game::BindingStep binding =
@@ -140,14 +141,14 @@ void run_tick(PluginState& state, vocab::Seconds host_step, const TickEnvironmen
       case game::BindingStep::Outcome::searching:
         return;
       case game::BindingStep::Outcome::inactive:
-        state.phase = Inactive{};
+        tick.phase = Inactive{};
         return;
       case game::BindingStep::Outcome::bound:
-        state.phase = Bound{std::move(*binding.binding)};
+        tick.phase = Bound{std::move(*binding.binding)};
         break;
     }
   }
-  run_bound(state, std::get<Bound>(state.phase).binding, environment);
+  run_bound(state, std::get<Bound>(tick.phase).binding, environment);
 }
 
 }  // namespace ravelhatch::tick

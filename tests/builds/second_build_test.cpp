@@ -68,7 +68,7 @@ class SecondBuild : public ::testing::Test {
       for (int quarter = 0; quarter < 4; ++quarter) {
         clock_.advance(std::chrono::milliseconds(250));
         tick::run_tick(*state_, vocab::Seconds(0.25), environment);
-        ASSERT_FALSE(state_->switched_off);
+        ASSERT_FALSE(state_->slow_scans.switched_off);
       }
     }
   }

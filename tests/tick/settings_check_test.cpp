@@ -129,9 +129,9 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   scans_.place({0}, 7.0f);  // within the radius once it is 10
   scans_.place_range(1, 100);
   run_for(1.0);  // binds and scans
-  ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
-  const std::uint64_t image_base = std::get<Bound>(state_->phase).binding.image_base();
-  state_->slow_scan_count = 2;
+  ASSERT_TRUE(std::holds_alternative<Bound>(state_->tick.phase));
+  const std::uint64_t image_base = std::get<Bound>(state_->tick.phase).binding.image_base();
+  state_->slow_scans.slow_scan_count = 2;
   state_->scan.door_records.store_attempts(0x123400, 3);
   (void)state_->scan.door_events.gate_once(0x123400, doors::DoorEvent::door_found,
                                            vocab::Seconds(1.0));
@@ -143,23 +143,23 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   save_later(ini(), "start_delay_s = 0\nradius = 10\n");
   run_for(1.75);
   EXPECT_EQ(files_.stamps, 0) << "the last check was at 2 s";
-  EXPECT_EQ(state_->settings.radius, 5.0f);
+  EXPECT_EQ(state_->settings.in_force.radius, 5.0f);
   run_for(0.25);  // plug-in time 4 s: the check
   EXPECT_EQ(files_.reads, 1);
-  EXPECT_EQ(state_->settings.radius, 10.0f);
+  EXPECT_EQ(state_->settings.in_force.radius, 10.0f);
   EXPECT_EQ(messages(), (std::vector<std::string>{reloaded_line(), summary("10.0")}));
   // The unfinished pass ended: the tick's scan began a new one, with the new radius, at slot 0.
   ASSERT_EQ(scans_.scans(), 13u);
   EXPECT_EQ(scans_.examined()[11], 12u);
   EXPECT_EQ(scans_.examined().back(), 0u);
 
-  ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
-  EXPECT_EQ(std::get<Bound>(state_->phase).binding.image_base(), image_base);
-  EXPECT_EQ(state_->slow_scan_count, 2u);
+  ASSERT_TRUE(std::holds_alternative<Bound>(state_->tick.phase));
+  EXPECT_EQ(std::get<Bound>(state_->tick.phase).binding.image_base(), image_base);
+  EXPECT_EQ(state_->slow_scans.slow_scan_count, 2u);
   EXPECT_EQ(state_->scan.door_records.attempts(0x123400), 3u);
   EXPECT_FALSE(state_->scan.door_events.gate_once(0x123400, doors::DoorEvent::door_found,
                                                   vocab::Seconds(2.0)));
-  EXPECT_EQ(state_->plugin_clock, vocab::Seconds(4.0));
+  EXPECT_EQ(state_->tick.plugin_clock, vocab::Seconds(4.0));
 }
 
 // A save that changes no setting, every half second (a sync tool, an editor's autosave): the
@@ -192,7 +192,7 @@ TEST_F(SettingsCheckTick, AFileThatIsNotUtf8KeepsTheSettingsWithOneWarning) {
   init("radius = 5\n");
   save_later(ini(), "radius = 20\n\xff\n");
   run_for(10.0);
-  EXPECT_EQ(state_->settings.radius, 5.0f);
+  EXPECT_EQ(state_->settings.in_force.radius, 5.0f);
   EXPECT_EQ(settings_lines(),
             std::vector<std::string>{"settings not reloaded from " + utf8_of(ini()) +
                                      " (not valid UTF-8); keeping the settings "
@@ -239,14 +239,14 @@ TEST_F(SettingsCheckTick, ReloadFalseReadsTheFileOnlyAtInit) {
   run_for(10.0);
   EXPECT_EQ(files_.stamps, 0);
   EXPECT_EQ(files_.reads, 0);
-  EXPECT_EQ(state_->settings.radius, 5.0f);
+  EXPECT_EQ(state_->settings.in_force.radius, 5.0f);
 }
 
 TEST_F(SettingsCheckTick, AFailedBindingEndsTheChecksToo) {
   ask_host_ = [] { return std::optional<host::TargetImageAnswer>({0, 0x10000}); };
   init("radius = 5\n");
   run_for(1.0);
-  ASSERT_TRUE(std::holds_alternative<Inactive>(state_->phase));
+  ASSERT_TRUE(std::holds_alternative<Inactive>(state_->tick.phase));
   reset_counts();
   save_later(ini(), "radius = 10\n");
   run_for(10.0);

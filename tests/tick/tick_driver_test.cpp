@@ -135,7 +135,7 @@ class TickDriver : public ::testing::Test {
       advance_seconds(clock_, step);
       tick(step);
     }
-    ASSERT_FALSE(state().switched_off);
+    ASSERT_FALSE(state().slow_scans.switched_off);
   }
   PluginState& state() { return *state_; }
   // Doors of a listed model within the radius that no attempt opens, in these slots.
@@ -204,11 +204,11 @@ TEST_F(TickDriver, BadStepsLeaveBothClocksAloneAndALongStepAddsOneSecond) {
                      std::numeric_limits<double>::infinity(), -0.5, -0.0}) {
     tick(bad);
   }
-  EXPECT_EQ(state().plugin_clock.count(), 0.0);
-  EXPECT_EQ(state().interval_accumulator.count(), 0.0);
+  EXPECT_EQ(state().tick.plugin_clock.count(), 0.0);
+  EXPECT_EQ(state().tick.interval_accumulator.count(), 0.0);
   tick(5.0);
-  EXPECT_EQ(state().plugin_clock.count(), 1.0);
-  EXPECT_EQ(state().interval_accumulator.count(), 1.0);
+  EXPECT_EQ(state().tick.plugin_clock.count(), 1.0);
+  EXPECT_EQ(state().tick.interval_accumulator.count(), 1.0);
 }
 
 // Which host step completes the default 1 s interval: the binding asks the host on it, unless
@@ -232,10 +232,10 @@ TEST_P(TickDriverInterval, IsCompletedByTheStepThatReachesIt) {
     const IntervalCase::Step& step = GetParam().steps[n];
     SCOPED_TRACE(n);
     tick(step.seconds);
-    EXPECT_EQ(state().interval_accumulator.count() == 0.0, step.interval);
+    EXPECT_EQ(state().tick.interval_accumulator.count() == 0.0, step.interval);
     EXPECT_EQ(host_asked_, step.host_asked_after);
   }
-  EXPECT_TRUE(std::holds_alternative<Bound>(state().phase));
+  EXPECT_TRUE(std::holds_alternative<Bound>(state().tick.phase));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,11 +291,12 @@ TEST_F(TickDriver, TheImageScanGoesOnOverIntervalTicksUntilItBinds) {
   const ChargedRegions regions(below, clock_, game::image_scan_step_budget);
   regions_ = &regions;
   int ticks_locating = 0;
-  for (int n = 0; n < 100'000 && std::holds_alternative<Locating>(state().phase); ++n) {
+  for (int n = 0; n < 100'000 && std::holds_alternative<Locating>(state().tick.phase); ++n) {
     interval_tick();
-    if (std::holds_alternative<Locating>(state().phase)) ++ticks_locating;
+    if (std::holds_alternative<Locating>(state().tick.phase)) ++ticks_locating;
   }
-  ASSERT_TRUE(std::holds_alternative<Bound>(state().phase)) << ::testing::PrintToString(messages());
+  ASSERT_TRUE(std::holds_alternative<Bound>(state().tick.phase))
+      << ::testing::PrintToString(messages());
   EXPECT_EQ(ticks_locating, static_cast<int>(below.regions_before_image()));
   EXPECT_EQ(host_asked_, 1);
   const std::vector<std::string> lines = messages();
@@ -308,7 +309,7 @@ TEST_F(TickDriver, AHostThatAlwaysTicksLongFramesNeverBinds) {
   for (int n = 0; n < 200; ++n) tick(0.3);
   EXPECT_EQ(host_asked_, 0);
   EXPECT_TRUE(messages().empty());
-  EXPECT_GT(state().plugin_clock.count(), 59.0);
+  EXPECT_GT(state().tick.plugin_clock.count(), 59.0);
 }
 
 TEST_F(TickDriver, WithoutStartDelayTheBindingTickAlreadyScans) {
@@ -330,7 +331,7 @@ TEST_F(TickDriver, EachIntervalTickReadsTheGateWithFourReads) {
   EXPECT_EQ(gate_reader_.requests, 8);
 
   game_.set_gate_values(standin::GateValues::loading());
-  state().last_wait_message_at = clock_.now();
+  state().tick.last_wait_message_at = clock_.now();
   advance_seconds(clock_, 60);
   interval_tick();  // the waiting line
   EXPECT_EQ(messages().back(), waiting_line(GateValues{1, 0, 0, 0, 0}));
@@ -360,9 +361,9 @@ TEST_P(TickDriverGateRead, OneUnreadableValueMakesTheReadingAbsent) {
   } else {
     game_.image(0).make_page_unreadable(rva);
   }
-  state().last_wait_message_at = vocab::MonotonicTime{};
+  state().tick.last_wait_message_at = vocab::MonotonicTime{};
   interval_tick();
-  ASSERT_TRUE(std::holds_alternative<Bound>(state().phase));
+  ASSERT_TRUE(std::holds_alternative<Bound>(state().tick.phase));
   EXPECT_EQ(scans_.scans(), 0u);
   EXPECT_EQ(messages().back(), waiting_line(std::nullopt));
 }
@@ -483,7 +484,7 @@ TEST_P(TickDriverScanTime, CountsWholeMillisecondsOverFifteenAsSlow) {
   scans_.costs = {std::chrono::nanoseconds(GetParam().duration_ns)};
   interval_tick();
   ASSERT_EQ(scans_.scans(), 1u);
-  EXPECT_EQ(state().slow_scan_count, GetParam().slow ? 1u : 0u);
+  EXPECT_EQ(state().slow_scans.slow_scan_count, GetParam().slow ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TickDriverScanTime,
@@ -504,10 +505,10 @@ TEST_F(TickDriver, TheThirdSlowScanSwitchesTheStateOff) {
   scans_.costs = {microseconds(16'000), microseconds(1'000),  microseconds(20'500),
                   microseconds(2'000),  microseconds(15'000), microseconds(31'000)};
   for (int n = 0; n < 6; ++n) {
-    EXPECT_FALSE(state().switched_off) << "before scan " << n;
+    EXPECT_FALSE(state().slow_scans.switched_off) << "before scan " << n;
     interval_tick();
   }
-  EXPECT_TRUE(state().switched_off);
+  EXPECT_TRUE(state().slow_scans.switched_off);
   EXPECT_EQ(scans_.scans(), 6u);
   interval_tick();
   interval_tick();
@@ -557,7 +558,7 @@ TEST_F(TickDriver, ANotReadyGateEndsAnUnfinishedPassAndTheStartDelayAppliesAgain
   tick(0.016);
   EXPECT_EQ(scans_.scans(), 1u);
   EXPECT_FALSE(state().scan.pass_under_way());
-  EXPECT_FALSE(state().world_ready_since.has_value());
+  EXPECT_FALSE(state().tick.world_ready_since.has_value());
 
   // Ready again at once: no tick goes on with the ended pass, and the delay counts from the
   // next interval tick's reading.
@@ -593,9 +594,9 @@ TEST_F(TickDriver, EveryScanOfAPassCountsForTheSlowScanRule) {
   scans_.costs = {milliseconds(16), milliseconds(17), milliseconds(18)};
   interval_tick();
   tick(0.016);
-  EXPECT_FALSE(state().switched_off);
+  EXPECT_FALSE(state().slow_scans.switched_off);
   tick(0.016);
-  EXPECT_TRUE(state().switched_off);
+  EXPECT_TRUE(state().slow_scans.switched_off);
   EXPECT_TRUE(state().scan.pass_under_way());
   EXPECT_EQ(
       messages_after_the_first_scan(),
@@ -620,7 +621,8 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
     const std::vector<std::string> lines = messages();
     for (std::size_t n = logged; n < lines.size(); ++n) {
       if (lines[n].find("-> opening") != std::string::npos) {
-        attempts.emplace_back(state().plugin_clock.count(), lines[n].substr(0, lines[n].find(':')));
+        attempts.emplace_back(state().tick.plugin_clock.count(),
+                              lines[n].substr(0, lines[n].find(':')));
       }
     }
   }
@@ -667,7 +669,7 @@ TEST_F(TickDriver, AFailedBindingEndsAllWorkForTheState) {
   scans_.place({0});
   game_.image(0).set_time_date_stamp(0x12345678);
   interval_tick();
-  EXPECT_TRUE(std::holds_alternative<Inactive>(state().phase));
+  EXPECT_TRUE(std::holds_alternative<Inactive>(state().tick.phase));
   for (int n = 0; n < 10; ++n) interval_tick();
   EXPECT_EQ(host_asked_, 1);
   EXPECT_EQ(scans_.scans(), 0u);
@@ -687,7 +689,7 @@ TEST_F(TickDriver, BindingReadsNoHeaderOnAGuardPage) {
   pages.protect(0, standin::PageAccess::guarded);
   ask_host_ = [&pages] { return std::optional<host::TargetImageAnswer>({0, pages.address(0)}); };
   interval_tick();
-  EXPECT_TRUE(std::holds_alternative<Inactive>(state().phase));
+  EXPECT_TRUE(std::holds_alternative<Inactive>(state().tick.phase));
   EXPECT_EQ(standin::page_guard_armed(pages.bytes(0)), true);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_TRUE(messages().front().starts_with("module at " + host::hex(pages.address(0)) +
