@@ -478,15 +478,27 @@ class PoolWalkPass : public ::testing::Test {
   std::size_t flag_reads() const {
     return world.memory.requests_of(world.game.pool_shape().count * 4).size();
   }
+  // The work a call's slice is spent on, from here on: each read of a chunk or of the pass's flag
+  // words (the reads of 4 KiB and more) costs `large_read` of the clock, and each door handled
+  // `door`, charged to its first game call. The reads of the call's fixed places cost nothing,
+  // so that the slice is 1 ms.
+  void charge(std::chrono::nanoseconds large_read, std::chrono::nanoseconds door) {
+    world.memory.charge_reads_of(world.game.pool_shape().count * 4, world.clock, large_read);
+    world.game.on_call([this, door](GameFunction function) {
+      if (function == &GameFunctions::get_door_comp) world.clock.advance(door);
+    });
+  }
+  // The first call of a pass takes the flag words (250 µs) and is at 1000 µs when it reaches the
+  // slot at 300 (two chunks, one door), 1250 µs at the chunk at 512: it handles the doors at 0
+  // and 300 and stops there.
+  void charge_to_stop_at_the_third_chunk() { charge(250us, 250us); }
+  void charge_nothing() { charge(0ns, 0ns); }
 
   DoorWorld world;
 };
 
 TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
-  // Each reading of the clock is 190 µs after the one before: one at the scan's start, one when
-  // its fixed reads are done, one before each chunk and one before each slot in range. The chunk
-  // at slot 512 starts 1140 µs in.
-  world.clock.step_every_reading(190us);
+  charge_to_stop_at_the_third_chunk();
   EXPECT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   EXPECT_EQ(resume_slot(world.scan_state), 512u);
   EXPECT_EQ(flag_reads(), 1u);
@@ -504,13 +516,13 @@ TEST_F(PoolWalkPass, RunsOutOfTimeAtAChunksStartAndResumesThere) {
 }
 
 TEST_F(PoolWalkPass, RunsOutOfTimeBeforeASlotInRangeAndResumesAtThatSlot) {
-  world.clock.step_every_reading(201us);  // slot 300 would start 1005 µs in
+  charge(250us, 251us);  // the chunk at 256 starts 751 µs in, its slot 300 1001 µs in
   EXPECT_EQ(scan_and_take_handled(), ids_of({0}));
   EXPECT_EQ(resume_slot(world.scan_state), 300u);
 
   // Its chunk is read again from that slot, with the flag words of the pass's start.
   world.memory.forget_requests();
-  world.clock.step_every_reading(0ns);
+  charge_nothing();
   EXPECT_EQ(scan_and_take_handled(), ids_of({300, 600, 900}));
   const std::uint64_t data = world.game.entity_address(0);
   EXPECT_EQ(world.memory.requests_of(256 * 0x100),
@@ -557,7 +569,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SliceLength,
 
 struct BudgetCase {
   const char* what;
-  std::uint64_t step_ns;
+  // What a read of a chunk or of the flag words costs, and a door handled.
+  std::chrono::microseconds large_read;
+  std::chrono::microseconds door;
   std::vector<std::uint32_t> handled_slots;
   std::uint64_t cursor;
   bool under_way = true;
@@ -566,11 +580,12 @@ void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.what; }
 
 class PoolWalkBudget : public PoolWalkPass, public ::testing::WithParamInterface<BudgetCase> {};
 
-// The readings of a pass's first call: the start, the end of its fixed reads, then (the flag
-// words taken) chunk 0, slot 0, chunk 256, slot 300, chunk 512, ...
+// A pass's first call takes the flag words, then tests the slice before chunk 0, slot 0, chunk
+// 256, slot 300, chunk 512, ...: with reads of 250 µs and doors of 250 µs that is at 250, 500,
+// 750, 1000 and 1250 µs.
 TEST_P(PoolWalkBudget, IsTestedBeforeEachChunkAndEachSlotInRange) {
   const BudgetCase& c = GetParam();
-  world.clock.step_every_reading(std::chrono::nanoseconds(c.step_ns));
+  charge(c.large_read, c.door);
   std::vector<std::uint32_t> ids;
   for (std::uint32_t slot : c.handled_slots) ids.push_back(world.game.door_component_id(slot));
   EXPECT_EQ(scan_and_take_handled(), ids);
@@ -581,21 +596,28 @@ TEST_P(PoolWalkBudget, IsTestedBeforeEachChunkAndEachSlotInRange) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoolWalkBudget,
     ::testing::Values(
-        BudgetCase{"exactly_the_slice_at_a_slot_goes_on", 200'000, {0, 300}, 512},
-        BudgetCase{"over_the_slice_at_a_slot_stops_there", 201'000, {0}, 300},
-        BudgetCase{"exactly_the_slice_at_a_chunk_goes_on", 250'000, {0}, 300},
-        BudgetCase{"over_the_slice_at_a_chunk_stops_there", 251'000, {0}, 256},
+        // Slot 300 at 3 x 250 + 250 µs.
+        BudgetCase{"exactly_the_slice_at_a_slot_goes_on", 250us, 250us, {0, 300}, 512},
+        BudgetCase{"over_the_slice_at_a_slot_stops_there", 250us, 251us, {0}, 300},
+        // Chunk 256 at 2 x 250 + 500 µs.
+        BudgetCase{"exactly_the_slice_at_a_chunk_goes_on", 250us, 500us, {0}, 300},
+        BudgetCase{"over_the_slice_at_a_chunk_stops_there", 250us, 501us, {0}, 256},
         // The flag words are the call's unit of work: the slice may stop it after them.
         BudgetCase{
-            "over_the_slice_after_the_flag_words_stops_before_the_first_chunk", 2'000'000, {}, 0},
-        BudgetCase{"a_stopped_clock_walks_the_whole_pass", 0, {0, 300, 600, 900}, 0, false}),
+            "over_the_slice_after_the_flag_words_stops_before_the_first_chunk", 2000us, 0us, {}, 0},
+        BudgetCase{"work_that_costs_nothing_walks_the_whole_pass",
+                   0us,
+                   0us,
+                   {0, 300, 600, 900},
+                   0,
+                   false}),
     [](const auto& test) { return std::string(test.param.what); });
 
-// However late each reading of the clock, every call does one unit of work before the slice may
-// stop it: the first takes the flag words, each one after reads a chunk and examines its slot
-// within the radius, and the pass moves on at every call.
-TEST_F(PoolWalkPass, EveryCallMovesThePassOnHoweverLateTheClock) {
-  world.clock.step_every_reading(2ms);
+// However slow the work, every call does one unit of it before the slice may stop it: the first
+// takes the flag words, each one after reads a chunk and examines its slot within the radius, and
+// the pass moves on at every call.
+TEST_F(PoolWalkPass, EveryCallMovesThePassOnHoweverSlowItsWork) {
+  charge(2ms, 2ms);
   struct Call {
     std::vector<std::uint32_t> handled;
     std::uint64_t cursor;
@@ -632,10 +654,10 @@ TEST_F(PoolWalkPass, AClockThatGoesBackEndsTheCallAfterItsUnitOfWork) {
 // no game call from the rest of the pass: each call reads the flag words of the chunks it
 // walks as they are now.
 TEST_F(PoolWalkPass, ASlotFreedDuringThePassGetsNoGameCall) {
-  world.clock.step_every_reading(190us);
+  charge_to_stop_at_the_third_chunk();
   ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   world.game.set_slot_flags(600, 0);
-  world.clock.step_every_reading(0ns);
+  charge_nothing();
   world.game.clear_calls();
   world.scan();
   EXPECT_EQ(door_comp_ids(world.game.calls()), ids_of({900}));
@@ -647,10 +669,10 @@ TEST_F(PoolWalkPass, ASlotFreedDuringThePassGetsNoGameCall) {
 // A model's hash is read again by every call: once the game has changed it, the rest of the
 // pass matches the new one.
 TEST_F(PoolWalkPass, AModelsHashIsReadAgainByEveryCall) {
-  world.clock.step_every_reading(190us);
+  charge_to_stop_at_the_third_chunk();
   ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   world.game.set_model_info(1, unlisted_model);
-  world.clock.step_every_reading(0ns);
+  charge_nothing();
   EXPECT_TRUE(scan_and_take_handled().empty());
   EXPECT_FALSE(world.scan_state.pass_under_way());
 }
@@ -667,11 +689,11 @@ class PoolWalkDescriptorChange : public PoolWalkPass,
                                  public ::testing::WithParamInterface<DescriptorChangeCase> {};
 
 TEST_P(PoolWalkDescriptorChange, BeginsANewPass) {
-  world.clock.step_every_reading(190us);
+  charge_to_stop_at_the_third_chunk();
   ASSERT_EQ(scan_and_take_handled(), ids_of({0, 300}));
   ASSERT_EQ(world.scan_state.walk.pass.cursor(), 512u);
   world.game.override_pool_descriptor(GetParam().change);
-  world.clock.step_every_reading(0ns);
+  charge_nothing();
   world.now = 10;
   scan_and_take_handled();
   EXPECT_EQ(flag_reads(), 2u);
