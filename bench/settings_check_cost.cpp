@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "config/settings_file.hpp"
+#include "config/settings_watch.hpp"
 #include "cost_run.hpp"
 #include "game/guarded_read.hpp"
 #include "standin/temp_folder.hpp"

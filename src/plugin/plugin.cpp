@@ -9,6 +9,7 @@
 
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
+#include "config/settings_watch.hpp"
 #include "game/binding.hpp"
 #include "game/builds/known_builds.hpp"
 #include "game/game_memory.hpp"

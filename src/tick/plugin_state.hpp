@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "config/settings.hpp"
-#include "config/settings_file.hpp"
+#include "config/settings_watch.hpp"
 #include "doors/scan_state.hpp"
 #include "tick/settings_check.hpp"
 #include "tick/slow_scans.hpp"

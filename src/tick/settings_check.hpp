@@ -6,6 +6,7 @@
 
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
+#include "config/settings_watch.hpp"
 #include "vocab/time.hpp"
 
 namespace ravelhatch::tick {

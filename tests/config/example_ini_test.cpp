@@ -1,4 +1,4 @@
-// The example ravelhatch.ini shipped with the repository documents the defaults: read like any
+// The example ravelhatch.ini shipped with the repository documents the defaults: loaded like any
 // settings file, it must give exactly the built-in settings and raise no warning.
 
 #include <gtest/gtest.h>
@@ -6,13 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "config/ini_settings.hpp"
 #include "config/ini_text.hpp"
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
+#include "config/settings_watch.hpp"
 #include "host/line.hpp"
 #include "platform/platform.hpp"
 #include "standin/host_os.hpp"
+#include "support/captured_log.hpp"
 #include "support/printed_line.hpp"
 
 namespace ravelhatch::config {
@@ -27,16 +28,19 @@ std::string example_path() {
       "ravelhatch.ini", style);
 }
 
-TEST(ExampleIni, ParsesToExactlyTheDefaultsWithoutWarnings) {
-  const std::optional<SettingsFile> file = read_first_candidate({example_path()});
-  ASSERT_TRUE(file.has_value()) << example_path() << " is missing, too large or not UTF-8";
-  Settings settings = default_settings();
-  EXPECT_EQ(apply_ini_text(settings, file->text), std::vector<host::Line>{});
-  EXPECT_EQ(settings, default_settings());
+// Loaded as init loads its settings: only the line that names the file is logged.
+TEST(ExampleIni, LoadsAsExactlyTheDefaultsWithoutWarnings) {
+  testing::CapturedLog log;
+  const LoadedSettings loaded = load_settings({example_path()});
+  EXPECT_EQ(log.messages(),
+            std::vector<std::string>{host::line<host::MessageId::config_file>(example_path()).text})
+      << example_path() << " is missing, too large or not UTF-8";
+  EXPECT_EQ(loaded.watch.warnings, std::vector<host::Line>{});
+  EXPECT_EQ(loaded.settings, default_settings());
 }
 
 TEST(ExampleIni, SetsEveryKeyExplicitly) {
-  const std::optional<SettingsFile> file = read_first_candidate({example_path()});
+  const std::optional<SettingsFile> file = examine_candidate(example_path()).file;
   ASSERT_TRUE(file.has_value());
   std::vector<std::string> keys;
   for (std::string_view line : split_lines(file->text)) {

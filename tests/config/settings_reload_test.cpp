@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/settings_file.hpp"
+#include "config/settings_watch.hpp"
 #include "host/line.hpp"
 #include "standin/temp_folder.hpp"
 #include "support/captured_log.hpp"

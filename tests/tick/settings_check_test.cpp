@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "config/settings_file.hpp"
+#include "config/settings_watch.hpp"
 #include "game/builds/known_builds.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"

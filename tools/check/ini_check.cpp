@@ -57,20 +57,25 @@ std::string visible(std::string_view text) {
   return shown;
 }
 
-std::string_view pass_over_reason(config::PassOver reason) {
+std::string_view pass_over_reason(config::Refusal reason) {
   switch (reason) {
-    case config::PassOver::not_found:
+    case config::Refusal::not_found:
       return "not found";
-    case config::PassOver::too_large:
+    case config::Refusal::too_large:
       return "over 65536 bytes, which the plug-in does not read";
-    case config::PassOver::not_a_file:
+    case config::Refusal::not_a_file:
       return "a folder, not a file";
-    case config::PassOver::unreadable:
+    case config::Refusal::unreadable:
       return "it cannot be opened or read";
-    case config::PassOver::utf16:
+    case config::Refusal::utf16:
       return "saved as UTF-16; the plug-in reads only UTF-8";
-    case config::PassOver::not_utf8:
+    case config::Refusal::not_utf8:
       return "not valid UTF-8, which the plug-in requires";
+    // Only a reload refuses a file for these.
+    case config::Refusal::gone:
+    case config::Refusal::empty:
+    case config::Refusal::being_written:
+      break;
   }
   return "";
 }
@@ -114,23 +119,23 @@ std::string candidate_line(const config::CandidateOutcome& outcome,
                ")");
   }
   // The plug-in does not tell a missing file from one it may not open; the checker can.
-  const bool may_be_denied = outcome.reason == config::PassOver::not_found ||
-                             outcome.reason == config::PassOver::unreadable;
+  const bool may_be_denied =
+      outcome.reason == config::Refusal::not_found || outcome.reason == config::Refusal::unreadable;
   const std::optional<std::string> denied =
       may_be_denied ? access_problem(outcome.path) : std::nullopt;
   std::string line = cat("  passed over ", outcome.path, ": ",
                          denied ? std::string_view(*denied) : pass_over_reason(outcome.reason));
-  if (outcome.reason == config::PassOver::not_utf8) {
+  if (outcome.reason == config::Refusal::not_utf8) {
     if (const std::optional<std::string> where = first_bad_utf8(outcome.path)) {
       line += cat(": ", *where,
                   " (saved as ANSI or Latin-1?); one such byte, even in a comment, makes the "
                   "plug-in pass over the whole file: save it as UTF-8");
     }
   }
-  if (outcome.reason == config::PassOver::too_large && outcome.stamp) {
+  if (outcome.reason == config::Refusal::too_large && outcome.stamp) {
     line += cat(" (", decimal(outcome.stamp->size), " bytes)");
   }
-  if (wrong_name && outcome.reason != config::PassOver::not_found) {
+  if (wrong_name && outcome.reason != config::Refusal::not_found) {
     line += cat("; ", rename_advice(*wrong_name));
   }
   return line;
@@ -290,7 +295,7 @@ IniCheck check_ini(const std::string& utf8_path) {
   check.candidates = config::examine_candidates(candidates);
   for (const config::CandidateOutcome& outcome : check.candidates) {
     const fs::path path = path_of_utf8(outcome.path);
-    check.near_names.push_back(outcome.reason == config::PassOver::not_found && !outcome.file
+    check.near_names.push_back(outcome.reason == config::Refusal::not_found && !outcome.file
                                    ? near_names_in(utf8_of(path.parent_path()))
                                    : std::vector<NearName>{});
   }
