@@ -80,9 +80,8 @@ struct PoolWalkState {
 };
 
 // Each chunk of the pool is read with one guarded read of at most this many bytes: the cost of a
-// read grows with its size (under Wine 8 about 1-4 us per KiB beyond the first 4 KiB), so a bound
-// in bytes keeps any one read a small part of the walk's budget whatever the element size. The
-// flag words of a pass are taken in pieces of this size too.
+// read grows with its size (bench/README.md), so a bound in bytes keeps any one read a small part
+// of the slice whatever the element size. The flag words of a pass are taken in pieces of it too.
 inline constexpr std::uint64_t chunk_bytes = 65536;
 inline constexpr std::uint64_t most_chunk_slots = 256;
 // Slots per chunk for elements of `elem` bytes: as many as fit the byte bound, at least 1 and at

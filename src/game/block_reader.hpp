@@ -1,11 +1,10 @@
 #pragma once
 
 // Block reads: within one call of the plug-in, a small guarded read is served from a copy of the
-// aligned block that holds it, read once with one guarded read. Under Wine 8 every guarded read
-// is a round trip to the wineserver that costs about as much as copying 25-45 KiB (under Wine 10
-// about 10 KiB, natively about 20 KiB), and the objects one call reads (model records and infos,
-// door components, the pool's flag words, the image's globals) lie close together, so one block
-// read stands for many small ones. Measured, a pass is faster with blocks on all three.
+// aligned block that holds it, read once with one guarded read. A guarded read costs about as
+// much as copying many KiB (a round trip to the wineserver under Wine 8), and the objects one
+// call reads lie close together, so one block read stands for many small ones; a pass is faster
+// with blocks wherever it was measured (bench/README.md).
 //
 // Before any read, the pages a read covers are asked of the regions, whose answers the call
 // keeps: a read that meets a guard page, a page without access or memory that is not committed
