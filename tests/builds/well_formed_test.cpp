@@ -30,6 +30,14 @@ consteval bool breaks(Change change, std::string_view rule, std::string_view whe
          game::BrokenRule{rule, where};
 }
 
+// Whether the made-up build changed by `change` breaks `rule` first, at `where`: the slips in a
+// port of a moved fact that a rule catches (the others are caught by second_build_test.cpp).
+template <typename Change>
+consteval bool breaks_made_up(Change change, std::string_view rule, std::string_view where) {
+  return game::first_broken_rule(game::derive(made_up_build, change)) ==
+         game::BrokenRule{rule, where};
+}
+
 static_assert(game::well_formed(game::supported_build));
 static_assert(game::well_formed(made_up_build));
 static_assert(!game::first_broken_rule(game::supported_build).has_value());
@@ -69,6 +77,15 @@ static_assert(breaks([](GameBuild& b) { b.limits.min_elem = 0x5000; }, rules::le
                      "limits.min_elem"));
 static_assert(breaks([](GameBuild& b) { b.door_calls.last_flag_layer = 0; }, rules::positive,
                      "door_calls.last_flag_layer"));
+// The made-up build's moved facts, one put back wrong.
+static_assert(breaks_made_up(
+    [](GameBuild& b) { b.identity.size_of_image = game::supported_build.identity.size_of_image; },
+    rules::in_the_image, "world.focus_object"));
+static_assert(breaks_made_up(
+    [](GameBuild& b) { b.world.gate.gate_byte_4 = game::supported_build.world.gate.gate_byte_4; },
+    rules::gate_bytes_adjacent, "world.gate.gate_byte_4"));
+static_assert(breaks_made_up([](GameBuild& b) { b.model_record.model_id += 4; },
+                             rules::identity_adjacent, "model_record.direct_hash"));
 // The first broken rule is the one named, in the order of the record's groups.
 static_assert(breaks(
     [](GameBuild& b) {
