@@ -6,30 +6,22 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <memory>
-#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "builds/made_up_build.hpp"
-#include "config/settings.hpp"
+#include "builds/played_build.hpp"
 #include "game/build_rules.hpp"
 #include "game/builds/known_builds.hpp"
 #include "host/line.hpp"
 #include "host/log_format.hpp"
 #include "standin/game_layout.hpp"
-#include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
-#include "support/captured_log.hpp"
-#include "tick/plugin_state.hpp"
-#include "tick/pool_scan.hpp"
-#include "tick/tick_driver.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -38,133 +30,28 @@ using game::GameBuild;
 using game::GameFunctions;
 using host::MessageId;
 
-constexpr std::uint64_t door_model = config::builtin_model_hashes[0];
-
 // The made-up build's hinged type, which the supported build would call not hinged.
 constexpr std::uint8_t made_up_hinged_type = 5;
-// The layer whose flag the game's door is opened with, set to 1 last.
-constexpr std::uint32_t last_flag_layer = 11;
-
-// The focus object and the door far from the origin and from each other's axes, 3.9 units
-// apart, each coordinate a different value: a position read at a wrong offset, or not read,
-// lies far outside the 10 units of the default radius.
-constexpr float focus_x = 1000.5f;
-constexpr float focus_y = 400.25f;
-constexpr float focus_z = 30.0f;
-const standin::CellPosition focus_place = standin::CellPosition::at(focus_x, focus_y, focus_z);
-const standin::CellPosition door_place =
-    standin::CellPosition::at(focus_x + 3.0f, focus_y + 2.25f, focus_z + 1.25f);
-
-// The world while it loads: each gate value in turn not yet at its ready value, the others ready.
-const std::array<standin::GateValues, 5> loading_world{{{.gate_word = 1},
-                                                        {.gate_byte_1 = 0},
-                                                        {.gate_byte_2 = 1},
-                                                        {.gate_byte_3 = 1},
-                                                        {.gate_byte_4 = 1}}};
-
-std::string gate_text(const standin::GateValues& gate) {
-  return host::cat("(", host::decimal(gate.gate_word), ", ", host::decimal(gate.gate_byte_1), ", ",
-                   host::decimal(gate.gate_byte_2), ", ", host::decimal(gate.gate_byte_3), ", ",
-                   host::decimal(gate.gate_byte_4), ")");
-}
-
-constexpr std::string_view opened_once_ready = "left shut while loading, opened once ready";
-
-class SecondBuild : public ::testing::Test {
- protected:
-  SecondBuild() {
-    settings_.start_delay_s = 0;
-    state_ = std::make_unique<tick::PluginState>(settings_, clock_.now());
-  }
-
-  // The stand-in plays the made-up build with its objects laid out as `objects`, and holds one
-  // shut door near the focus object.
-  void start_game(const standin::ObjectLayout& objects = made_up_objects) {
-    game_ = std::make_unique<standin::StandInGame>(
-        standin::GameOptions{.focus = focus_place, .build = made_up_build, .objects = objects});
-    door_slot_ = game_->add_entity(standin::EntitySpec{
-        .position = door_place,
-        .model_id = 1,
-        .direct_hash = door_model,
-        .model_hash = door_model,
-        .door = standin::DoorSpec{.component_type = made_up_hinged_type},
-    });
-  }
-
-  // Interval ticks of the default 1 s interval until the door was asked to open, at most
-  // `intervals`.
-  void run_ticks(game::KnownBuilds builds, int intervals = 10) {
-    const tick::PoolScan scan;
-    for (int n = 0; n < intervals && game_->open_requests(door_slot_) == 0; ++n) {
-      const tick::TickEnvironment environment{.clock = clock_,
-                                              .target_image = ask_host_,
-                                              .scan = scan,
-                                              .memory = game::process_memory(),
-                                              .builds = builds};
-      // In four steps of 0.25 s: a longer step counts as a long frame, on which nothing runs.
-      for (int quarter = 0; quarter < 4; ++quarter) {
-        clock_.advance(std::chrono::milliseconds(250));
-        tick::run_tick(*state_, vocab::Seconds(0.25), environment);
-        ASSERT_FALSE(state_->switched_off);
-      }
-    }
-  }
-
-  // The game's door is open as the game means it: swung open, with its last layer flagged.
-  [[nodiscard]] bool door_open() const {
-    return game_->open_ratio(door_slot_) == 1.0f &&
-           game_->layer_flag(door_slot_, last_flag_layer) == 1;
-  }
-
-  // What became of the door while the world loaded and once it was ready: opened_once_ready, or
-  // what went wrong.
-  [[nodiscard]] std::string door_while_the_world_loads(game::KnownBuilds builds) {
-    for (const standin::GateValues& gate : loading_world) {
-      game_->set_gate_values(gate);
-      run_ticks(builds, 2);
-      if (game_->open_requests(door_slot_) != 0) {
-        return "asked to open while the world was loading, gate values " + gate_text(gate);
-      }
-    }
-    game_->set_gate_values({});
-    run_ticks(builds);
-    if (game_->open_requests(door_slot_) == 0) return "never asked to open";
-    if (!door_open()) return "asked to open, but not opened as the game means it";
-    return std::string(opened_once_ready);
-  }
-
-  [[nodiscard]] bool logged(const std::string& message) const {
-    const std::vector<std::string> messages = log_.messages();
-    return std::find(messages.begin(), messages.end(), message) != messages.end();
-  }
-
-  CapturedLog log_;
-  std::unique_ptr<standin::StandInGame> game_;
-  standin::ManualClock clock_;
-  config::Settings settings_ = config::default_settings();
-  std::unique_ptr<tick::PluginState> state_;
-  std::uint32_t door_slot_ = 0;
-  game::TargetImageQuery ask_host_ = [this] {
-    return std::optional<host::TargetImageAnswer>({0, game_->image_base()});
-  };
-};
 
 const std::array<const GameBuild*, 2> both_builds{&game::supported_build, &made_up_build};
 
-TEST_F(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {
-  start_game();
-  run_ticks(both_builds);
+std::string verified_line(PlayedBuild& played) {
+  return host::line<MessageId::verified_game_build>(host::hex(played.game().image_base())).text;
+}
 
-  EXPECT_TRUE(
-      logged(host::line<MessageId::verified_game_build>(host::hex(game_->image_base())).text));
-  EXPECT_EQ(game_->open_requests(door_slot_), 1);
-  EXPECT_TRUE(door_open());
+TEST(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {
+  PlayedBuild played(made_up_build, made_up_objects, made_up_hinged_type);
+  played.run_ticks(both_builds);
+
+  EXPECT_TRUE(played.logged(verified_line(played)));
+  EXPECT_EQ(played.game().open_requests(played.door_slot()), 1);
+  EXPECT_TRUE(played.door_open());
   // Every game call went to the made-up build's functions: the stand-in's slots at its RVAs.
-  const std::vector<standin::GameCall> calls = game_->calls();
+  const std::vector<standin::GameCall> calls = played.game().calls();
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(
-      calls.back().text(),
-      "door_set_open_ratio(" + host::hex(game_->lock_object_address(door_slot_)) + ", 1, 0, 7)");
+  EXPECT_EQ(calls.back().text(),
+            "door_set_open_ratio(" +
+                host::hex(played.game().lock_object_address(played.door_slot())) + ", 1, 0, 7)");
   // All twelve flag layers were set, the last to 1, each with the made-up build's last argument.
   int flag_layer_calls = 0;
   for (const standin::GameCall& call : calls) {
@@ -175,41 +62,41 @@ TEST_F(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {
   EXPECT_EQ(flag_layer_calls, 12);
 }
 
-TEST_F(SecondBuild, OpensItsDoorOnlyOnceItsWorldIsReady) {
-  start_game();
-  EXPECT_EQ(door_while_the_world_loads(both_builds), opened_once_ready);
+TEST(SecondBuild, OpensItsDoorOnlyOnceItsWorldIsReady) {
+  PlayedBuild played(made_up_build, made_up_objects, made_up_hinged_type);
+  EXPECT_EQ(played.door_while_the_world_loads(both_builds), opened_once_ready);
 }
 
-TEST_F(SecondBuild, IsFoundByTheImageScanWhenTheHostNamesNoImage) {
-  start_game();
-  ask_host_ = [] { return std::optional<host::TargetImageAnswer>(); };
-  run_ticks(both_builds);
-  EXPECT_EQ(game_->open_requests(door_slot_), 1);
+TEST(SecondBuild, IsFoundByTheImageScanWhenTheHostNamesNoImage) {
+  PlayedBuild played(made_up_build, made_up_objects, made_up_hinged_type);
+  played.let_the_host_name_no_image();
+  played.run_ticks(both_builds);
+  EXPECT_EQ(played.game().open_requests(played.door_slot()), 1);
 }
 
 // The made-up build's record moves the fields of the entity, the model record, the model info
 // and the door component: with its game's objects laid out as the supported build's, the walk
 // that reads the record's fields finds no door.
-TEST_F(SecondBuild, ItsObjectsAreReadAtItsOwnFields) {
-  start_game(standin::game_layout::objects);
-  run_ticks(both_builds);
+TEST(SecondBuild, ItsObjectsAreReadAtItsOwnFields) {
+  PlayedBuild played(made_up_build, standin::game_layout::objects, made_up_hinged_type);
+  played.run_ticks(both_builds);
 
-  EXPECT_TRUE(
-      logged(host::line<MessageId::verified_game_build>(host::hex(game_->image_base())).text));
-  EXPECT_EQ(game_->open_requests(door_slot_), 0);
-  EXPECT_TRUE(game_->calls().empty());
+  EXPECT_TRUE(played.logged(verified_line(played)));
+  EXPECT_EQ(played.game().open_requests(played.door_slot()), 0);
+  EXPECT_TRUE(played.game().calls().empty());
 }
 
-TEST_F(SecondBuild, IsRefusedByTheShippedListNamingItsFirstBuild) {
-  start_game();
-  run_ticks(game::known_builds);
+TEST(SecondBuild, IsRefusedByTheShippedListNamingItsFirstBuild) {
+  PlayedBuild played(made_up_build, made_up_objects, made_up_hinged_type);
+  played.run_ticks(game::known_builds);
 
-  EXPECT_EQ(game_->open_requests(door_slot_), 0);
+  EXPECT_EQ(played.game().open_requests(played.door_slot()), 0);
   const game::BuildIdentity& first = game::known_builds.front()->identity;
-  EXPECT_TRUE(logged(host::line<MessageId::not_the_expected_build>(
-                         host::hex(game_->image_base()), host::decimal(first.size_of_image),
-                         host::hex(first.time_date_stamp))
-                         .text));
+  EXPECT_TRUE(
+      played.logged(host::line<MessageId::not_the_expected_build>(
+                        host::hex(played.game().image_base()), host::decimal(first.size_of_image),
+                        host::hex(first.time_date_stamp))
+                        .text));
 }
 
 // The made-up build's record with one of the facts it moves put back wrong, as a slip in a port
@@ -304,13 +191,13 @@ consteval bool each_keeps_the_rules() {
 }
 static_assert(each_keeps_the_rules());
 
-class SpoiledSecondBuild : public SecondBuild,
-                           public ::testing::WithParamInterface<SpoiledRecord> {};
+class SpoiledSecondBuild : public ::testing::TestWithParam<SpoiledRecord> {};
 
 TEST_P(SpoiledSecondBuild, DoesNotOpenTheDoorOnceTheWorldIsReady) {
-  start_game();
+  // The game is the made-up build; the plug-in knows it by the spoiled record.
+  PlayedBuild played(made_up_build, made_up_objects, made_up_hinged_type);
   const std::array<const GameBuild*, 2> builds{&game::supported_build, &GetParam().record};
-  EXPECT_NE(door_while_the_world_loads(builds), opened_once_ready);
+  EXPECT_NE(played.door_while_the_world_loads(builds), opened_once_ready);
 }
 
 INSTANTIATE_TEST_SUITE_P(MovedFacts, SpoiledSecondBuild, ::testing::ValuesIn(spoiled_records),
