@@ -51,6 +51,28 @@ static_assert(breaks([](GameBuild& b) { b.functions.door_set_flag_layer.expected
 static_assert(
     breaks([](GameBuild& b) { b.functions.object_pool_entity_lookup.expected_bytes = wrong_slot; },
            rules::jumps_through_the_slot, "object_pool_entity_lookup"));
+// Places that overlap: two functions at one RVA, a function reaching into another's slot, a world
+// place in a function's bytes, two world places sharing a byte.
+static_assert(breaks(
+    [](GameBuild& b) {
+      b.functions.door_comp_get_open_ratio = {b.functions.get_model_info_by_id.rva,
+                                              b.functions.get_model_info_by_id.expected_bytes};
+    },
+    rules::apart, "door_comp_get_open_ratio and get_model_info_by_id"));
+static_assert(breaks(
+    [](GameBuild& b) {
+      // door_comp_swing_away's 64 bytes and slot end at 0x3AE8988.
+      b.functions.door_comp_get_open_ratio.rva = 0x3AE8980;
+    },
+    rules::apart, "door_comp_swing_away and door_comp_get_open_ratio"));
+static_assert(
+    breaks([](GameBuild& b) { b.world.gate.gate_word = b.functions.get_door_comp.rva + 8; },
+           rules::apart, "get_door_comp and world.gate.gate_word"));
+static_assert(
+    breaks([](GameBuild& b) { b.world.focus_object.offset = b.world.object_pool.offset + 4; },
+           rules::apart, "world.focus_object and world.object_pool"));
+static_assert(breaks([](GameBuild& b) { b.world.gate.gate_byte_2 = b.world.gate.gate_byte_3; },
+                     rules::apart, "world.gate.gate_byte_2 and world.gate.gate_byte_3"));
 // World places.
 static_assert(breaks([](GameBuild& b) { b.world.gate.gate_byte_4 += 1; },
                      rules::gate_bytes_adjacent, "world.gate.gate_byte_4"));
