@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "builds/game_side.hpp"
 #include "game/build_rules.hpp"
 #include "game/builds/known_builds.hpp"
 #include "game/game_build.hpp"
@@ -71,5 +72,11 @@ inline constexpr standin::ObjectLayout made_up_objects = [] {
 }();
 
 static_assert(well_formed(made_up_build));
+
+// The made-up build's game as the stand-in plays it: its world places are the record's, since
+// the record is all there is of this game; its objects as above; its hinged type, which the
+// supported build would call not hinged.
+inline constexpr GameSide made_up_game{
+    .world = made_up_build.world, .objects = made_up_objects, .hinged_type = 5};
 
 }  // namespace ravelhatch::testing

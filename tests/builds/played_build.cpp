@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/log_format.hpp"
+#include "standin/stand_in_build.hpp"
 #include "tick/pool_scan.hpp"
 
 namespace ravelhatch::testing {
@@ -37,20 +38,19 @@ std::string gate_text(const standin::GateValues& gate) {
 
 }  // namespace
 
-PlayedBuild::PlayedBuild(const game::GameBuild& build, const standin::ObjectLayout& objects,
-                         std::uint8_t hinged_type) {
+PlayedBuild::PlayedBuild(const game::GameBuild& record, const GameSide& game) {
   settings_.start_delay_s = 0;
   state_ = std::make_unique<tick::PluginState>(settings_, clock_.now());
   game_ = std::make_unique<standin::StandInGame>(
       standin::GameOptions{.focus = standin::CellPosition::at(focus_x, focus_y, focus_z),
-                           .build = build,
-                           .objects = objects});
+                           .build = standin::with_world_places(record, game.world),
+                           .objects = game.objects});
   door_slot_ = game_->add_entity(standin::EntitySpec{
       .position = standin::CellPosition::at(focus_x + 3.0f, focus_y + 2.25f, focus_z + 1.25f),
       .model_id = 1,
       .direct_hash = door_model,
       .model_hash = door_model,
-      .door = standin::DoorSpec{.component_type = hinged_type},
+      .door = standin::DoorSpec{.component_type = game.hinged_type},
   });
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // A game build played by the stand-in game and driven by the real tick in the own process, as a
-// test of a build's record does it: the stand-in's image is of the record (its header, its
-// functions' places and bytes, its world places), its objects are laid out as written down from
-// the game's side, and it holds one shut door near the focus object. Both lie far from the origin
-// and from each other's axes, so that a position read at a wrong offset lies far out of range.
+// test of a build's record does it: the stand-in's image has the record's header and its
+// functions' places and bytes, its world places and its objects are as written down from the
+// game's side, apart from the record, and it holds one shut door near the focus object. Both lie
+// far from the origin and from each other's axes, so that a position read at a wrong offset
+// lies far out of range.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "builds/game_side.hpp"
 #include "config/settings.hpp"
 #include "game/builds/known_builds.hpp"
 #include "game/game_build.hpp"
@@ -29,9 +31,7 @@ inline constexpr std::string_view opened_once_ready = "left shut while loading, 
 
 class PlayedBuild {
  public:
-  // `hinged_type` is the door component type of the build's hinged doors, as the game has it.
-  PlayedBuild(const game::GameBuild& build, const standin::ObjectLayout& objects,
-              std::uint8_t hinged_type);
+  PlayedBuild(const game::GameBuild& record, const GameSide& game);
 
   // Interval ticks of the default 1 s interval until the door was asked to open, at most
   // `intervals`, the plug-in choosing among `builds`.

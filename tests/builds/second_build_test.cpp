@@ -30,9 +30,6 @@ using game::GameBuild;
 using game::GameFunctions;
 using host::MessageId;
 
-// The made-up build's hinged type, which the supported build would call not hinged.
-constexpr std::uint8_t made_up_hinged_type = 5;
-
 const std::array<const GameBuild*, 2> both_builds{&game::supported_build, &made_up_build};
 
 std::string verified_line(PlayedBuild& played) {
@@ -40,7 +37,7 @@ std::string verified_line(PlayedBuild& played) {
 }
 
 TEST(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {
-  PlayedBuild played(made_up_build, made_up_objects, made_up_hinged_type);
+  PlayedBuild played(made_up_build, made_up_game);
   played.run_ticks(both_builds);
 
   EXPECT_TRUE(played.logged(verified_line(played)));
@@ -63,12 +60,12 @@ TEST(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {
 }
 
 TEST(SecondBuild, OpensItsDoorOnlyOnceItsWorldIsReady) {
-  PlayedBuild played(made_up_build, made_up_objects, made_up_hinged_type);
+  PlayedBuild played(made_up_build, made_up_game);
   EXPECT_EQ(played.door_while_the_world_loads(both_builds), opened_once_ready);
 }
 
 TEST(SecondBuild, IsFoundByTheImageScanWhenTheHostNamesNoImage) {
-  PlayedBuild played(made_up_build, made_up_objects, made_up_hinged_type);
+  PlayedBuild played(made_up_build, made_up_game);
   played.let_the_host_name_no_image();
   played.run_ticks(both_builds);
   EXPECT_EQ(played.game().open_requests(played.door_slot()), 1);
@@ -78,7 +75,9 @@ TEST(SecondBuild, IsFoundByTheImageScanWhenTheHostNamesNoImage) {
 // and the door component: with its game's objects laid out as the supported build's, the walk
 // that reads the record's fields finds no door.
 TEST(SecondBuild, ItsObjectsAreReadAtItsOwnFields) {
-  PlayedBuild played(made_up_build, standin::game_layout::objects, made_up_hinged_type);
+  GameSide supported_objects = made_up_game;
+  supported_objects.objects = standin::game_layout::objects;
+  PlayedBuild played(made_up_build, supported_objects);
   played.run_ticks(both_builds);
 
   EXPECT_TRUE(played.logged(verified_line(played)));
@@ -87,7 +86,7 @@ TEST(SecondBuild, ItsObjectsAreReadAtItsOwnFields) {
 }
 
 TEST(SecondBuild, IsRefusedByTheShippedListNamingItsFirstBuild) {
-  PlayedBuild played(made_up_build, made_up_objects, made_up_hinged_type);
+  PlayedBuild played(made_up_build, made_up_game);
   played.run_ticks(game::known_builds);
 
   EXPECT_EQ(played.game().open_requests(played.door_slot()), 0);
@@ -195,7 +194,7 @@ class SpoiledSecondBuild : public ::testing::TestWithParam<SpoiledRecord> {};
 
 TEST_P(SpoiledSecondBuild, DoesNotOpenTheDoorOnceTheWorldIsReady) {
   // The game is the made-up build; the plug-in knows it by the spoiled record.
-  PlayedBuild played(made_up_build, made_up_objects, made_up_hinged_type);
+  PlayedBuild played(made_up_build, made_up_game);
   const std::array<const GameBuild*, 2> builds{&game::supported_build, &GetParam().record};
   EXPECT_NE(played.door_while_the_world_loads(builds), opened_once_ready);
 }
