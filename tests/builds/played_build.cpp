@@ -36,9 +36,51 @@ std::string gate_text(const standin::GateValues& gate) {
                    host::decimal(gate.gate_byte_4), ")");
 }
 
+// A fact of a build that the record and the game side both hold.
+struct SharedFact {
+  std::string_view name;
+  std::uint64_t in_record;
+  std::uint64_t in_game;
+};
+
+std::vector<SharedFact> shared_facts(const game::GameBuild& record, const GameSide& game) {
+  const game::WorldRvas& world = record.world;
+  const standin::ObjectLayout& objects = game.objects;
+  return {
+      {"world.focus_object", world.focus_object.offset, game.world.focus_object.offset},
+      {"world.object_pool", world.object_pool.offset, game.world.object_pool.offset},
+      {"world.gate.gate_word", world.gate.gate_word, game.world.gate.gate_word},
+      {"world.gate.gate_byte_1", world.gate.gate_byte_1, game.world.gate.gate_byte_1},
+      {"world.gate.gate_byte_2", world.gate.gate_byte_2, game.world.gate.gate_byte_2},
+      {"world.gate.gate_byte_3", world.gate.gate_byte_3, game.world.gate.gate_byte_3},
+      {"world.gate.gate_byte_4", world.gate.gate_byte_4, game.world.gate.gate_byte_4},
+      {"focus_object.position", record.focus_object.position, objects.focus_object.position},
+      {"object_pool.data", record.object_pool.data.offset, objects.object_pool.data},
+      {"object_pool.elem", record.object_pool.elem, objects.object_pool.elem},
+      {"object_pool.count", record.object_pool.count, objects.object_pool.count},
+      {"object_pool.flags", record.object_pool.flags.offset, objects.object_pool.flags},
+      {"object_pool.mask", record.object_pool.mask, objects.object_pool.mask},
+      {"entity.first_word", record.entity.first_word.offset, objects.entity.first_word},
+      {"entity.model_record", record.entity.model_record.offset, objects.entity.model_record},
+      {"entity.position", record.entity.position, objects.entity.position},
+      {"entity.door_component_id", record.entity.door_component_id,
+       objects.entity.door_component_id},
+      {"model_record.model_id", record.model_record.model_id, objects.model_record.model_id},
+      {"model_record.direct_hash", record.model_record.direct_hash,
+       objects.model_record.direct_hash},
+      {"model_info.model_hash", record.model_info.model_hash, objects.model_info.model_hash},
+      {"door_component.lock_object", record.door_component.lock_object.offset,
+       objects.door_component.lock_object},
+      {"door_component.component_type", record.door_component.component_type,
+       objects.door_component.component_type},
+      {"door_component.hinged_type", record.door_component.hinged_type, game.hinged_type},
+  };
+}
+
 }  // namespace
 
-PlayedBuild::PlayedBuild(const game::GameBuild& record, const GameSide& game) {
+PlayedBuild::PlayedBuild(const game::GameBuild& record, const GameSide& game)
+    : record_(record), game_side_(game) {
   settings_.start_delay_s = 0;
   state_ = std::make_unique<tick::PluginState>(settings_, clock_.now());
   game_ = std::make_unique<standin::StandInGame>(
@@ -76,6 +118,12 @@ void PlayedBuild::run_ticks(game::KnownBuilds builds, int intervals) {
 }
 
 std::string PlayedBuild::door_while_the_world_loads(game::KnownBuilds builds) {
+  const std::string outcome = door_outcome(builds);
+  if (outcome == opened_once_ready) return outcome;
+  return outcome + what_may_be_wrong();
+}
+
+std::string PlayedBuild::door_outcome(game::KnownBuilds builds) {
   for (const standin::GateValues& gate : loading_world) {
     game_->set_gate_values(gate);
     run_ticks(builds, 2);
@@ -88,6 +136,19 @@ std::string PlayedBuild::door_while_the_world_loads(game::KnownBuilds builds) {
   if (game_->open_requests(door_slot_) == 0) return "never asked to open";
   if (!door_open()) return "asked to open, but not opened as the game means it";
   return std::string(opened_once_ready);
+}
+
+std::string PlayedBuild::what_may_be_wrong() const {
+  std::string text;
+  for (const SharedFact& fact : shared_facts(record_, game_side_)) {
+    if (fact.in_record == fact.in_game) continue;
+    text += host::cat("\n  ", fact.name, " is ", host::hex(fact.in_record), " in the record, ",
+                      host::hex(fact.in_game), " in the game");
+  }
+  if (!text.empty()) text = "; where the record and the game differ:" + text;
+  text += "\nthe plug-in's log:";
+  for (const std::string& message : log_.messages()) text += "\n  " + message;
+  return text;
 }
 
 bool PlayedBuild::door_open() const {

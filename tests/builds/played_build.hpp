@@ -38,7 +38,8 @@ class PlayedBuild {
   void run_ticks(game::KnownBuilds builds, int intervals = 10);
 
   // What became of the door while the world loaded, each gate value in turn not yet ready, and
-  // then once it was ready: opened_once_ready, or what went wrong.
+  // then once it was ready: opened_once_ready, or what went wrong, followed by the facts in which
+  // the record and the game side differ and the plug-in's log.
   [[nodiscard]] std::string door_while_the_world_loads(game::KnownBuilds builds);
 
   // The door is open as the game means it: swung open, with its last flag layer set to 1.
@@ -52,6 +53,11 @@ class PlayedBuild {
   [[nodiscard]] bool logged(const std::string& message) const;
 
  private:
+  [[nodiscard]] std::string door_outcome(game::KnownBuilds builds);
+  [[nodiscard]] std::string what_may_be_wrong() const;
+
+  game::GameBuild record_;
+  GameSide game_side_;
   CapturedLog log_;
   std::unique_ptr<standin::StandInGame> game_;
   standin::ManualClock clock_;

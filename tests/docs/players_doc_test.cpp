@@ -219,7 +219,8 @@ TEST(KnownBuilds, AreTheBuildsTheReadmeAndThePlayersDocumentsName) {
         << document.name << " names a TimeDateStamp without its SizeOfImage";
     const bool says_one = document.text.find("One build only") != std::string::npos;
     EXPECT_EQ(says_one, known.size() == 1)
-        << document.name << ": the plug-in knows " << known.size() << " builds";
+        << document.name << ": the plug-in knows " << known.size()
+        << (known.size() == 1 ? " build" : " builds");
   }
   // The README names the file of each build's record.
   const std::string readme = source_file("README.md");
