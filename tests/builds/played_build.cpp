@@ -118,9 +118,9 @@ void PlayedBuild::run_ticks(game::KnownBuilds builds, int intervals) {
 }
 
 std::string PlayedBuild::door_while_the_world_loads(game::KnownBuilds builds) {
-  const std::string outcome = door_outcome(builds);
-  if (outcome == opened_once_ready) return outcome;
-  return outcome + what_may_be_wrong();
+  std::string outcome = door_outcome(builds);
+  if (outcome != opened_once_ready) outcome += what_may_be_wrong();
+  return outcome;
 }
 
 std::string PlayedBuild::door_outcome(game::KnownBuilds builds) {

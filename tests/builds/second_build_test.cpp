@@ -98,108 +98,97 @@ TEST(SecondBuild, IsRefusedByTheShippedListNamingItsFirstBuild) {
                         .text));
 }
 
-// The made-up build's record with one of the facts it moves put back wrong, as a slip in a port
-// would: a moved field read at the next place, a moved function or world place left at the
-// supported build's.
-struct SpoiledRecord {
+// One of the facts the made-up build moves put back wrong, as a slip in a port would: a moved
+// field read at the next place, a moved function or world place left at the supported build's.
+struct Spoil {
   std::string_view fact;
-  GameBuild record;
+  void (*change)(GameBuild& record);
+
+  [[nodiscard]] constexpr GameBuild record() const {
+    GameBuild spoiled = made_up_build;
+    change(spoiled);
+    return spoiled;
+  }
 };
 
-void PrintTo(const SpoiledRecord& spoiled, std::ostream* out) { *out << spoiled.fact; }
-
-template <typename Change>
-consteval SpoiledRecord spoiled(std::string_view fact, Change change) {
-  return {fact, game::derive(made_up_build, change)};
-}
+void PrintTo(const Spoil& spoil, std::ostream* out) { *out << spoil.fact; }
 
 constexpr const GameBuild& base = game::supported_build;
 
-constexpr std::array spoiled_records{
-    spoiled("identity_time_date_stamp",
-            [](GameBuild& b) { b.identity.time_date_stamp = base.identity.time_date_stamp; }),
-    spoiled("get_door_comp",
-            [](GameBuild& b) { b.functions.get_door_comp = base.functions.get_door_comp; }),
-    spoiled(
-        "door_set_flag_layer",
-        [](GameBuild& b) { b.functions.door_set_flag_layer = base.functions.door_set_flag_layer; }),
-    spoiled("door_comp_swing_away",
-            [](GameBuild& b) {
-              b.functions.door_comp_swing_away = base.functions.door_comp_swing_away;
-            }),
-    spoiled(
-        "door_set_open_ratio",
-        [](GameBuild& b) { b.functions.door_set_open_ratio = base.functions.door_set_open_ratio; }),
-    spoiled("door_comp_get_open_ratio",
-            [](GameBuild& b) {
-              b.functions.door_comp_get_open_ratio = base.functions.door_comp_get_open_ratio;
-            }),
-    spoiled("get_model_info_by_id",
-            [](GameBuild& b) {
-              b.functions.get_model_info_by_id = base.functions.get_model_info_by_id;
-            }),
-    spoiled("object_pool_entity_lookup",
-            [](GameBuild& b) {
-              b.functions.object_pool_entity_lookup = base.functions.object_pool_entity_lookup;
-            }),
-    spoiled("world_focus_object",
-            [](GameBuild& b) { b.world.focus_object = base.world.focus_object; }),
-    spoiled("world_object_pool",
-            [](GameBuild& b) { b.world.object_pool = base.world.object_pool; }),
-    spoiled("world_gate_gate_word",
-            [](GameBuild& b) { b.world.gate.gate_word = base.world.gate.gate_word; }),
-    spoiled("world_gate_gate_byte_1",
-            [](GameBuild& b) { b.world.gate.gate_byte_1 = base.world.gate.gate_byte_1; }),
-    spoiled("world_gate_gate_byte_2",
-            [](GameBuild& b) { b.world.gate.gate_byte_2 = base.world.gate.gate_byte_2; }),
+constexpr std::array<Spoil, 23> spoils{{
+    {"identity_time_date_stamp",
+     [](GameBuild& b) { b.identity.time_date_stamp = base.identity.time_date_stamp; }},
+    {"get_door_comp",
+     [](GameBuild& b) { b.functions.get_door_comp = base.functions.get_door_comp; }},
+    {"door_set_flag_layer",
+     [](GameBuild& b) { b.functions.door_set_flag_layer = base.functions.door_set_flag_layer; }},
+    {"door_comp_swing_away",
+     [](GameBuild& b) { b.functions.door_comp_swing_away = base.functions.door_comp_swing_away; }},
+    {"door_set_open_ratio",
+     [](GameBuild& b) { b.functions.door_set_open_ratio = base.functions.door_set_open_ratio; }},
+    {"door_comp_get_open_ratio",
+     [](GameBuild& b) {
+       b.functions.door_comp_get_open_ratio = base.functions.door_comp_get_open_ratio;
+     }},
+    {"get_model_info_by_id",
+     [](GameBuild& b) { b.functions.get_model_info_by_id = base.functions.get_model_info_by_id; }},
+    {"object_pool_entity_lookup",
+     [](GameBuild& b) {
+       b.functions.object_pool_entity_lookup = base.functions.object_pool_entity_lookup;
+     }},
+    {"world_focus_object", [](GameBuild& b) { b.world.focus_object = base.world.focus_object; }},
+    {"world_object_pool", [](GameBuild& b) { b.world.object_pool = base.world.object_pool; }},
+    {"world_gate_gate_word",
+     [](GameBuild& b) { b.world.gate.gate_word = base.world.gate.gate_word; }},
+    {"world_gate_gate_byte_1",
+     [](GameBuild& b) { b.world.gate.gate_byte_1 = base.world.gate.gate_byte_1; }},
+    {"world_gate_gate_byte_2",
+     [](GameBuild& b) { b.world.gate.gate_byte_2 = base.world.gate.gate_byte_2; }},
     // The two are read with one read; gate_byte_4 alone breaks a rule of the record.
-    spoiled("world_gate_gate_bytes_3_and_4",
-            [](GameBuild& b) {
-              b.world.gate.gate_byte_3 = base.world.gate.gate_byte_3;
-              b.world.gate.gate_byte_4 = base.world.gate.gate_byte_4;
-            }),
-    spoiled("entity_model_record", [](GameBuild& b) { b.entity.model_record.offset += 8; }),
-    spoiled("entity_position", [](GameBuild& b) { b.entity.position += 16; }),
-    spoiled("entity_door_component_id", [](GameBuild& b) { b.entity.door_component_id += 4; }),
+    {"world_gate_gate_bytes_3_and_4",
+     [](GameBuild& b) {
+       b.world.gate.gate_byte_3 = base.world.gate.gate_byte_3;
+       b.world.gate.gate_byte_4 = base.world.gate.gate_byte_4;
+     }},
+    {"entity_model_record", [](GameBuild& b) { b.entity.model_record.offset += 8; }},
+    {"entity_position", [](GameBuild& b) { b.entity.position += 16; }},
+    {"entity_door_component_id", [](GameBuild& b) { b.entity.door_component_id += 4; }},
     // The model id and the direct hash are read as one; the model id alone breaks a rule.
-    spoiled("model_record_identity",
-            [](GameBuild& b) {
-              b.model_record.model_id += 4;
-              b.model_record.direct_hash += 4;
-            }),
-    spoiled("model_info_model_hash", [](GameBuild& b) { b.model_info.model_hash += 8; }),
-    spoiled("door_component_lock_object",
-            [](GameBuild& b) { b.door_component.lock_object.offset += 8; }),
-    spoiled("door_component_component_type",
-            [](GameBuild& b) { b.door_component.component_type += 1; }),
-    spoiled("door_component_hinged_type",
-            [](GameBuild& b) { b.door_component.hinged_type = base.door_component.hinged_type; }),
-    spoiled("door_calls_flag_layer_argument",
-            [](GameBuild& b) {
-              b.door_calls.flag_layer_argument = base.door_calls.flag_layer_argument;
-            }),
-};
+    {"model_record_identity",
+     [](GameBuild& b) {
+       b.model_record.model_id += 4;
+       b.model_record.direct_hash += 4;
+     }},
+    {"model_info_model_hash", [](GameBuild& b) { b.model_info.model_hash += 8; }},
+    {"door_component_lock_object", [](GameBuild& b) { b.door_component.lock_object.offset += 8; }},
+    {"door_component_component_type", [](GameBuild& b) { b.door_component.component_type += 1; }},
+    {"door_component_hinged_type",
+     [](GameBuild& b) { b.door_component.hinged_type = base.door_component.hinged_type; }},
+    {"door_calls_flag_layer_argument",
+     [](GameBuild& b) { b.door_calls.flag_layer_argument = base.door_calls.flag_layer_argument; }},
+}};
 
 // Each spoiled record keeps every rule, so that only the test below can catch it; slips that a
 // rule catches are in well_formed_test.cpp.
 consteval bool each_keeps_the_rules() {
-  for (const SpoiledRecord& spoiled : spoiled_records) {
-    if (game::first_broken_rule(spoiled.record).has_value()) return false;
+  for (const Spoil& spoil : spoils) {
+    if (game::first_broken_rule(spoil.record()).has_value()) return false;
   }
   return true;
 }
 static_assert(each_keeps_the_rules());
 
-class SpoiledSecondBuild : public ::testing::TestWithParam<SpoiledRecord> {};
+class SpoiledSecondBuild : public ::testing::TestWithParam<Spoil> {};
 
 TEST_P(SpoiledSecondBuild, DoesNotOpenTheDoorOnceTheWorldIsReady) {
   // The game is the made-up build; the plug-in knows it by the spoiled record.
   PlayedBuild played(made_up_build, made_up_game);
-  const std::array<const GameBuild*, 2> builds{&game::supported_build, &GetParam().record};
+  const GameBuild spoiled = GetParam().record();
+  const std::array<const GameBuild*, 2> builds{&game::supported_build, &spoiled};
   EXPECT_NE(played.door_while_the_world_loads(builds), opened_once_ready);
 }
 
-INSTANTIATE_TEST_SUITE_P(MovedFacts, SpoiledSecondBuild, ::testing::ValuesIn(spoiled_records),
+INSTANTIATE_TEST_SUITE_P(MovedFacts, SpoiledSecondBuild, ::testing::ValuesIn(spoils),
                          [](const auto& test) { return std::string(test.param.fact); });
 
 }  // namespace
