@@ -46,7 +46,7 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
   TickCost cost(1.0, 4);
   cost.add_tick(1.0, 200e-6);
   cost.add_tick(0.1, 2e-6);
-  const std::string text = tick_cost_text(cost, 40e-6);
+  const std::string text = tick_cost_text(cost, {40e-6, 3e-6});
   EXPECT_NE(text.find("                  count      median         p99         max\n"
                       "  interval ticks      1    200.0 us    200.0 us    200.0 us\n"
                       "                         5.00 reads  5.00 reads  5.00 reads\n"
@@ -55,12 +55,18 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("one guarded read of 8 bytes: 40.0 us"), std::string::npos) << text;
+  EXPECT_NE(text.find("one region query, asked before a call's first read in a region: 3.0 us\n"
+                      "    (0.07 reads, median of 1000 in this run)\n"),
+            std::string::npos)
+      << text;
 }
 
-TEST(TickCost, AGuardedReadIsMeasuredInThisRun) {
-  const double seconds = measure_guarded_read_seconds(50);
-  EXPECT_GT(seconds, 0.0);
-  EXPECT_LT(seconds, 1.0);
+TEST(TickCost, AGuardedReadAndARegionQueryAreMeasuredInThisRun) {
+  const ReadCosts costs = measure_read_costs(50);
+  EXPECT_GT(costs.guarded_read_seconds, 0.0);
+  EXPECT_LT(costs.guarded_read_seconds, 1.0);
+  EXPECT_GT(costs.region_query_seconds, 0.0);
+  EXPECT_LT(costs.region_query_seconds, 1.0);
 }
 
 }  // namespace

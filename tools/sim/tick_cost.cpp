@@ -8,6 +8,7 @@
 
 #include "aligned_columns.hpp"
 #include "game/guarded_read.hpp"
+#include "game/region_query.hpp"
 #include "host/log_format.hpp"
 
 namespace ravelhatch::sim {
@@ -78,33 +79,51 @@ TickFigures TickCost::other_ticks() const {
   return figures_of(other_);
 }
 
-double measure_guarded_read_seconds(int reads) {
+ReadCosts measure_read_costs(int samples) {
   using clock = std::chrono::steady_clock;
   static const std::uint64_t target = 0x5eed'c0de'0000'0001;
   const auto address = reinterpret_cast<std::uint64_t>(&target);
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(std::max(reads, 1)));
-  for (int n = 0; n < reads; ++n) {
-    const auto started = clock::now();
+  const auto seconds_since = [](clock::time_point started) {
+    return std::chrono::duration<double>(clock::now() - started).count();
+  };
+  std::vector<double> reads;
+  std::vector<double> queries;
+  reads.reserve(static_cast<std::size_t>(std::max(samples, 1)));
+  queries.reserve(static_cast<std::size_t>(std::max(samples, 1)));
+  // Taking turns, so that a burst of load on the machine stretches both alike.
+  for (int n = 0; n < samples; ++n) {
+    const auto read_started = clock::now();
     const auto value = game::guarded_read<std::uint64_t>(address, game::process_reader());
-    const auto took = std::chrono::duration<double>(clock::now() - started).count();
-    if (value == target) times.push_back(took);
+    const double read = seconds_since(read_started);
+    if (value == target) reads.push_back(read);
+    const auto query_started = clock::now();
+    const auto region = game::process_regions().region_at(address);
+    const double query = seconds_since(query_started);
+    if (region && region->readable) queries.push_back(query);
   }
-  return figures_of(std::move(times)).median_seconds;
+  return {figures_of(std::move(reads)).median_seconds,
+          figures_of(std::move(queries)).median_seconds};
 }
 
-std::string tick_cost_text(const TickCost& cost, double guarded_read_seconds) {
+std::string tick_cost_text(const TickCost& cost, const ReadCosts& reads) {
+  const double read_seconds = reads.guarded_read_seconds;
   std::vector<CostRow> rows = {{"", "count", "median", "p99", "max"}};
-  add_figures(rows, "interval ticks", cost.interval_ticks(), guarded_read_seconds);
-  add_figures(rows, "other ticks", cost.other_ticks(), guarded_read_seconds);
+  add_figures(rows, "interval ticks", cost.interval_ticks(), read_seconds);
+  add_figures(rows, "other ticks", cost.other_ticks(), read_seconds);
   std::string table = aligned_columns(rows, {false, true, true, true, true});
   // Indented under the heading, as the lines of a block.
   for (std::size_t at = 0; at < table.size(); at = table.find('\n', at) + 1) table.insert(at, "  ");
+  const std::string query_in_reads =
+      read_seconds > 0 ? cat(fixed(reads.region_query_seconds / read_seconds, 2), " reads")
+                       : std::string("-");
   return cat(
       "\nplug-in cost: time inside plugin_tick, the host's logging left out; under each\n"
       "time, the same time in reads, the time one guarded read of 8 bytes takes:\n",
-      table, "  one guarded read of 8 bytes: ", microseconds(guarded_read_seconds), " (median of ",
-      decimal(guarded_read_samples), " in this run)\n");
+      table, "  one guarded read of 8 bytes: ", microseconds(read_seconds), " (median of ",
+      decimal(read_cost_samples), " in this run)\n",
+      "  one region query, asked before a call's first read in a region: ",
+      microseconds(reads.region_query_seconds), "\n    (", query_in_reads, ", median of ",
+      decimal(read_cost_samples), " in this run)\n");
 }
 
 }  // namespace ravelhatch::sim

@@ -2,7 +2,8 @@
 
 // What the plug-in costs the host: the time spent inside each call of its tick, split into the
 // interval ticks (those on which the plug-in's interval comes round and it does its work) and
-// the other ticks, next to the time of one guarded read of 8 bytes measured in the same run.
+// the other ticks, next to the time of one guarded read of 8 bytes measured in the same run, and
+// the time of the question to the regions that a call asks before it first reads in a region.
 
 #include <cstddef>
 #include <mutex>
@@ -42,11 +43,16 @@ class TickCost {
   std::vector<double> other_;
 };
 
-// The median time of one guarded read of 8 bytes of the own process, over `reads` reads.
-inline constexpr int guarded_read_samples = 1000;
-[[nodiscard]] double measure_guarded_read_seconds(int reads = guarded_read_samples);
+// The median times, over `samples` of each, of one guarded read of 8 bytes of the own process
+// and of one question to its regions about the same address.
+struct ReadCosts {
+  double guarded_read_seconds = 0;
+  double region_query_seconds = 0;
+};
+inline constexpr int read_cost_samples = 1000;
+[[nodiscard]] ReadCosts measure_read_costs(int samples = read_cost_samples);
 
 // The lines printed at the end of a run.
-[[nodiscard]] std::string tick_cost_text(const TickCost& cost, double guarded_read_seconds);
+[[nodiscard]] std::string tick_cost_text(const TickCost& cost, const ReadCosts& reads);
 
 }  // namespace ravelhatch::sim
