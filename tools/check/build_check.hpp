@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "byte_source.hpp"
 #include "game/build_header.hpp"
@@ -28,7 +30,16 @@ struct RowCheck {
   std::size_t byte = 0;
   std::uint8_t found = 0;
   std::uint8_t need = 0;
+  // The bytes the file holds at the row's RVA, as many as the row compares; empty when
+  // not_in_file.
+  std::vector<std::uint8_t> found_bytes;
 };
+
+// The leading bytes of `function`'s row in `build` against what the file holds at its RVA.
+[[nodiscard]] RowCheck check_row(const game::GameBuild& build, game::GameFunction function,
+                                 const PeFile& file, const ByteSource& source);
+// "ff 25 22 00": each byte as two hex digits, with a space between.
+[[nodiscard]] std::string hex_bytes(std::span<const std::uint8_t> bytes);
 
 struct BuildCheck {
   // The known build the file is judged against: the one whose header it has, else the first

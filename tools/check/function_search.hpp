@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "build_check.hpp"
 #include "byte_source.hpp"
 #include "game/builds/known_builds.hpp"
 #include "pe_file.hpp"
@@ -27,6 +28,8 @@ struct FunctionPlaces {
   const game::GameFunctionRow* row = nullptr;
   std::vector<std::uint64_t> rvas;  // ascending, at most kept_places
   std::uint64_t count = 0;          // every place found
+  // For a function found nowhere: what the file holds at its RVA in the supported build.
+  RowCheck at_old_rva{};
 };
 
 struct FunctionSearch {
