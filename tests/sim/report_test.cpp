@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "aligned_columns.hpp"
 #include "console.hpp"
 #include "delay_table.hpp"
 #include "door_table.hpp"
@@ -131,9 +130,10 @@ TEST_F(Report, TheDelayTableShowsEachDoorThePlugInShouldAttemptThatCameIntoRange
             "delay: no door that the plug-in should attempt came into range\n");
 }
 
-// A terminal of 80 columns shows every line of the tables and the cost whole, for every built-in
-// world, with the widest figures a run shows, both at the end of a run and when it is cut short
-// before any door's turn ("not yet", the widest result), and no word of a door's kind is lost.
+// A terminal of 80 columns shows every line of the tables and the cost whole, its last column
+// free, for every built-in world, with the widest figures a run shows, both at the end of a run
+// and when it is cut short before any door's turn ("not yet", the widest result), and no word of
+// a door's kind is lost.
 TEST(Tables, FitEightyColumnsForEveryBuiltInWorld) {
   const config::Settings settings = config::default_settings();
   TickCost cost(1.0, 4);
@@ -160,7 +160,7 @@ TEST(Tables, FitEightyColumnsForEveryBuiltInWorld) {
       tables += cost_block;
       std::istringstream lines(tables);
       for (std::string line; std::getline(lines, line);) {
-        EXPECT_LE(line.size(), table_columns) << world.name << ": " << line;
+        EXPECT_LT(line.size(), 80u) << world.name << ": " << line;
       }
       std::istringstream words(doors);
       std::string table_words;
@@ -184,39 +184,18 @@ TEST_F(Report, TheDoorTableWrapsTheKindWithinEightyColumns) {
   world.entities[0].door->behaviour.needs_force = true;
   const Verdict verdict = judge_run(world, record, settings, bound_log);
   EXPECT_EQ(door_table(verdict, settings),
-            "door  where                     kind         ratio  attempts  expected    result\n"
-            "a     west, by the long window  hinged,      0.000         0  stays shut  WRONG\n"
-            "                                stuck for 2\n"
+            "door  where                     kind        ratio  attempts  expected    result\n"
+            "a     west, by the long window  hinged,     0.000         0  stays shut  WRONG\n"
+            "                                stuck for\n"
+            "                                2\n"
             "                                attempts,\n"
-            "                                needs force\n"
-            "b     middle                    hinged       0.500         2  opens       WRONG\n"
-            "c     east                      hinged,      1.000         0  left alone  ok\n"
+            "                                needs\n"
+            "                                force\n"
+            "b     middle                    hinged      0.500         2  opens       WRONG\n"
+            "c     east                      hinged,     1.000         0  left alone  ok\n"
             "                                open\n"
-            "e     east                      no door          -         -  -           -\n"
+            "e     east                      no door         -         -  -           -\n"
             "                                component\n");
-}
-
-// A list of parts on lines of a given width: whole parts where they fit, words where not.
-TEST(WrappedList, PutsAsManyPartsOnALineAsFitAndBreaksAWidePartBetweenWords) {
-  struct Case {
-    const char* text;
-    std::size_t width;
-    const char* lines;
-  };
-  const Case cases[] = {
-      {"hinged", 20, "hinged"},
-      {"", 5, ""},
-      {"hinged, open", 12, "hinged, open"},
-      {"hinged, open", 11, "hinged,\nopen"},
-      {"hinged, stuck for 2 attempts", 23, "hinged,\nstuck for 2 attempts"},
-      {"hinged, stuck for 2 attempts", 18, "hinged, stuck for\n2 attempts"},
-      {"hinged, open, model not listed", 16, "hinged, open,\nmodel not listed"},
-      {"no door component", 3, "no\ndoor\ncomponent"},
-      {"no door component", 0, "no\ndoor\ncomponent"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(wrapped_list(c.text, c.width), c.lines) << c.text << " in " << c.width;
-  }
 }
 
 TEST_F(Report, ThePictureHasALaneForEachEntityWithItsAttemptsMarked) {

@@ -17,11 +17,14 @@
 #include "host/messages.hpp"
 #include "platform/platform.hpp"
 #include "platform/unicode.hpp"
-#include "text_table.hpp"
+#include "text/text_table.hpp"
+#include "text/wording.hpp"
 #include "value_reasons.hpp"
-#include "wording.hpp"
 
 namespace ravelhatch::check {
+
+using text::counted;
+using text::TextTable;
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,7 +60,10 @@ std::string visible(std::string_view text) {
   return shown;
 }
 
-std::string_view pass_over_reason(config::PassOver reason) {
+// What to do with a file in another encoding than UTF-8.
+constexpr std::string_view save_as_utf8 = "save it as UTF-8 (in Notepad: Save as, Encoding UTF-8)";
+
+std::string pass_over_reason(config::PassOver reason) {
   switch (reason) {
     case config::PassOver::not_found:
       return "not found";
@@ -68,7 +74,7 @@ std::string_view pass_over_reason(config::PassOver reason) {
     case config::PassOver::unreadable:
       return "it cannot be opened or read";
     case config::PassOver::utf16:
-      return "saved as UTF-16; the plug-in reads only UTF-8";
+      return cat("saved as UTF-16; the plug-in reads only UTF-8: ", save_as_utf8);
     case config::PassOver::not_utf8:
       return "not valid UTF-8, which the plug-in requires";
   }
@@ -119,12 +125,13 @@ std::string candidate_line(const config::CandidateOutcome& outcome,
   const std::optional<std::string> denied =
       may_be_denied ? access_problem(outcome.path) : std::nullopt;
   std::string line = cat("  passed over ", outcome.path, ": ",
-                         denied ? std::string_view(*denied) : pass_over_reason(outcome.reason));
+                         denied ? *denied : pass_over_reason(outcome.reason));
   if (outcome.reason == config::PassOver::not_utf8) {
     if (const std::optional<std::string> where = first_bad_utf8(outcome.path)) {
       line += cat(": ", *where,
                   " (saved as ANSI or Latin-1?); one such byte, even in a comment, makes the "
-                  "plug-in pass over the whole file: save it as UTF-8");
+                  "plug-in pass over the whole file: ",
+                  save_as_utf8);
     }
   }
   if (outcome.reason == config::PassOver::too_large && outcome.stamp) {
@@ -248,9 +255,8 @@ std::string lines_report(const IniCheck& check, std::size_t columns) {
     text += cat("\nthese values may not be what was meant:\n", misread.text(columns));
   }
   if (check.candidates.back().file->text.find('\0') != std::string::npos) {
-    text +=
-        "\nthe file holds NUL bytes: it looks saved as UTF-16 without a byte-order mark; save it "
-        "as UTF-8\n";
+    text += cat("\nthe file holds NUL bytes: it looks saved as UTF-16 without a byte-order mark; ",
+                save_as_utf8, "\n");
   }
   return text;
 }
@@ -324,7 +330,8 @@ std::string ini_report(const IniCheck& check, std::size_t columns) {
         text += cat("  ", visible(warning.text), "\n");
     }
   }
-  TextTable settings({"setting", "value", "from"}, 1);
+  TextTable settings({"setting", "value", "from"});
+  settings.break_column(1);
   for (std::string_view key : config::setting_keys()) {
     settings.add({std::string(key), setting_text(config::setting_value(check.settings, key)),
                   source_of(check, key)});

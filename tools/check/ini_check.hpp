@@ -12,7 +12,7 @@
 #include "config/settings_file.hpp"
 #include "file_names.hpp"
 #include "host/line.hpp"
-#include "text_table.hpp"
+#include "text/output_width.hpp"
 
 namespace ravelhatch::check {
 
@@ -38,7 +38,8 @@ struct IniCheck {
 // does: beside, then in the folder above.
 [[nodiscard]] IniCheck check_ini(const std::string& utf8_path);
 
-[[nodiscard]] std::string ini_report(const IniCheck& check, std::size_t columns = pipe_columns);
+[[nodiscard]] std::string ini_report(const IniCheck& check,
+                                     std::size_t columns = text::standard_columns);
 
 // A setting's value as the file would write it.
 [[nodiscard]] std::string setting_text(const config::SettingValue& value);

@@ -1,11 +1,11 @@
 #include "delay_table.hpp"
 
-#include <array>
 #include <optional>
 #include <vector>
 
-#include "aligned_columns.hpp"
 #include "host/log_format.hpp"
+#include "text/output_width.hpp"
+#include "text/text_table.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -13,17 +13,12 @@ namespace {
 using host::cat;
 using host::fixed;
 
-constexpr std::size_t column_count = 7;
-using Row = std::array<std::string, column_count>;
-constexpr std::array<bool, column_count> right_aligned = {false, true, true, true,
-                                                          true,  true, true};
-
 std::string seconds(double value) { return cat(fixed(value, 2), " s"); }
 std::string seconds(const std::optional<double>& value) {
   return value.has_value() ? seconds(*value) : "-";
 }
 
-Row row_of(const EntityVerdict& judged) {
+std::vector<std::string> row_of(const EntityVerdict& judged) {
   const EntityRecord& record = *judged.record;
   const DoorDelay& delay = judged.delay;
   std::optional<double> open_after;
@@ -59,23 +54,26 @@ struct Longest {
 }  // namespace
 
 std::string delay_table(const Verdict& verdict) {
-  std::vector<Row> rows = {{"door", "came in range", "first seen", "first attempt", "waited",
-                            "next wait", "open after"}};
+  text::TextTable table({"door", "came in range", "first seen", "first attempt", "waited",
+                         "next wait", "open after"});
+  for (std::size_t column = 1; column < 7; ++column) table.align_right(column);
+  bool any = false;
   Longest first;
   Longest next;
   for (const EntityVerdict& judged : verdict.entities) {
     if (!judged.delay.in_reach_at.has_value()) continue;
-    rows.push_back(row_of(judged));
+    table.add(row_of(judged));
+    any = true;
     const char label = judged.record->entity->label;
     first.take(judged.delay.first_attempt->seconds, label);
     next.take(judged.delay.longest_next_wait(), label);
   }
-  if (rows.size() == 1) return "delay: no door that the plug-in should attempt came into range\n";
+  if (!any) return "delay: no door that the plug-in should attempt came into range\n";
   const DelayLimits& limits = verdict.limits;
   return cat(
       "delay, counted while in range with the world ready and the start delay past\n"
       "(times of the run; next wait: the longest wait for a next attempt):\n",
-      aligned_columns(rows, right_aligned), "longest wait for a first attempt: ", first.text(),
+      table.text(text::standard_columns), "longest wait for a first attempt: ", first.text(),
       ", at most ", seconds(limits.first_attempt),
       "\nlongest wait for a next attempt:  ", next.text(), ", at most ",
       seconds(limits.next_attempt), "\n(the interval ", seconds(limits.interval),

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "host/log_format.hpp"
-#include "wording.hpp"
+#include "text/wording.hpp"
 
 namespace ravelhatch::sim {
+
+using text::counted;
+
 namespace {
 
 using host::cat;

@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "aligned_columns.hpp"
 #include "game/guarded_read.hpp"
 #include "host/log_format.hpp"
+#include "text/output_width.hpp"
+#include "text/text_table.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -24,18 +25,16 @@ double sanitized(double step) {
 
 std::string microseconds(double seconds) { return cat(fixed(seconds * 1e6, 1), " us"); }
 
-using CostRow = std::array<std::string, 5>;
-
 // Two rows for the ticks of one kind: their times, and under each the same time in reads.
-void add_figures(std::vector<CostRow>& rows, const char* name, const TickFigures& figures,
+void add_figures(text::TextTable& rows, const char* name, const TickFigures& figures,
                  double read_seconds) {
   const auto in_reads = [read_seconds](double seconds) {
     return read_seconds > 0 ? cat(fixed(seconds / read_seconds, 2), " reads") : std::string("-");
   };
-  rows.push_back({name, decimal(figures.count), microseconds(figures.median_seconds),
-                  microseconds(figures.p99_seconds), microseconds(figures.max_seconds)});
-  rows.push_back({"", "", in_reads(figures.median_seconds), in_reads(figures.p99_seconds),
-                  in_reads(figures.max_seconds)});
+  rows.add({name, decimal(figures.count), microseconds(figures.median_seconds),
+            microseconds(figures.p99_seconds), microseconds(figures.max_seconds)});
+  rows.add({"", "", in_reads(figures.median_seconds), in_reads(figures.p99_seconds),
+            in_reads(figures.max_seconds)});
 }
 
 }  // namespace
@@ -94,10 +93,11 @@ double measure_guarded_read_seconds(int reads) {
 }
 
 std::string tick_cost_text(const TickCost& cost, double guarded_read_seconds) {
-  std::vector<CostRow> rows = {{"", "count", "median", "p99", "max"}};
+  text::TextTable rows({"", "count", "median", "p99", "max"});
+  for (std::size_t column = 1; column < 5; ++column) rows.align_right(column);
   add_figures(rows, "interval ticks", cost.interval_ticks(), guarded_read_seconds);
   add_figures(rows, "other ticks", cost.other_ticks(), guarded_read_seconds);
-  std::string table = aligned_columns(rows, {false, true, true, true, true});
+  std::string table = rows.text(text::standard_columns);
   // Indented under the heading, as the lines of a block.
   for (std::size_t at = 0; at < table.size(); at = table.find('\n', at) + 1) table.insert(at, "  ");
   return cat(

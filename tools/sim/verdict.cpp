@@ -9,9 +9,12 @@
 #include "host/log_format.hpp"
 #include "host/messages.hpp"
 #include "logged_message.hpp"
-#include "wording.hpp"
+#include "text/wording.hpp"
 
 namespace ravelhatch::sim {
+
+using text::counted;
+
 namespace {
 
 using host::cat;
