@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "doors/pool_walk.hpp"
+
 namespace ravelhatch::sim {
 namespace {
 
@@ -46,7 +48,7 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
   TickCost cost(1.0, 4);
   cost.add_tick(1.0, 200e-6);
   cost.add_tick(0.1, 2e-6);
-  const std::string text = tick_cost_text(cost, 40e-6);
+  const std::string text = tick_cost_text(cost, {40e-6, 300e-6});
   EXPECT_NE(text.find("                  count      median         p99         max\n"
                       "  interval ticks      1    200.0 us    200.0 us    200.0 us\n"
                       "                         5.00 reads  5.00 reads  5.00 reads\n"
@@ -54,13 +56,19 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
                       "                         0.05 reads  0.05 reads  0.05 reads\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("one guarded read of 8 bytes: 40.0 us"), std::string::npos) << text;
+  EXPECT_NE(text.find("  1 read = one guarded read of 8 bytes in this run, 40.0 us (median of "
+                      "1000)\n  a chunk read, 64 KiB of the pool at once: 300.0 us (median of "
+                      "100)\n"),
+            std::string::npos)
+      << text;
 }
 
-TEST(TickCost, AGuardedReadIsMeasuredInThisRun) {
-  const double seconds = measure_guarded_read_seconds(50);
-  EXPECT_GT(seconds, 0.0);
-  EXPECT_LT(seconds, 1.0);
+TEST(TickCost, AReadAndAChunkReadAreMeasuredInThisRun) {
+  for (const std::size_t bytes : {std::size_t{8}, std::size_t{doors::chunk_bytes}}) {
+    const double seconds = measure_guarded_read_seconds(bytes, 20);
+    EXPECT_GT(seconds, 0.0) << bytes;
+    EXPECT_LT(seconds, 1.0) << bytes;
+  }
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ class Chart {
 // Green for ok, red for wrong, grey for a door whose turn had not come.
 const char* result_colour(const std::string& result) {
   if (result == "ok") return "#1a7f37";
+  if (result == "late") return "#9a6700";
   return result == "WRONG" ? "#cf222e" : "#57606a";
 }
 

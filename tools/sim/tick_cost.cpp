@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "doors/pool_walk.hpp"
 #include "game/guarded_read.hpp"
 #include "host/log_format.hpp"
 #include "text/output_width.hpp"
@@ -23,8 +24,6 @@ double sanitized(double step) {
   return std::min(step, 1.0);
 }
 
-std::string microseconds(double seconds) { return cat(fixed(seconds * 1e6, 1), " us"); }
-
 // Two rows for the ticks of one kind: their times, and under each the same time in reads.
 void add_figures(text::TextTable& rows, const char* name, const TickFigures& figures,
                  double read_seconds) {
@@ -37,7 +36,12 @@ void add_figures(text::TextTable& rows, const char* name, const TickFigures& fig
             in_reads(figures.max_seconds)});
 }
 
+// "64 KiB".
+std::string chunk_size() { return cat(decimal(doors::chunk_bytes / 1024), " KiB"); }
+
 }  // namespace
+
+std::string microseconds(double seconds) { return cat(fixed(seconds * 1e6, 1), " us"); }
 
 TickFigures figures_of(std::vector<double> samples) {
   if (samples.empty()) return {};
@@ -77,34 +81,53 @@ TickFigures TickCost::other_ticks() const {
   return figures_of(other_);
 }
 
-double measure_guarded_read_seconds(int reads) {
+double measure_guarded_read_seconds(std::size_t bytes, int reads) {
   using clock = std::chrono::steady_clock;
-  static const std::uint64_t target = 0x5eed'c0de'0000'0001;
-  const auto address = reinterpret_cast<std::uint64_t>(&target);
+  // Bytes of this program's own that hold a known pattern, so that a read that copied
+  // something else is not counted.
+  static std::vector<std::uint8_t> target;
+  target.assign(bytes, 0);
+  for (std::size_t i = 0; i < bytes; ++i) target[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  std::vector<std::uint8_t> copy(bytes);
+  const auto address = reinterpret_cast<std::uint64_t>(target.data());
   std::vector<double> times;
   times.reserve(static_cast<std::size_t>(std::max(reads, 1)));
   for (int n = 0; n < reads; ++n) {
     const auto started = clock::now();
-    const auto value = game::guarded_read<std::uint64_t>(address, game::process_reader());
+    const bool read =
+        game::guarded_read_bytes(address, copy.data(), copy.size(), game::process_reader());
     const auto took = std::chrono::duration<double>(clock::now() - started).count();
-    if (value == target) times.push_back(took);
+    if (read && copy == target) times.push_back(took);
   }
   return figures_of(std::move(times)).median_seconds;
 }
 
-std::string tick_cost_text(const TickCost& cost, double guarded_read_seconds) {
+ReadCosts measure_read_costs() {
+  return {measure_guarded_read_seconds(sizeof(std::uint64_t), read_samples),
+          measure_guarded_read_seconds(doors::chunk_bytes, chunk_read_samples)};
+}
+
+std::string read_costs_text(const ReadCosts& costs) {
+  return cat("one read ", microseconds(costs.read_seconds), ", one chunk read of ", chunk_size(),
+             " ", microseconds(costs.chunk_read_seconds));
+}
+
+std::string tick_cost_text(const TickCost& cost, const ReadCosts& reads) {
   text::TextTable rows({"", "count", "median", "p99", "max"});
   for (std::size_t column = 1; column < 5; ++column) rows.align_right(column);
-  add_figures(rows, "interval ticks", cost.interval_ticks(), guarded_read_seconds);
-  add_figures(rows, "other ticks", cost.other_ticks(), guarded_read_seconds);
+  add_figures(rows, "interval ticks", cost.interval_ticks(), reads.read_seconds);
+  add_figures(rows, "other ticks", cost.other_ticks(), reads.read_seconds);
   std::string table = rows.text(text::standard_columns);
   // Indented under the heading, as the lines of a block.
   for (std::size_t at = 0; at < table.size(); at = table.find('\n', at) + 1) table.insert(at, "  ");
   return cat(
-      "\nplug-in cost: time inside plugin_tick, the host's logging left out; under each\n"
-      "time, the same time in reads, the time one guarded read of 8 bytes takes:\n",
-      table, "  one guarded read of 8 bytes: ", microseconds(guarded_read_seconds), " (median of ",
-      decimal(guarded_read_samples), " in this run)\n");
+      "\nplug-in cost: time inside plugin_tick, the host's logging left out, and under\n"
+      "each time the same time in reads:\n",
+      table, "  1 read = one guarded read of 8 bytes in this run, ",
+      microseconds(reads.read_seconds), " (median of ", decimal(read_samples), ")\n",
+      "  a chunk read, ", chunk_size(),
+      " of the pool at once: ", microseconds(reads.chunk_read_seconds), " (median of ",
+      decimal(chunk_read_samples), ")\n");
 }
 
 }  // namespace ravelhatch::sim

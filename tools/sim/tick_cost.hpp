@@ -2,7 +2,8 @@
 
 // What the plug-in costs the host: the time spent inside each call of its tick, split into the
 // interval ticks (those on which the plug-in's interval comes round and it does its work) and
-// the other ticks, next to the time of one guarded read of 8 bytes measured in the same run.
+// the other ticks, next to what its reads cost on this machine, measured in the same run: one
+// guarded read of 8 bytes, and one of a chunk of the object pool.
 
 #include <cstddef>
 #include <mutex>
@@ -42,11 +43,27 @@ class TickCost {
   std::vector<double> other_;
 };
 
-// The median time of one guarded read of 8 bytes of the own process, over `reads` reads.
-inline constexpr int guarded_read_samples = 1000;
-[[nodiscard]] double measure_guarded_read_seconds(int reads = guarded_read_samples);
+// The median time of one guarded read of `bytes` bytes of the own process, over `reads` reads.
+[[nodiscard]] double measure_guarded_read_seconds(std::size_t bytes, int reads);
+
+// What the plug-in's reads cost on this machine: a read of a value, and a read of one chunk of
+// the object pool (the largest block the pass over it reads at once).
+struct ReadCosts {
+  double read_seconds = 0;
+  double chunk_read_seconds = 0;
+};
+
+inline constexpr int read_samples = 1000;
+inline constexpr int chunk_read_samples = 100;
+[[nodiscard]] ReadCosts measure_read_costs();
+
+// "104.7 us": a time of the cost figures.
+[[nodiscard]] std::string microseconds(double seconds);
+
+// "one read 104.7 us, one chunk read of 64 KiB 281.0 us".
+[[nodiscard]] std::string read_costs_text(const ReadCosts& costs);
 
 // The lines printed at the end of a run.
-[[nodiscard]] std::string tick_cost_text(const TickCost& cost, double guarded_read_seconds);
+[[nodiscard]] std::string tick_cost_text(const TickCost& cost, const ReadCosts& reads);
 
 }  // namespace ravelhatch::sim
