@@ -1,4 +1,4 @@
-// ravelhatch-check --ini: each line's fate, the thirteen settings and where each came from, and
+// ravelhatch-check --ini: each line's fate, every setting and where it came from, and
 // the reason for every settings file the plug-in passes over.
 
 #include <gmock/gmock.h>

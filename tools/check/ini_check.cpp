@@ -1,13 +1,10 @@
 #include "ini_check.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <type_traits>
-#include <variant>
 
 #include "byte_source.hpp"
 #include "check_paths.hpp"
@@ -32,15 +29,9 @@ namespace fs = std::filesystem;
 using config::LineFate;
 using config::LineKind;
 using config::LineReport;
+using config::setting_text;
 using host::cat;
 using host::decimal;
-
-template <typename Real>
-std::string shortest(Real value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 // The text with control characters written as \xNN, so that a NUL or a lone CR of a file saved
 // in another encoding shows in the report instead of garbling it.
@@ -262,28 +253,6 @@ std::string lines_report(const IniCheck& check, std::size_t columns) {
 }
 
 }  // namespace
-
-std::string setting_text(const config::SettingValue& value) {
-  return std::visit(
-      [](const auto& v) -> std::string {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, bool>) {
-          return v ? "true" : "false";
-        } else if constexpr (std::is_same_v<V, std::uint64_t>) {
-          return decimal(v);
-        } else if constexpr (std::is_same_v<V, std::vector<std::uint64_t>>) {
-          std::string text;
-          for (std::uint64_t hash : v) {
-            if (!text.empty()) text += ',';
-            text += host::model_hash(hash);
-          }
-          return text.empty() ? "(none)" : text;
-        } else {
-          return shortest(v);
-        }
-      },
-      value);
-}
 
 IniCheck check_ini(const std::string& utf8_path) {
   IniCheck check;

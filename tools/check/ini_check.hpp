@@ -1,7 +1,7 @@
 #pragma once
 
 // What the plug-in makes of ravelhatch.ini: which file it reads and why it passes others over,
-// what became of each line, and the thirteen settings in force with where each came from.
+// what became of each line, and every setting in force with where it came from.
 
 #include <optional>
 #include <string>
@@ -40,8 +40,5 @@ struct IniCheck {
 
 [[nodiscard]] std::string ini_report(const IniCheck& check,
                                      std::size_t columns = text::standard_columns);
-
-// A setting's value as the file would write it.
-[[nodiscard]] std::string setting_text(const config::SettingValue& value);
 
 }  // namespace ravelhatch::check

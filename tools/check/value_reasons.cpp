@@ -11,12 +11,12 @@
 #include "config/ini_text.hpp"
 #include "config/ini_values.hpp"
 #include "host/log_format.hpp"
-#include "ini_check.hpp"
 
 namespace ravelhatch::check {
 namespace {
 
 using config::LineFate;
+using config::setting_text;
 using host::cat;
 
 enum class Kind { boolean, whole, real };
@@ -55,23 +55,21 @@ std::string words(std::span<const std::string_view> list) {
   return text;
 }
 
-// The lowest and the highest value of a number setting, as the plug-in pulls values to them.
+// The lowest and the highest value of a number setting, as the file writes them.
 struct Range {
   std::string lowest;
   std::string highest;
 };
 
-Range range_of(std::string_view key, Kind kind) {
-  const bool whole = kind == Kind::whole;
-  const config::LineReport lowest = read_as_the_plugin_does(key, whole ? "0" : "-1e30");
-  const config::LineReport highest =
-      read_as_the_plugin_does(key, whole ? "18446744073709551615" : "1e30");
-  return {setting_text(lowest.in_force), setting_text(highest.in_force)};
+Range range_of(std::string_view key) {
+  const std::optional<config::SettingRange> range = config::setting_range(key);
+  if (!range) return {"?", "?"};
+  return {setting_text(range->lowest), setting_text(range->highest)};
 }
 
 // "from 0.5 to 200".
-std::string range_text(std::string_view key, Kind kind) {
-  const Range range = range_of(key, kind);
+std::string range_text(std::string_view key) {
+  const Range range = range_of(key);
   return cat("from ", range.lowest, " to ", range.highest);
 }
 
@@ -82,12 +80,11 @@ std::string what_is_read(std::string_view key) {
     case Kind::boolean:
       return cat(words(config::true_words), " (on), or ", words(config::false_words), " (off)");
     case Kind::whole:
-      return cat("a whole number ", range_text(key, Kind::whole), ", such as ",
-                 setting_text(fallback));
+      return cat("a whole number ", range_text(key), ", such as ", setting_text(fallback));
     case Kind::real:
       break;
   }
-  return cat("a number ", range_text(key, Kind::real), " with '.' for decimals, such as ",
+  return cat("a number ", range_text(key), " with '.' for decimals, such as ",
              setting_text(fallback));
 }
 
@@ -287,7 +284,7 @@ std::optional<std::string> too_large_reason(std::string_view key, std::string_vi
                                             Kind kind) {
   const bool whole_digits = value.find_first_not_of("+0123456789") == std::string_view::npos;
   if (kind == Kind::whole ? !whole_digits : !config::is_decimal_real(value)) return std::nullopt;
-  const Range range = range_of(key, kind);
+  const Range range = range_of(key);
   const bool negative = value.starts_with('-');
   return cat(
       "a number too large to read, so the plug-in ignores it instead of pulling it to the "
