@@ -43,7 +43,7 @@ TEST(TextTable, WithoutAHeadingIsItsRowsAndWithoutRowsIsNothing) {
 // whose last column stays free.
 TEST(TextTable, ATableTooWideBreaksOneColumnWithinTheRoomTheOthersLeave) {
   TextTable table({"door", "kind", "result"});
-  table.break_column(1, 8);
+  table.break_column(1, Breaking::at_list_parts, 8);
   table.add({"a", "hinged, stuck for 2 attempts, needs force", "ok"});
   EXPECT_EQ(table.text(26),
             "door  kind         result\n"
@@ -93,43 +93,57 @@ struct BreakCase {
   const char* name;
   std::string cell;
   std::size_t width;
+  Breaking breaking;
   std::vector<std::string> lines;
 };
 
 class BrokenLines : public ::testing::TestWithParam<BreakCase> {};
 
-TEST_P(BrokenLines, KeepWholeEachPartOfAListThatFitsALine) {
-  EXPECT_EQ(broken_lines(GetParam().cell, GetParam().width), GetParam().lines);
+TEST_P(BrokenLines, BreakAtWordsOrBetweenThePartsOfAList) {
+  EXPECT_EQ(broken_lines(GetParam().cell, GetParam().width, GetParam().breaking), GetParam().lines);
 }
+
+constexpr Breaking words = Breaking::at_words;
+constexpr Breaking list = Breaking::at_list_parts;
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, BrokenLines,
-    ::testing::Values(BreakCase{"a_cell_that_fits", "hinged", 20, {"hinged"}},
-                      BreakCase{"an_empty_cell_is_one_line", "", 5, {""}},
-                      BreakCase{"a_list_that_just_fits", "hinged, open", 12, {"hinged, open"}},
-                      BreakCase{
-                          "a_list_one_column_too_wide", "hinged, open", 11, {"hinged,", "open"}},
-                      BreakCase{"a_part_that_fits_goes_down_whole",
-                                "hinged, model not listed",
-                                18,
-                                {"hinged,", "model not listed"}},
-                      BreakCase{"a_part_too_wide_breaks_between_words",
-                                "hinged, stuck for 2 attempts",
-                                18,
-                                {"hinged, stuck for", "2 attempts"}},
-                      BreakCase{"hashes_break_after_their_commas",
-                                "0x88f8e77793317ce0,0xee9320a659dc5f42,0x1234",
-                                38,
-                                {"0x88f8e77793317ce0,0xee9320a659dc5f42,", "0x1234"}},
-                      BreakCase{"a_word_wider_than_a_line_is_cut",
-                                "no door component",
-                                3,
-                                {"no", "doo", "r", "com", "pon", "ent"}},
-                      BreakCase{"a_cut_never_splits_a_character",
-                                "abc\xc3\xa9"
-                                "def",
-                                4,
-                                {"abc\xc3\xa9", "def"}}),
+    ::testing::Values(
+        BreakCase{"a_cell_that_fits", "hinged", 20, list, {"hinged"}},
+        BreakCase{"an_empty_cell_is_one_line", "", 5, words, {""}},
+        BreakCase{"a_list_that_just_fits", "hinged, open", 12, list, {"hinged, open"}},
+        BreakCase{"a_list_one_column_too_wide", "hinged, open", 11, list, {"hinged,", "open"}},
+        BreakCase{"a_part_that_fits_goes_down_whole",
+                  "hinged, model not listed",
+                  18,
+                  list,
+                  {"hinged,", "model not listed"}},
+        BreakCase{"a_sentence_fills_each_line",
+                  "hinged, model not listed",
+                  18,
+                  words,
+                  {"hinged, model not", "listed"}},
+        BreakCase{"a_part_too_wide_breaks_between_words",
+                  "hinged, stuck for 2 attempts",
+                  18,
+                  list,
+                  {"hinged, stuck for", "2 attempts"}},
+        BreakCase{"hashes_break_after_their_commas",
+                  "0x88f8e77793317ce0,0xee9320a659dc5f42,0x1234",
+                  38,
+                  words,
+                  {"0x88f8e77793317ce0,0xee9320a659dc5f42,", "0x1234"}},
+        BreakCase{"a_word_wider_than_a_line_is_cut",
+                  "no door component",
+                  3,
+                  list,
+                  {"no", "doo", "r", "com", "pon", "ent"}},
+        BreakCase{"a_cut_never_splits_a_character",
+                  "abc\xc3\xa9"
+                  "def",
+                  4,
+                  words,
+                  {"abc\xc3\xa9", "def"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ShortenedTo, CutsToTheWidthAndEndsWithTheLength) {

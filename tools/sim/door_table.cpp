@@ -39,7 +39,7 @@ std::string door_table(const Verdict& verdict, const config::Settings& settings)
   // others leave and wraps within it.
   table.align_right(3);
   table.align_right(4);
-  table.break_column(kind_column, least_kind_width);
+  table.break_column(kind_column, text::Breaking::at_list_parts, least_kind_width);
   for (const EntityVerdict& judged : verdict.entities) {
     table.add(row_of(verdict, judged, settings));
   }

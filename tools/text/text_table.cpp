@@ -60,11 +60,13 @@ void pad(std::string& line, const std::string& cell, std::size_t width, bool rig
 
 }  // namespace
 
-std::vector<std::string> broken_lines(std::string_view cell, std::size_t width) {
+std::vector<std::string> broken_lines(std::string_view cell, std::size_t width, Breaking breaking) {
   width = std::max<std::size_t>(width, 1);
   std::vector<Piece> pieces;
   for (std::size_t start = 0; start <= cell.size();) {
-    const std::size_t comma = cell.find(", ", start);
+    // At words the whole cell is one part.
+    const std::size_t comma =
+        breaking == Breaking::at_list_parts ? cell.find(", ", start) : std::string_view::npos;
     const std::size_t end = comma == std::string_view::npos ? cell.size() : comma + 1;
     const std::string_view part = cell.substr(start, end - start);
     if (display_width(part) <= width) {
@@ -112,8 +114,9 @@ void TextTable::align_right(std::size_t column) {
   right_aligned_[column] = true;
 }
 
-void TextTable::break_column(std::size_t column, std::size_t least_room) {
+void TextTable::break_column(std::size_t column, Breaking breaking, std::size_t least_room) {
   broken_ = column;
+  breaking_ = breaking;
   least_room_ = least_room;
 }
 
@@ -168,7 +171,7 @@ std::string TextTable::text(std::size_t columns) const {
       cells[i] = i == broken ? row[i] : shortened_to(row[i], widths[i]);
     }
     std::vector<std::string> pieces = broken < row.size()
-                                          ? broken_lines(cells[broken], widths[broken])
+                                          ? broken_lines(cells[broken], widths[broken], breaking_)
                                           : std::vector<std::string>{};
     if (pieces.size() > most_lines) {
       pieces.resize(most_lines);

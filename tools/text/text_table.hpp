@@ -12,6 +12,11 @@
 
 namespace ravelhatch::text {
 
+// Where a cell too wide for its column is broken: after any space or comma (a sentence), or
+// between the parts of a list separated by ", ", a part that fits a line kept whole (a door's
+// kind: "hinged, model not listed" keeps "model not listed" together).
+enum class Breaking { at_words, at_list_parts };
+
 class TextTable {
  public:
   // A table without a heading, or one whose first row is `heading`.
@@ -21,9 +26,11 @@ class TextTable {
 
   // Cells of `column`, its heading among them, are aligned to the right, as numbers are.
   void align_right(std::size_t column);
-  // `column` is the one broken into lines when the table is too wide. The other columns are
-  // shortened only where it would keep fewer than `least_room` columns, widest first.
-  void break_column(std::size_t column, std::size_t least_room = default_least_room);
+  // `column` is the one broken into lines when the table is too wide, at words unless told
+  // otherwise. The other columns are shortened only where it would keep fewer than `least_room`
+  // columns, widest first.
+  void break_column(std::size_t column, Breaking breaking = Breaking::at_words,
+                    std::size_t least_room = default_least_room);
   // Cells of `column` wider than `width` are shortened, with their length, whatever the room.
   void limit_width(std::size_t column, std::size_t width);
 
@@ -40,13 +47,13 @@ class TextTable {
   std::vector<std::size_t> limits_;
   std::size_t broken_ = static_cast<std::size_t>(-1);
   std::size_t least_room_ = default_least_room;
+  Breaking breaking_ = Breaking::at_words;
 };
 
-// The cell on lines of at most `width` columns. It is read as a list of parts separated by ", ":
-// a part that fits a line is never broken, so that "hinged, model not listed" keeps "model not
-// listed" together; a wider part is broken after a space or a comma, a word wider than a line at
-// the width.
-[[nodiscard]] std::vector<std::string> broken_lines(std::string_view cell, std::size_t width);
+// The cell on lines of at most `width` columns, broken as `breaking` says; a word wider than a
+// line is cut at the width.
+[[nodiscard]] std::vector<std::string> broken_lines(std::string_view cell, std::size_t width,
+                                                    Breaking breaking);
 
 // The columns a text takes on a terminal: its UTF-8 characters.
 [[nodiscard]] std::size_t display_width(std::string_view text);
