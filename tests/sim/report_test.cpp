@@ -126,11 +126,24 @@ TEST_F(Report, TheDelayTableShowsEachDoorThePlugInShouldAttemptThatCameIntoRange
             "longest wait for a first attempt: 4.00 s (door a), at most 2.00 s\n"
             "longest wait for a next attempt:  0.50 s (door b), at most 5.00 s\n"
             "(at most: the interval of 1.00 s and 1.00 s to spare; for a next attempt also\n"
-            "  retry_secs of 3.00 s)\n");
+            "  retry_secs of 3.00 s, after 6 attempts the long spacing of 30.00 s instead)\n");
 
   world.focus_path = {{0, {40, 40}}};  // far from every door
   EXPECT_EQ(delay_table(judge_run(world, record, settings, {}, reads)),
             "delay: no door that the plug-in should attempt came into range\n");
+}
+
+// After six attempts a door that stays shut waits for the long spacing: the longest wait for a
+// next attempt is shown beside its own limit, not beside the one of retry_secs it did not have.
+TEST_F(Report, TheLongestNextWaitStandsBesideItsOwnLimit) {
+  world.default_seconds = 20;
+  record.game_seconds = 20;
+  record.entities[1].attempts = {{6, 1, 0}, {6.5, 1, 0}, {7, 1, 0},   {7.5, 1, 0},
+                                 {8, 1, 0}, {8.5, 1, 0}, {18.5, 1, 0}};
+  const std::string table = delay_table(judge_run(world, record, settings, bound_log, reads));
+  EXPECT_NE(table.find("longest wait for a next attempt:  10.00 s (door b), at most 32.00 s\n"),
+            std::string::npos)
+      << table;
 }
 
 // A terminal of 80 columns shows every line of the tables and the cost whole, its last column

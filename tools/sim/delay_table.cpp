@@ -12,6 +12,7 @@ namespace ravelhatch::sim {
 namespace {
 
 using host::cat;
+using host::decimal;
 using host::fixed;
 
 std::string seconds(double value) { return cat(fixed(value, 2), " s"); }
@@ -35,20 +36,23 @@ std::vector<std::string> row_of(const EntityVerdict& judged) {
           seconds(open_after)};
 }
 
-// "0.54 s (door s)", or "-" when no door had such a wait.
+// The longest of the doors' waits of one kind: "0.54 s (door s), at most 2.00 s", the limit being
+// that wait's own (a next attempt after the sixth may wait for the long spacing); "-, at most"
+// the usual limit when no door had such a wait.
 struct Longest {
-  std::optional<double> seconds;
+  const Wait* wait = nullptr;
   char door = '?';
 
-  void take(const std::optional<double>& wait, char label) {
-    if (wait.has_value() && (!seconds.has_value() || *wait > *seconds)) {
-      seconds = wait;
+  void take(const Wait* candidate, char label) {
+    if (candidate != nullptr && (wait == nullptr || candidate->seconds > wait->seconds)) {
+      wait = candidate;
       door = label;
     }
   }
-  [[nodiscard]] std::string text() const {
-    if (!seconds.has_value()) return "-";
-    return cat(sim::seconds(*seconds), " (door ", std::string(1, door), ")");
+  [[nodiscard]] std::string text(double usual_limit) const {
+    if (wait == nullptr) return cat("-, at most ", seconds(usual_limit));
+    return cat(seconds(wait->seconds), " (door ", std::string(1, door), "), at most ",
+               seconds(wait->limit));
   }
 };
 
@@ -74,8 +78,8 @@ std::string delay_table(const Verdict& verdict) {
                           ", its waits counted from ", seconds(delay.in_reach_at), "\n");
     }
     const char label = judged.record->entity->label;
-    first.take(judged.delay.first_attempt->seconds, label);
-    next.take(judged.delay.longest_next_wait(), label);
+    first.take(&*delay.first_attempt, label);
+    next.take(delay.longest_next(), label);
   }
   if (!any) return "delay: no door that the plug-in should attempt came into range\n";
   const DelayLimits& limits = verdict.limits;
@@ -88,10 +92,11 @@ std::string delay_table(const Verdict& verdict) {
             judged_later);
   }
   const std::string notes = cat(
-      judged_later, "longest wait for a first attempt: ", first.text(), ", at most ",
-      seconds(limits.first_attempt), "\nlongest wait for a next attempt:  ", next.text(),
-      ", at most ", seconds(limits.next_attempt), "\n(at most: ", limit_parts(first_wait, limits),
-      "; for a next attempt also retry_secs of ", seconds(limits.retry), ")\n");
+      judged_later, "longest wait for a first attempt: ", first.text(limits.first_attempt),
+      "\nlongest wait for a next attempt:  ", next.text(limits.next_attempt),
+      "\n(at most: ", limit_parts(first_wait, limits), "; for a next attempt also retry_secs of ",
+      seconds(limits.retry), ", after ", decimal(limits.attempts_at_retry_spacing),
+      " attempts the long spacing of ", seconds(limits.long_spacing), " instead)\n");
   return cat(
       "delay, counted while in range with the world ready and the start delay past\n"
       "(times of the run; next wait: the longest wait for a next attempt):\n",

@@ -81,6 +81,8 @@ DelayLimits delay_limits(const config::Settings& settings) {
   limits.interval = settings.interval_s;
   limits.retry = settings.retry_secs;
   limits.spare = spare_seconds;
+  limits.attempts_at_retry_spacing = attempts_at_retry_spacing;
+  limits.long_spacing = long_spacing_seconds;
   limits.first_attempt = settings.interval_s + spare_seconds;
   limits.next_attempt = settings.retry_secs + settings.interval_s + spare_seconds;
   limits.next_attempt_after_many = long_spacing_seconds + settings.interval_s + spare_seconds;
@@ -94,10 +96,17 @@ const Wait* DoorDelay::first_too_long() const {
   return found == next_attempts.end() ? nullptr : &*found;
 }
 
-std::optional<double> DoorDelay::longest_next_wait() const {
-  std::optional<double> longest;
-  for (const Wait& wait : next_attempts) longest = std::max(longest.value_or(0), wait.seconds);
+const Wait* DoorDelay::longest_next() const {
+  const Wait* longest = nullptr;
+  for (const Wait& wait : next_attempts) {
+    if (longest == nullptr || wait.seconds > longest->seconds) longest = &wait;
+  }
   return longest;
+}
+
+std::optional<double> DoorDelay::longest_next_wait() const {
+  const Wait* longest = longest_next();
+  return longest == nullptr ? std::nullopt : std::optional<double>(longest->seconds);
 }
 
 DoorDelay door_delay(const EntityRecord& record, const std::vector<Span>& spans,

@@ -41,6 +41,9 @@ struct DelayLimits {
   double retry = 0;
   // Time to spare on top of what the plug-in's rules allow, for frames and a busy machine.
   double spare = 0;
+  // After this many attempts the plug-in tries a door that stays shut at its long spacing.
+  std::size_t attempts_at_retry_spacing = 0;
+  double long_spacing = 0;
   // For a first attempt: the interval and the spare second.
   double first_attempt = 0;
   // For the next attempt after one that left the door shut, while it has had fewer attempts than
@@ -85,6 +88,7 @@ struct DoorDelay {
   // The first wait over its limit, or none.
   [[nodiscard]] const Wait* first_too_long() const;
   // The longest wait for a next attempt, or none.
+  [[nodiscard]] const Wait* longest_next() const;
   [[nodiscard]] std::optional<double> longest_next_wait() const;
 };
 

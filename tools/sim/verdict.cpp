@@ -229,7 +229,8 @@ std::string limit_parts(const Wait& wait, const DelayLimits& limits) {
   if (wait.limit == limits.next_attempt) {
     return cat("retry_secs of ", seconds_text(limits.retry), ", ", interval);
   }
-  return cat("the long spacing after ", counted(wait.attempts_before, "attempt"), ", ", interval);
+  return cat("the long spacing of ", seconds_text(limits.long_spacing), " after ",
+             counted(wait.attempts_before, "attempt"), ", ", interval);
 }
 
 Verdict judge_run(const World& world, const RunRecord& record, const config::Settings& settings,
