@@ -8,6 +8,7 @@
 
 #include "config/settings.hpp"
 #include "game/binding.hpp"
+#include "game/builds/known_builds.hpp"
 #include "platform/platform.hpp"
 #include "plugin/state_cell.hpp"
 #include "plugin/state_lock.hpp"
@@ -23,20 +24,22 @@ constexpr vocab::Seconds tiny_step{1e-12};
 
 void TickNotAnInterval(benchmark::State& state) {
   plugin::StateCell<tick::PluginState> cell;
-  cell.install(std::make_unique<tick::PluginState>(config::default_settings(),
-                                                   platform::system_clock().now()));
+  cell.hold().install(std::make_unique<tick::PluginState>(config::default_settings(),
+                                                          platform::system_clock().now()));
   const game::TargetImageQuery no_image = [] { return std::optional<host::TargetImageAnswer>{}; };
   const tick::PoolScan scan;
   const tick::TickEnvironment environment{platform::system_clock(), no_image, scan,
-                                          game::process_memory()};
+                                          game::process_memory(), game::known_builds};
   std::uint64_t interval_ticks = 0;
   for (auto _ : state) {
-    const auto entry = cell.run([&](tick::PluginState& plugin) {
-      const vocab::Seconds before = plugin.interval_accumulator;
-      tick::run_tick(plugin, tiny_step, environment);
-      benchmark::DoNotOptimize(plugin.interval_accumulator);
-      if (plugin.interval_accumulator < before) ++interval_ticks;
-    });
+    const auto entry = cell.run(
+        [&](tick::PluginState& plugin) {
+          const vocab::Seconds before = plugin.interval_accumulator;
+          tick::run_tick(plugin, tiny_step, environment);
+          benchmark::DoNotOptimize(plugin.interval_accumulator);
+          if (plugin.interval_accumulator < before) ++interval_ticks;
+        },
+        [] {});
     if (entry != plugin::StateCell<tick::PluginState>::Entry::ran) {
       state.SkipWithError("the tick body did not run");
       break;

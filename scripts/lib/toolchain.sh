@@ -18,6 +18,8 @@ ravelhatch_packages=(
   "wine64:/usr/lib/wine/wine64"
   "clang-format:/usr/bin/clang-format"
   "clang-tidy:/usr/bin/clang-tidy"
+  # The current Wine's Debian tree is made with it (scripts/lib/current-wine.sh).
+  "debootstrap:/usr/sbin/debootstrap"
 )
 
 # The libFuzzer runtime of the installed clang, wherever its version puts it (clang prints the

@@ -26,20 +26,25 @@ std::optional<std::uint64_t> base_from_host(const TargetImageQuery& ask_host) {
   return std::nullopt;
 }
 
-BindingStep bind_at(std::uint64_t base, GameMemory memory, KnownBuilds builds) {
-  const BindingStep inactive{BindingStep::Outcome::inactive, std::nullopt};
+// Verifies the functions of `build`, whose header the image at `base` has.
+BindingStep bind_build(std::uint64_t base, const GameBuild& build, GameMemory memory) {
+  FunctionVerification verification = verify_game_functions(base, memory, build);
+  if (!verification.has_value()) {
+    host::log(failure_line(verification.error()));
+    return {BindingStep::Outcome::inactive, std::nullopt};
+  }
+  host::log<host::MessageId::verified_game_build>(host::hex(base));
+  return {BindingStep::Outcome::bound, GameBinding{verification.value()}};
+}
+
+// The module the host named, which may be of no known build.
+BindingStep bind_named_module(std::uint64_t base, GameMemory memory, KnownBuilds builds) {
   const GameBuild* build = matching_build(base, builds, memory.reader);
   if (build == nullptr) {
     log_not_the_expected_build(base, builds);
-    return inactive;
+    return {BindingStep::Outcome::inactive, std::nullopt};
   }
-  FunctionVerification verification = verify_game_functions(base, memory, *build);
-  if (!verification.has_value()) {
-    host::log(failure_line(verification.error()));
-    return inactive;
-  }
-  host::log<host::MessageId::verified_game_build>(host::hex(base));
-  return {BindingStep::Outcome::bound, GameBinding{base, verification.value()}};
+  return bind_build(base, *build, memory);
 }
 
 }  // namespace
@@ -50,14 +55,14 @@ BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_
   if (!search.host_asked) {
     search.host_asked = true;
     if (const std::optional<std::uint64_t> base = base_from_host(ask_host)) {
-      return bind_at(*base, memory, builds);
+      return bind_named_module(*base, memory, builds);
     }
   }
   const ImageScanStep step =
       continue_image_scan(search.cursor, clock, image_scan_step_budget, memory, builds);
   switch (step.outcome) {
     case ImageScanStep::Outcome::found:
-      return bind_at(step.image_base, memory, builds);
+      return bind_build(step.image_base, *step.build, memory);
     case ImageScanStep::Outcome::paused:
       return {BindingStep::Outcome::searching, std::nullopt};
     case ImageScanStep::Outcome::not_found:

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "game/bound_functions.hpp"
-#include "game/builds/known_builds.hpp"
 #include "game/game_memory.hpp"
 #include "game/image_scan.hpp"
 #include "host/host_record.hpp"
@@ -25,9 +24,9 @@ using TargetImageQuery = std::function<std::optional<host::TargetImageAnswer>()>
 // functions carry the record of the build that was found, which every later reader of the game
 // takes its facts from.
 struct GameBinding {
-  std::uint64_t image_base;
   BoundFunctions functions;
 
+  [[nodiscard]] std::uint64_t image_base() const { return functions.image_base(); }
   [[nodiscard]] const GameBuild& build() const { return functions.build(); }
 };
 
@@ -59,6 +58,6 @@ struct BindingStep {
 // build's SizeOfImage and TimeDateStamp as the ones needed.
 [[nodiscard]] BindingStep continue_binding(BindingSearch& search, const TargetImageQuery& ask_host,
                                            const platform::MonotonicClock& clock, GameMemory memory,
-                                           KnownBuilds builds = known_builds);
+                                           KnownBuilds builds);
 
 }  // namespace ravelhatch::game

@@ -14,23 +14,13 @@ enum class LayerFlag { zero, one };
 
 class BoundFunctions {
  public:
-  // The code addresses (image base plus RVA) of the six functions the plug-in calls.
-  struct Addresses {
-    std::uint64_t get_door_comp;
-    std::uint64_t door_set_flag_layer;
-    std::uint64_t door_comp_swing_away;
-    std::uint64_t door_set_open_ratio;
-    std::uint64_t door_comp_get_open_ratio;
-    std::uint64_t get_model_info_by_id;
-
-    friend bool operator==(const Addresses&, const Addresses&) = default;
-  };
-
-  // The functions of `build` in the image at `image_base`; the build gives the fixed arguments.
-  BoundFunctions(const GameBuild& build, std::uint64_t image_base);
+  // The functions of `build` in the image at `image_base`: each is called at the image base plus
+  // its RVA, as its row's signature says. The build gives the fixed arguments.
+  BoundFunctions(const GameBuild& build, std::uint64_t image_base)
+      : build_(&build), image_base_(image_base) {}
 
   [[nodiscard]] const GameBuild& build() const { return *build_; }
-  [[nodiscard]] const Addresses& addresses() const { return addresses_; }
+  [[nodiscard]] std::uint64_t image_base() const { return image_base_; }
 
   // The address of the entity's door component; below lowest_game_address means none.
   [[nodiscard]] std::uint64_t get_door_comp(std::uint32_t door_component_id) const;
@@ -49,8 +39,14 @@ class BoundFunctions {
   friend bool operator==(const BoundFunctions&, const BoundFunctions&) = default;
 
  private:
+  // The function of `row` in this image, typed as its row says it is called.
+  template <typename Row>
+  [[nodiscard]] typename Row::Call callable(const Row& row) const {
+    return reinterpret_cast<typename Row::Call>(image_base_ + row.rva);
+  }
+
   const GameBuild* build_;
-  Addresses addresses_;
+  std::uint64_t image_base_;
 };
 
 }  // namespace ravelhatch::game

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "game/builds/known_builds.hpp"
 #include "game/pe_header.hpp"
 
 namespace ravelhatch::game {
@@ -30,13 +29,6 @@ bool copy_header_page(std::uint64_t base, PageCopy& page, const MemoryReader& re
 }
 
 }  // namespace
-
-std::optional<HeaderTest> first_failed_header_test(std::uint64_t base, const MemoryReader& reader,
-                                                   const BuildIdentity& identity) {
-  PageCopy page;
-  if (!copy_header_page(base, page, reader)) return HeaderTest::header_page_readable;
-  return first_failed_header_test_in(page, identity);
-}
 
 const GameBuild* matching_build(std::uint64_t base, KnownBuilds builds,
                                 const MemoryReader& reader) {
@@ -69,10 +61,6 @@ std::optional<HeaderTest> first_failed_header_test_in(HeaderPage page,
     return HeaderTest::size_of_image;
   }
   return std::nullopt;
-}
-
-bool check_build_header(std::uint64_t base, const MemoryReader& reader, KnownBuilds builds) {
-  return matching_build(base, builds, reader) != nullptr;
 }
 
 }  // namespace ravelhatch::game

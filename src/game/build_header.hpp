@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "game/builds/known_builds.hpp"
+#include "game/game_build.hpp"
 #include "game/guarded_read.hpp"
 #include "game/pe_header.hpp"
 
@@ -27,22 +27,12 @@ using HeaderPage = std::span<const std::uint8_t, header_layout.header_page_size>
 
 // The first of the header tests after the readable page that does not hold on `page` for the
 // build of `identity`, or none when all hold.
-[[nodiscard]] std::optional<HeaderTest> first_failed_header_test_in(
-    HeaderPage page, const BuildIdentity& identity = supported_build.identity);
-
-// The first header test that does not hold at `base`, or none when all hold. The header page is
-// copied with one guarded read and tested on the copy.
-[[nodiscard]] std::optional<HeaderTest> first_failed_header_test(
-    std::uint64_t base, const MemoryReader& reader,
-    const BuildIdentity& identity = supported_build.identity);
+[[nodiscard]] std::optional<HeaderTest> first_failed_header_test_in(HeaderPage page,
+                                                                    const BuildIdentity& identity);
 
 // The first of `builds` whose header the module at `base` has, or none. The header page is
-// copied with one guarded read, whatever the number of builds.
+// copied with one guarded read, whatever the number of builds, and tested on the copy.
 [[nodiscard]] const GameBuild* matching_build(std::uint64_t base, KnownBuilds builds,
                                               const MemoryReader& reader);
-
-// True when the module at `base` has the header of one of `builds`.
-[[nodiscard]] bool check_build_header(std::uint64_t base, const MemoryReader& reader,
-                                      KnownBuilds builds = known_builds);
 
 }  // namespace ravelhatch::game

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
-#include <utility>
 
 #include "game/game_build.hpp"
 #include "game/lowest_address.hpp"
@@ -64,7 +64,9 @@ class RuleCheck {
   enum class OnBroken { stop_the_compilation, keep_the_first };
   constexpr explicit RuleCheck(OnBroken on_broken) : on_broken_(on_broken) {}
 
-  consteval void require(bool holds, std::string_view rule, std::string_view where) {
+  // constexpr rather than consteval, so that the check of each function can run through
+  // for_each_function; only the consteval checks at the bottom of this file run it.
+  constexpr void require(bool holds, std::string_view rule, std::string_view where) {
     if (holds || broken_.has_value()) return;
     if (on_broken_ == OnBroken::stop_the_compilation) the_build_record_breaks_a_rule(rule, where);
     broken_ = BrokenRule{rule, where};
@@ -77,33 +79,30 @@ class RuleCheck {
 };
 
 // The displacement of an indirect jump, jmp qword ptr [rip + displacement], at the bytes' start.
-consteval bool jumps_through_the_following_slot(std::span<const std::uint8_t> bytes) {
+constexpr bool jumps_through_the_following_slot(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 6) return false;
   const std::size_t displacement = std::size_t{bytes[2]} | std::size_t{bytes[3]} << 8 |
                                    std::size_t{bytes[4]} << 16 | std::size_t{bytes[5]} << 24;
   return bytes[0] == 0xFF && bytes[1] == 0x25 && displacement == bytes.size() - 6;
 }
 
-// One template instance per function, so that the compiler's trace names the function's member
-// where a rule breaks.
-template <GameFunction function>
-consteval void check_function(RuleCheck& check, const GameBuild& build) {
-  const GameFunctionRow& row = build.row(function);
+// One template instance per function, so that the compiler's trace names the function whose
+// row breaks a rule.
+template <typename Row>
+constexpr void check_function(RuleCheck& check, const GameBuild& build, const Row& row) {
   const std::uint64_t count = row.expected_bytes.size();
-  check.require(count <= function_bytes_capacity, rules::bytes_fit_the_copy, name_of(function));
+  check.require(count <= function_bytes_capacity, rules::bytes_fit_the_copy, Row::name);
   check.require(jumps_through_the_following_slot(row.expected_bytes), rules::jumps_through_the_slot,
-                name_of(function));
+                Row::name);
   // The bytes and their slot share one page, so "the last byte cannot be read" means "its page
   // cannot be read".
   const bool on_one_page = row.rva % page_size + count + 8 <= page_size &&
                            row.rva + count + 8 <= build.identity.size_of_image;
-  check.require(on_one_page, rules::on_one_page, name_of(function));
+  check.require(on_one_page, rules::on_one_page, Row::name);
 }
 
-template <std::size_t... index>
-consteval void check_functions(RuleCheck& check, const GameBuild& build,
-                               std::index_sequence<index...>) {
-  (check_function<game_functions[index].function>(check, build), ...);
+consteval void check_functions(RuleCheck& check, const GameBuild& build) {
+  for_each_function(build.functions, [&](const auto& row) { check_function(check, build, row); });
 }
 
 consteval void check_world(RuleCheck& check, const GameBuild& build) {
@@ -186,7 +185,7 @@ consteval void check_values(RuleCheck& check, const GameBuild& build) {
 }
 
 consteval void check_record(RuleCheck& check, const GameBuild& build) {
-  check_functions(check, build, std::make_index_sequence<game_functions.size()>{});
+  check_functions(check, build);
   check_world(check, build);
   check_layouts(check, build);
   check_offsets(check, build);

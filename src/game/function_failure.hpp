@@ -16,7 +16,7 @@ struct FunctionFailure {
   enum class Kind { not_readable, not_matching, not_executable };
   Kind kind = Kind::not_readable;
   // The failing function, and its RVA in the build verified.
-  GameFunction function = nullptr;
+  GameFunction function;
   std::uint64_t rva = 0;
 
   friend bool operator==(const FunctionFailure&, const FunctionFailure&) = default;

@@ -37,11 +37,11 @@ std::optional<std::size_t> first_differing_byte(const GameFunctionRow& row,
 
 FunctionVerification verify_game_functions(std::uint64_t image_base, GameMemory memory,
                                            const GameBuild& build) {
-  for (const NamedFunction& named : game_functions) {
-    const GameFunctionRow& row = build.row(named.function);
+  for (const GameFunction function : game_functions) {
+    const GameFunctionRow& row = build.row(function);
     if (const std::optional<FunctionFailure::Kind> failure =
             check_row(row, image_base + row.rva, memory.reader, memory.regions)) {
-      return vocab::Unexpected(FunctionFailure{*failure, named.function, row.rva});
+      return vocab::Unexpected(FunctionFailure{*failure, function, row.rva});
     }
   }
   return BoundFunctions(build, image_base);

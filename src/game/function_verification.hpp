@@ -8,8 +8,8 @@
 #include <span>
 
 #include "game/bound_functions.hpp"
-#include "game/builds/known_builds.hpp"
 #include "game/function_failure.hpp"
+#include "game/game_build.hpp"
 #include "game/game_memory.hpp"
 #include "vocab/result.hpp"
 
@@ -29,7 +29,6 @@ using FunctionVerification = vocab::Result<BoundFunctions, FunctionFailure>;
 // be executed (tested in that order) ends the verification with that failure. The bytes are
 // compared on a copy taken with one guarded read, never in place.
 [[nodiscard]] FunctionVerification verify_game_functions(std::uint64_t image_base,
-                                                         GameMemory memory,
-                                                         const GameBuild& build = supported_build);
+                                                         GameMemory memory, const GameBuild& build);
 
 }  // namespace ravelhatch::game

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
+#include "game/game_functions.hpp"
 #include "game/lowest_address.hpp"
 
 namespace ravelhatch::game {
@@ -23,67 +23,6 @@ struct BuildIdentity {
 
   friend bool operator==(const BuildIdentity&, const BuildIdentity&) = default;
 };
-
-// A game function known by its relative virtual address (RVA), with the leading bytes that prove
-// it present and unchanged: the first bytes of the function exactly as they lie in the loaded
-// image. The comparison covers exactly these bytes, with no wildcards.
-struct GameFunctionRow {
-  std::uint64_t rva;
-  std::span<const std::uint8_t> expected_bytes;
-};
-
-// The game functions of a build, each by its name: the six the plug-in calls through
-// BoundFunctions, and object_pool_entity_lookup, verified only (it proves the pool pointer is
-// where the game's own code reads it).
-struct GameFunctions {
-  GameFunctionRow get_door_comp;
-  GameFunctionRow door_set_flag_layer;
-  GameFunctionRow door_comp_swing_away;
-  GameFunctionRow door_set_open_ratio;
-  GameFunctionRow door_comp_get_open_ratio;
-  GameFunctionRow get_model_info_by_id;
-  GameFunctionRow object_pool_entity_lookup;
-};
-
-// One of the game functions, the same in every build: its member of GameFunctions.
-using GameFunction = GameFunctionRow GameFunctions::*;
-
-struct NamedFunction {
-  GameFunction function;
-  std::string_view name;
-};
-
-// Every game function with the name the log lines and the checker give it, in the order the
-// functions are verified and listed.
-inline constexpr std::array game_functions{
-    NamedFunction{&GameFunctions::get_door_comp, "get_door_comp"},
-    NamedFunction{&GameFunctions::door_set_flag_layer, "door_set_flag_layer"},
-    NamedFunction{&GameFunctions::door_comp_swing_away, "door_comp_swing_away"},
-    NamedFunction{&GameFunctions::door_set_open_ratio, "door_set_open_ratio"},
-    NamedFunction{&GameFunctions::door_comp_get_open_ratio, "door_comp_get_open_ratio"},
-    NamedFunction{&GameFunctions::get_model_info_by_id, "get_model_info_by_id"},
-    NamedFunction{&GameFunctions::object_pool_entity_lookup, "object_pool_entity_lookup"},
-};
-
-namespace build_checks {
-consteval bool each_function_listed_once() {
-  for (std::size_t i = 0; i < game_functions.size(); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      if (game_functions[i].function == game_functions[j].function) return false;
-    }
-  }
-  return sizeof(GameFunctions) == game_functions.size() * sizeof(GameFunctionRow);
-}
-}  // namespace build_checks
-static_assert(build_checks::each_function_listed_once(),
-              "every member of GameFunctions is in game_functions once");
-
-[[nodiscard]] constexpr std::string_view name_of(GameFunction function) {
-  for (const NamedFunction& named : game_functions) {
-    if (named.function == function) return named.name;
-  }
-  return {};
-}
 
 // The five values that together say whether the world has finished loading.
 struct GateValues {
@@ -227,15 +166,18 @@ struct GameBuild {
   DoorCallArguments door_calls;
 
   [[nodiscard]] constexpr const GameFunctionRow& row(GameFunction function) const {
-    return functions.*function;
+    return *rows_of(functions)[function.index()];
   }
   // The rows of every function, in the order of game_functions.
   [[nodiscard]] constexpr std::array<GameFunctionRow, game_functions.size()> rows() const {
     std::array<GameFunctionRow, game_functions.size()> in_order{};
-    for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = row(game_functions[i].function);
+    for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = row(game_functions[i]);
     return in_order;
   }
 };
+
+// Builds the header check chooses among, in the order it tries them.
+using KnownBuilds = std::span<const GameBuild* const>;
 
 // The room the plug-in keeps for a copy of one door component and of one lock object; a build's
 // objects must fit in it.
@@ -257,23 +199,6 @@ template <typename Change>
 consteval GameBuild derive(GameBuild base, Change change) {
   change(base);
   return base;
-}
-
-// The bytes written as two lower-case or upper-case hex digits each.
-template <std::size_t Length>
-consteval std::array<std::uint8_t, (Length - 1) / 2> bytes_from_hex(const char (&hex)[Length]) {
-  static_assert(Length % 2 == 1, "two hex digits per byte");
-  auto digit = [](char c) -> std::uint8_t {
-    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-    throw "not a hex digit";  // stops the compilation: this runs at compile time only
-  };
-  std::array<std::uint8_t, (Length - 1) / 2> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(digit(hex[2 * i]) << 4 | digit(hex[2 * i + 1]));
-  }
-  return bytes;
 }
 
 }  // namespace ravelhatch::game

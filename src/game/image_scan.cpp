@@ -13,15 +13,17 @@ bool may_hold_image(const platform::MemoryRegion& region) {
 
 bool first_function_executable(std::uint64_t base, const GameBuild& build,
                                const RegionQuery& regions) {
-  const GameFunctionRow& first = build.row(game_functions.front().function);
+  const GameFunctionRow& first = build.row(game_functions.front());
   return range_executable(base + first.rva, first.expected_bytes.size(), regions);
 }
 
-bool holds_image(const platform::MemoryRegion& region, const MemoryReader& reader,
-                 const RegionQuery& regions, KnownBuilds builds) {
-  if (!may_hold_image(region)) return false;
+// The build of the image the region holds, or none.
+const GameBuild* image_build(const platform::MemoryRegion& region, const MemoryReader& reader,
+                             const RegionQuery& regions, KnownBuilds builds) {
+  if (!may_hold_image(region)) return nullptr;
   const GameBuild* build = matching_build(region.base, builds, reader);
-  return build != nullptr && first_function_executable(region.base, *build, regions);
+  if (build == nullptr || !first_function_executable(region.base, *build, regions)) return nullptr;
+  return build;
 }
 
 }  // namespace
@@ -38,8 +40,8 @@ ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::Monot
     }
     const std::optional<platform::MemoryRegion> region = cursor.walk->next();
     if (!region.has_value()) return {ImageScanStep::Outcome::not_found};
-    if (holds_image(*region, memory.reader, memory.regions, builds)) {
-      return {ImageScanStep::Outcome::found, region->base};
+    if (const GameBuild* build = image_build(*region, memory.reader, memory.regions, builds)) {
+      return {ImageScanStep::Outcome::found, region->base, build};
     }
     const std::uint64_t next = region->base + region->size;
     // Stops on a region that does not move the walk forward (the sum wrapped, or the system

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "game/builds/known_builds.hpp"
+#include "game/game_build.hpp"
 #include "game/game_memory.hpp"
 #include "platform/platform.hpp"
 
@@ -30,8 +30,9 @@ struct ImageScanCursor {
 struct ImageScanStep {
   enum class Outcome { found, not_found, paused };
   Outcome outcome;
-  // The image's base when found.
+  // When found: the image's base, and the build whose header it has.
   std::uint64_t image_base = 0;
+  const GameBuild* build = nullptr;
 };
 
 // A region may hold the image when it is committed and readable, starts its allocation, is at
@@ -44,6 +45,6 @@ struct ImageScanStep {
 [[nodiscard]] ImageScanStep continue_image_scan(ImageScanCursor& cursor,
                                                 const platform::MonotonicClock& clock,
                                                 std::chrono::nanoseconds budget, GameMemory memory,
-                                                KnownBuilds builds = known_builds);
+                                                KnownBuilds builds);
 
 }  // namespace ravelhatch::game

@@ -10,6 +10,7 @@
 #include "config/settings.hpp"
 #include "config/settings_file.hpp"
 #include "game/binding.hpp"
+#include "game/builds/known_builds.hpp"
 #include "game/game_memory.hpp"
 #include "host/host_record.hpp"
 #include "host/log.hpp"

@@ -50,9 +50,6 @@ class StateCell {
     return Hold(*this);
   }
 
-  // Holds the cell for the exchange alone.
-  void install(std::unique_ptr<State> next) { hold().install(std::move(next)); }
-
   // Runs body(State&) with the lock held, unless the lock is busy or faulted or no state is
   // installed. A fault leaving the body is contained here: the lock is marked faulted, then
   // report() runs, the lock still held, and the lock is released; the result says so. The state
@@ -74,10 +71,6 @@ class StateCell {
       return Entry::fault_contained;
     }
     return Entry::ran;
-  }
-  template <typename Body>
-  [[nodiscard]] Entry run(Body&& body) {
-    return run(std::forward<Body>(body), [] {});
   }
 
   // Waits while another thread holds the cell (a tick in progress there), until give_up() says

@@ -9,7 +9,7 @@ void PoolScan::scan_doors(PluginState& state, const game::GameBinding& binding, 
   const doors::DoorContext door_context{state.settings,    binding.functions,  state.door_records,
                                         state.door_events, state.plugin_clock, memory,
                                         slice.stop()};
-  doors::scan_doors(doors::ScanContext{door_context, binding.image_base, state.walk, slice});
+  doors::scan_doors(doors::ScanContext{door_context, binding.image_base(), state.walk, slice});
 }
 
 }  // namespace ravelhatch::tick

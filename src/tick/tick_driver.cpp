@@ -68,7 +68,7 @@ void run_bound(PluginState& state, const game::GameBinding& binding,
   doors::Slice slice(environment.clock, now, environment.stop);
   game::BlockReader reads(state.read_room, environment.memory.reader, environment.memory.regions);
   const std::optional<game::GateValues> gate =
-      game::read_gate_values(binding.image_base, binding.build(), reads);
+      game::read_gate_values(binding.image_base(), binding.build(), reads);
   if (!game::world_is_ready(gate, binding.build())) {
     state.walk.pass.end();
     state.world_ready_since.reset();

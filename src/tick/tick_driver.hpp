@@ -34,8 +34,8 @@ struct TickEnvironment {
   // Where binding looks for the image and the world gate and the door scan read; its regions
   // also clip the block reads.
   game::GameMemory memory;
-  // The builds binding chooses among: the shipped plug-in's own unless a test brings others.
-  game::KnownBuilds builds = game::known_builds;
+  // The builds binding chooses among: game::known_builds in the plug-in.
+  game::KnownBuilds builds;
   // Set once the plug-in's shutdown has begun: the scan calls the game no more and ends.
   doors::StopRequest stop{};
   // Where the settings file is looked at, on interval ticks: the system's own unless a test

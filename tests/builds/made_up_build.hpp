@@ -15,38 +15,26 @@
 
 namespace ravelhatch::testing {
 
-namespace made_up_bytes {
-inline constexpr auto get_door_comp =
-    game::bytes_from_hex("ff2512000000a54dca182530bb1d6d132cded6237b2ed91e");
-inline constexpr auto door_set_flag_layer =
-    game::bytes_from_hex("ff25120000003f721fcb1971174494d6493c9d5c3460be31");
-inline constexpr auto door_comp_swing_away =
-    game::bytes_from_hex("ff2512000000201e69fedaa0eee8b9997f5c7c2999fdafe5");
-inline constexpr auto door_set_open_ratio =
-    game::bytes_from_hex("ff251200000093253cd654af4dfad71427a0aeb3fee9232f");
-inline constexpr auto door_comp_get_open_ratio =
-    game::bytes_from_hex("ff25120000008af2211f9ee491c5b10becb5563bfc1e6f93");
-inline constexpr auto get_model_info_by_id =
-    game::bytes_from_hex("ff2512000000427ecbc8fe2955e5cd8e46dc8ed4b7c2764d");
-inline constexpr auto object_pool_entity_lookup =
-    game::bytes_from_hex("ff25120000002a5a4d767706f85d8690024ad6bda3401be9");
-}  // namespace made_up_bytes
-
 // The supported build with another identity, its functions and world values elsewhere, the
 // fields of its entities, model records, model infos and door components moved, another hinged
 // type and another last argument of door_set_flag_layer.
 inline constexpr game::GameBuild made_up_build =
     game::derive(game::supported_build, [](game::GameBuild& build) {
       build.identity = {.time_date_stamp = 0x5EED0B1D, .size_of_image = 0x0C000000};
-      build.functions.get_door_comp = {0x2000010, made_up_bytes::get_door_comp};
-      build.functions.door_set_flag_layer = {0x2001020, made_up_bytes::door_set_flag_layer};
-      build.functions.door_comp_swing_away = {0x2002030, made_up_bytes::door_comp_swing_away};
-      build.functions.door_set_open_ratio = {0x2003040, made_up_bytes::door_set_open_ratio};
-      build.functions.door_comp_get_open_ratio = {0x2004050,
-                                                  made_up_bytes::door_comp_get_open_ratio};
-      build.functions.get_model_info_by_id = {0x2005060, made_up_bytes::get_model_info_by_id};
-      build.functions.object_pool_entity_lookup = {0x2006070,
-                                                   made_up_bytes::object_pool_entity_lookup};
+      build.functions.get_door_comp = {
+          0x2000010, game::hex_bytes<"ff2512000000a54dca182530bb1d6d132cded6237b2ed91e">};
+      build.functions.door_set_flag_layer = {
+          0x2001020, game::hex_bytes<"ff25120000003f721fcb1971174494d6493c9d5c3460be31">};
+      build.functions.door_comp_swing_away = {
+          0x2002030, game::hex_bytes<"ff2512000000201e69fedaa0eee8b9997f5c7c2999fdafe5">};
+      build.functions.door_set_open_ratio = {
+          0x2003040, game::hex_bytes<"ff251200000093253cd654af4dfad71427a0aeb3fee9232f">};
+      build.functions.door_comp_get_open_ratio = {
+          0x2004050, game::hex_bytes<"ff25120000008af2211f9ee491c5b10becb5563bfc1e6f93">};
+      build.functions.get_model_info_by_id = {
+          0x2005060, game::hex_bytes<"ff2512000000427ecbc8fe2955e5cd8e46dc8ed4b7c2764d">};
+      build.functions.object_pool_entity_lookup = {
+          0x2006070, game::hex_bytes<"ff25120000002a5a4d767706f85d8690024ad6bda3401be9">};
       build.world.focus_object.offset = 0xB100010;
       build.world.object_pool.offset = 0xB100020;
       build.world.gate = {.gate_word = 0x8000100,

@@ -17,11 +17,9 @@ using game::GameBuild;
 namespace rules = game::rules;
 
 // Leading bytes that do not begin with the jump through the following slot.
-inline constexpr auto no_jump =
-    game::bytes_from_hex("e9120000000000000000000000000000000000000000");
+inline constexpr auto no_jump = game::hex_bytes<"e9120000000000000000000000000000000000000000">;
 // A jump whose displacement does not point just past the compared bytes.
-inline constexpr auto wrong_slot =
-    game::bytes_from_hex("ff2511000000a54dca182530bb1d6d132cded6237b2e");
+inline constexpr auto wrong_slot = game::hex_bytes<"ff2511000000a54dca182530bb1d6d132cded6237b2e">;
 
 // Whether the supported build changed by `change` breaks `rule` first, at `where`.
 template <typename Change>

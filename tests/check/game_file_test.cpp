@@ -80,9 +80,9 @@ TEST_F(GameFileCheck, TheSupportedBuildBinds) {
   EXPECT_THAT(run.output, HasSubstr("Machine        x86-64      x86-64           ok"));
   EXPECT_THAT(run.output, HasSubstr("TimeDateStamp  0x6af783d4  0x6af783d4       ok"));
   EXPECT_THAT(run.output, HasSubstr("SizeOfImage    184995840   184995840        ok"));
-  for (const game::NamedFunction& function : game::game_functions) {
-    EXPECT_TRUE(row_line(run.output, function.name).ends_with("  ok")) << function.name << "\n"
-                                                                       << run.output;
+  for (const game::GameFunction function : game::game_functions) {
+    const std::string_view name = game::name_of(function);
+    EXPECT_TRUE(row_line(run.output, name).ends_with("  ok")) << name << "\n" << run.output;
   }
   EXPECT_THAT(run.output, HasSubstr("verdict: supported: the plug-in would bind this build as its "
                                     "known build 0x6af783d4\n"));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/builds/known_builds.hpp"
 #include "host/log_format.hpp"
 #include "memory_fakes.hpp"
 #include "standin/binding_at_once.hpp"
@@ -65,7 +66,7 @@ TEST_F(Binding, FindsVerifiesAndBindsTheStandInImage) {
   const std::optional<GameBinding> binding = bind(host);
   ASSERT_TRUE(binding.has_value()) << ::testing::PrintToString(log.texts());
   const std::uint64_t base = game.image_base();
-  EXPECT_EQ(binding->image_base, base);
+  EXPECT_EQ(binding->image_base(), base);
   EXPECT_EQ(binding->functions, BoundFunctions(supported_build, base));
   EXPECT_EQ(log.lines(), (Lines{{info, ready_line(base)}}));
   EXPECT_GT(regions.queries, 0);
@@ -77,7 +78,7 @@ TEST_F(Binding, TakesTheBaseTheHostNamesWithoutAScan) {
   Host host{TargetImageAnswer{0, game.image_base()}};
   const std::optional<GameBinding> binding = bind(host);
   ASSERT_TRUE(binding.has_value());
-  EXPECT_EQ(binding->image_base, game.image_base());
+  EXPECT_EQ(binding->image_base(), game.image_base());
   EXPECT_EQ(host.asked, 1);
   // No walk: one region query per function row, whose page must be executable.
   EXPECT_EQ(regions.queries, static_cast<int>(game_functions.size()));
@@ -115,6 +116,39 @@ TEST_F(Binding, ACopyOfTheImageThatCannotBeExecutedIsRefused) {
   EXPECT_TRUE(game.calls().empty());
 }
 
+// The own process's memory, with the reads that begin at `base` counted.
+class ReadsAt final : public MemoryReader {
+ public:
+  explicit ReadsAt(std::uint64_t base) : base_(base) {}
+  bool copy(std::uint64_t address, void* destination, std::size_t count,
+            std::size_t& copied) const override {
+    if (address == base_) ++reads;
+    return process_reader().copy(address, destination, count, copied);
+  }
+  mutable int reads = 0;
+
+ private:
+  std::uint64_t base_;
+};
+
+// Found by the scan or named by the host, the image's header page is read once: binding
+// verifies the build that the scan's header check chose.
+TEST_F(Binding, ReadsTheHeaderPageOnce) {
+  struct Case {
+    const char* what;
+    std::optional<TargetImageAnswer> answer;
+  } cases[] = {
+      {"found by the scan", std::nullopt},
+      {"named by the host", TargetImageAnswer{0, game.image_base()}},
+  };
+  for (const Case& c : cases) {
+    const ReadsAt header(game.image_base());
+    Host host{c.answer};
+    ASSERT_TRUE(standin::bind_game_image(host.query(), {header, regions}).has_value()) << c.what;
+    EXPECT_EQ(header.reads, 1) << c.what;
+  }
+}
+
 TEST_F(Binding, TheScanBindsTheRealImageAboveACopyThatCannotBeExecuted) {
   standin::StandInImage& other = game.add_image();
   standin::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
@@ -123,7 +157,7 @@ TEST_F(Binding, TheScanBindsTheRealImageAboveACopyThatCannotBeExecuted) {
   Host host;
   const std::optional<GameBinding> binding = bind(host);
   ASSERT_TRUE(binding.has_value()) << ::testing::PrintToString(log.texts());
-  EXPECT_EQ(binding->image_base, higher.base());
+  EXPECT_EQ(binding->image_base(), higher.base());
 }
 
 // The scan runs in steps: with a clock that moves 1 ms at every reading a step ends after ten
@@ -139,11 +173,12 @@ TEST_F(Binding, ScanStepsReportSearchingUntilTheImageIsFound) {
   int searching = 0;
   BindingStep step{BindingStep::Outcome::searching, std::nullopt};
   while (step.outcome == BindingStep::Outcome::searching && searching < 100'000) {
-    step = continue_binding(search, host.query(), clock, {process_reader(), regions_below});
+    step = continue_binding(search, host.query(), clock, {process_reader(), regions_below},
+                            known_builds);
     if (step.outcome == BindingStep::Outcome::searching) ++searching;
   }
   ASSERT_EQ(step.outcome, BindingStep::Outcome::bound);
-  EXPECT_EQ(step.binding->image_base, game.image_base());
+  EXPECT_EQ(step.binding->image_base(), game.image_base());
   EXPECT_EQ(searching, static_cast<int>(regions_below.regions_before_image()));
   EXPECT_EQ(host.asked, 1);
   // The warning once, the ready line once.
@@ -165,7 +200,7 @@ TEST_F(Binding, ScansWhenTheHostHasNoBase) {
     Host host{c.answer};
     const std::optional<GameBinding> binding = bind(host);
     ASSERT_TRUE(binding.has_value()) << c.status;
-    EXPECT_EQ(binding->image_base, game.image_base());
+    EXPECT_EQ(binding->image_base(), game.image_base());
     EXPECT_EQ(case_log.lines(), (Lines{{warn, prefix + "host target_image returned status " +
                                                   c.status + "; scanning for the image"},
                                        {info, ready_line(game.image_base())}}));

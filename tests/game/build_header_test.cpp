@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/builds/known_builds.hpp"
 #include "memory_fakes.hpp"
 #include "standin/host_os.hpp"
 #include "standin/stand_in_game.hpp"
@@ -45,16 +46,17 @@ std::vector<std::uint8_t> header_page(const Header& header) {
   return page;
 }
 
-std::optional<HeaderTest> first_failure(const Header& header) {
+// The build the header check chooses for a module at `base` whose header page is `header`.
+const GameBuild* matching(const Header& header, KnownBuilds builds = known_builds) {
   FakeMemory memory;
   memory.put(base, header_page(header));
-  return first_failed_header_test(base, memory);
+  return matching_build(base, builds, memory);
 }
 
 TEST(BuildHeader, TheSupportedBuildPasses) {
   FakeMemory memory;
   memory.put(base, header_page({}));
-  EXPECT_TRUE(check_build_header(base, memory));
+  EXPECT_EQ(matching_build(base, known_builds, memory), &supported_build);
   // The page is copied with one read; nothing at `base` is touched directly.
   EXPECT_EQ(memory.requests(), (std::vector<FakeMemory::Request>{{base, 4096}}));
 }
@@ -83,11 +85,38 @@ TEST(BuildHeader, EachTestFailsOnItsOwnField) {
        HeaderTest::dos_magic},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(first_failure(c.header), c.failure) << c.what;
-    // The same tests on the page as bytes, as they are made on the start of a game file.
+    // The tests on the page as bytes, as they are made on the start of a game file.
     const std::vector<std::uint8_t> page = header_page(c.header);
-    EXPECT_EQ(first_failed_header_test_in(HeaderPage(page.data(), page.size())), c.failure)
+    EXPECT_EQ(
+        first_failed_header_test_in(HeaderPage(page.data(), page.size()), supported_build.identity),
+        c.failure)
         << c.what;
+    // The same tests on the copy of a module's header page.
+    EXPECT_EQ(matching(c.header), c.failure ? nullptr : &supported_build) << c.what;
+  }
+}
+
+// The first build whose identity the header has is chosen, from the one copy of the page.
+TEST(BuildHeader, ChoosesTheFirstOfTheBuildsWhoseHeaderTheModuleHas) {
+  static constexpr GameBuild other_stamp = derive(
+      supported_build, [](GameBuild& build) { build.identity.time_date_stamp = 0x5EED0B1D; });
+  static constexpr GameBuild same_identity = derive(
+      supported_build, [](GameBuild& build) { build.functions.get_door_comp.rva = 0x2000010; });
+  struct Case {
+    const char* what;
+    std::vector<const GameBuild*> builds;
+    const GameBuild* chosen;
+  } cases[] = {
+      {"only another build", {&other_stamp}, nullptr},
+      {"the supported build after another", {&other_stamp, &supported_build}, &supported_build},
+      {"two builds of the same identity", {&same_identity, &supported_build}, &same_identity},
+      {"no build at all", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    FakeMemory memory;
+    memory.put(base, header_page({}));
+    EXPECT_EQ(matching_build(base, c.builds, memory), c.chosen) << c.what;
+    EXPECT_EQ(memory.requests(), (std::vector<FakeMemory::Request>{{base, 4096}})) << c.what;
   }
 }
 
@@ -96,11 +125,11 @@ TEST(BuildHeader, AHeaderPageThatCannotBeReadWholeFails) {
   std::vector<std::uint8_t> page = header_page({});
   page.resize(4095);  // the last byte of the page is missing
   memory.put(base, page);
-  EXPECT_EQ(first_failed_header_test(base, memory), HeaderTest::header_page_readable);
+  EXPECT_EQ(matching_build(base, known_builds, memory), nullptr);
 
   FakeMemory nothing;
-  EXPECT_EQ(first_failed_header_test(base, nothing), HeaderTest::header_page_readable);
-  EXPECT_EQ(first_failed_header_test(0xF000, nothing), HeaderTest::header_page_readable);
+  EXPECT_EQ(matching_build(base, known_builds, nothing), nullptr);
+  EXPECT_EQ(matching_build(0xF000, known_builds, nothing), nullptr);
   // One read each: below 0x10000 none at all.
   EXPECT_EQ(nothing.requests(), (std::vector<FakeMemory::Request>{{base, 4096}}));
 }
@@ -118,25 +147,25 @@ TEST(BuildHeader, AFailedCopyAfterAPassingProbeFails) {
       return true;
     }
   } reader;
-  EXPECT_EQ(first_failed_header_test(base, reader), HeaderTest::header_page_readable);
+  EXPECT_EQ(matching_build(base, known_builds, reader), nullptr);
 }
 
 TEST(BuildHeader, TheStandInImageHasTheSupportedHeader) {
   standin::StandInGame game;
-  EXPECT_TRUE(check_build_header(game.image_base(), game::process_reader()));
+  const auto matched = [&game] {
+    return matching_build(game.image_base(), known_builds, game::process_reader());
+  };
+  EXPECT_EQ(matched(), &supported_build);
   game.image().set_time_date_stamp(0x6AF783D3);
-  EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),
-            HeaderTest::time_date_stamp);
+  EXPECT_EQ(matched(), nullptr);
   game.image().set_time_date_stamp(0x6AF783D4);
   game.image().set_size_of_image(0x0B06C000);
-  EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),
-            HeaderTest::size_of_image);
+  EXPECT_EQ(matched(), nullptr);
   game.image().set_size_of_image(0x0B06D000);
   game.image().set_e_lfanew(2048);
-  EXPECT_TRUE(check_build_header(game.image_base(), game::process_reader()));
+  EXPECT_EQ(matched(), &supported_build);
   game.image().set_e_lfanew(2049);
-  EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),
-            HeaderTest::e_lfanew_range);
+  EXPECT_EQ(matched(), nullptr);
 }
 
 // Natively, on Windows and under Wine 10 a protected header page cannot be read. Under Wine 8
@@ -145,12 +174,8 @@ TEST(BuildHeader, TheStandInImageHasTheSupportedHeader) {
 TEST(BuildHeader, AProtectedHeaderPageIsNeverTouched) {
   standin::StandInGame game;
   game.image().make_header_unreadable();
-  if (testing::no_access_pages_fail()) {
-    EXPECT_EQ(first_failed_header_test(game.image_base(), game::process_reader()),
-              HeaderTest::header_page_readable);
-  } else {
-    EXPECT_TRUE(check_build_header(game.image_base(), game::process_reader()));
-  }
+  EXPECT_EQ(matching_build(game.image_base(), known_builds, game::process_reader()),
+            testing::no_access_pages_fail() ? nullptr : &supported_build);
 }
 
 }  // namespace

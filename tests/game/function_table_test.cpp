@@ -38,8 +38,8 @@ TEST(FunctionTable, MatchesTheDataSheetOfTheSupportedBuild) {
   }
   ASSERT_EQ(rows.size(), game_functions.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto [function, name] = game_functions[i];
-    const GameFunctionRow& row = supported_build.row(function);
+    const std::string_view name = name_of(game_functions[i]);
+    const GameFunctionRow& row = supported_build.row(game_functions[i]);
     ASSERT_EQ(rows[i].size(), 4u) << "row " << i;
     EXPECT_EQ(rows[i][0], name);
     EXPECT_EQ(rows[i][1], host::hex(row.rva)) << name;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/builds/known_builds.hpp"
 #include "game/function_failure.hpp"
 #include "host/line.hpp"
 #include "memory_fakes.hpp"
@@ -56,7 +57,7 @@ void give_page(FakeRegions& regions, GameFunction function, bool committed, bool
 
 // A failed expectation shows the failure in the words of the error line.
 void PrintTo(const FunctionFailure& failure, std::ostream* out) {
-  *out << (failure.function == nullptr ? "no function" : describe(failure));
+  *out << (failure.function == GameFunction{} ? "no function" : describe(failure));
 }
 
 namespace {
@@ -77,18 +78,19 @@ void change_last_byte(FakeMemory& memory, GameFunction function) {
   memory.put(last, {static_cast<std::uint8_t>(row.expected_bytes.back() ^ 0x01)});
 }
 
-TEST(FunctionVerification, BindsTheSixCallableFunctionsInSlotOrder) {
+TEST(FunctionVerification, BindsTheFunctionsOfTheBuildAtTheBase) {
   const FakeMemory memory = supported_functions();
-  const FunctionVerification verified = verify_game_functions(base, {memory, executable_rows()});
+  const FunctionVerification verified =
+      verify_game_functions(base, {memory, executable_rows()}, supported_build);
   ASSERT_TRUE(verified.has_value()) << describe(verified.error());
-  EXPECT_EQ(verified->addresses(),
-            (BoundFunctions::Addresses{base + 0x4FBBE70, base + 0x1360120, base + 0x3AE8940,
-                                       base + 0x5E8200, base + 0x3AE9520, base + 0x4E929D0}));
+  EXPECT_EQ(verified->image_base(), base);
+  EXPECT_EQ(&verified->build(), &supported_build);
 }
 
 TEST(FunctionVerification, ComparesACopyOfEveryRowNeverTheMemoryItself) {
   const FakeMemory memory = supported_functions();
-  ASSERT_TRUE(verify_game_functions(base, {memory, executable_rows()}).has_value());
+  ASSERT_TRUE(
+      verify_game_functions(base, {memory, executable_rows()}, supported_build).has_value());
   // Per row: the first and the last byte probed, then the row's bytes copied in one read.
   std::vector<FakeMemory::Request> expected;
   for (const GameFunctionRow& row : supported_build.rows()) {
@@ -140,7 +142,8 @@ TEST(FunctionVerification, NamesTheFirstFailingRowAndItsReason) {
   for (const Case& c : cases) {
     FakeMemory memory = supported_functions();
     c.arrange(memory);
-    const FunctionVerification verified = verify_game_functions(base, {memory, executable_rows()});
+    const FunctionVerification verified =
+        verify_game_functions(base, {memory, executable_rows()}, supported_build);
     ASSERT_FALSE(verified.has_value()) << c.what;
     EXPECT_EQ(verified.error(), c.failure.of_supported_build()) << c.what;
   }
@@ -184,7 +187,8 @@ TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
     FakeMemory memory = supported_functions();
     FakeRegions regions = executable_rows();
     c.arrange(memory, regions);
-    const FunctionVerification verified = verify_game_functions(base, {memory, regions});
+    const FunctionVerification verified =
+        verify_game_functions(base, {memory, regions}, supported_build);
     ASSERT_FALSE(verified.has_value()) << c.what;
     EXPECT_EQ(verified.error(), c.failure.of_supported_build()) << c.what;
   }
@@ -193,7 +197,7 @@ TEST(FunctionVerification, RowsOnPagesThatCannotBeExecutedFail) {
 TEST(FunctionVerification, StopsAtTheFirstFailingRow) {
   FakeMemory memory = supported_functions();
   change_last_byte(memory, &GameFunctions::door_set_flag_layer);
-  (void)verify_game_functions(base, {memory, executable_rows()});
+  (void)verify_game_functions(base, {memory, executable_rows()}, supported_build);
   const std::uint64_t later = address_of(&GameFunctions::door_comp_swing_away);
   EXPECT_TRUE(std::ranges::none_of(memory.requests(), [&](const FakeMemory::Request& request) {
     return request.address >= later && request.address < later + 64;

@@ -206,7 +206,8 @@ TEST(ImageScan, PassesOverAHeaderThatIsNotTheFirstRegionOfItsAllocation) {
   ASSERT_TRUE(region.has_value());
   ASSERT_EQ(region->base, pages.address(1));
   EXPECT_EQ(region->allocation_base, pages.address(0));
-  EXPECT_TRUE(check_build_header(pages.address(1), game::process_reader()));
+  EXPECT_EQ(matching_build(pages.address(1), known_builds, game::process_reader()),
+            &supported_build);
 
   EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), std::nullopt);
 }
@@ -273,11 +274,12 @@ TEST(ImageScan, AStepEndsWhenItsTimeIsUpAndTheNextGoesOnWhereItStopped) {
   std::vector<std::uint64_t> stops;
   for (int step = 0; step < 100; ++step) {
     const ImageScanStep result = continue_image_scan(cursor, clock, std::chrono::milliseconds(10),
-                                                     {space.memory, space.regions});
+                                                     {space.memory, space.regions}, known_builds);
     outcomes.push_back(result.outcome);
     if (result.outcome != ImageScanStep::Outcome::paused) {
       EXPECT_EQ(result.outcome, ImageScanStep::Outcome::found);
       EXPECT_EQ(result.image_base, image);
+      EXPECT_EQ(result.build, &supported_build);
       break;
     }
     stops.push_back(cursor.next_region);
@@ -298,7 +300,7 @@ TEST(ImageScan, AStepThatReachesTheEndFindsNothingAndSaysSo) {
   standin::ManualClock clock;
   ImageScanCursor cursor;
   EXPECT_EQ(continue_image_scan(cursor, clock, std::chrono::milliseconds(10),
-                                {space.memory, space.regions})
+                                {space.memory, space.regions}, known_builds)
                 .outcome,
             ImageScanStep::Outcome::not_found);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/binding.hpp"
+#include "game/builds/known_builds.hpp"
 #include "platform/platform.hpp"
 #include "standin/host_os.hpp"
 #include "standin/stand_in_game.hpp"
@@ -102,14 +103,15 @@ TEST(ImageScanSteps, ACrowdedAddressSpaceIsScannedInStepsUntilTheImageIsBound) {
   BindingStep step{BindingStep::Outcome::searching, std::nullopt};
   while (step.outcome == BindingStep::Outcome::searching) {
     const vocab::MonotonicTime step_started = clock.now();
-    step = continue_binding(search, TargetImageQuery{}, clock, game::process_memory());
+    step =
+        continue_binding(search, TargetImageQuery{}, clock, game::process_memory(), known_builds);
     longest_ms = std::max(longest_ms, milliseconds(step_started, clock.now()));
     ++steps;
   }
   const double total_ms = milliseconds(started, clock.now());
 
   ASSERT_EQ(step.outcome, BindingStep::Outcome::bound) << ::testing::PrintToString(log.texts());
-  EXPECT_EQ(step.binding->image_base, game.image_base());
+  EXPECT_EQ(step.binding->image_base(), game.image_base());
   std::cout << "scan figures: " << count << " extra allocations (" << below
             << " below the image): longest step " << longest_ms << " ms, " << steps
             << " steps to bind, " << total_ms << " ms in all\n";

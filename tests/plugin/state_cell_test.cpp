@@ -27,10 +27,16 @@ using Cell = StateCell<CountedState>;
 using Entry = Cell::Entry;
 using testing::HeldOnAnotherThread;
 
+// Runs `body` in `cell` as a tick does, with nothing to report on a fault.
+template <typename Body>
+Entry run_in(Cell& cell, Body body) {
+  return cell.run(body, [] {});
+}
+
 // A tick on another thread, kept inside its body (with the lock held) until released.
 HeldOnAnotherThread tick_held_in_its_body(Cell& cell) {
   return HeldOnAnotherThread([&cell](const HeldOnAnotherThread::Hold& hold) {
-    EXPECT_EQ(cell.run([&hold](CountedState&) { hold(); }), Entry::ran);
+    EXPECT_EQ(run_in(cell, [&hold](CountedState&) { hold(); }), Entry::ran);
   });
 }
 
@@ -100,52 +106,53 @@ TEST(StateLock, WaitsWhileAnotherThreadHoldsItOnly) {
 TEST(StateCell, ATickWithoutStateDoesNothing) {
   Cell cell;
   bool ran = false;
-  EXPECT_EQ(cell.run([&](CountedState&) { ran = true; }), Entry::empty);
+  EXPECT_EQ(run_in(cell, [&](CountedState&) { ran = true; }), Entry::empty);
   EXPECT_FALSE(ran);
 }
 
 TEST(StateCell, InstallingReplacesAndReleasesTheOldState) {
   int alive = 0;
   Cell cell;
-  cell.install(std::make_unique<CountedState>(alive, 1));
-  cell.install(std::make_unique<CountedState>(alive, 2));
+  cell.hold().install(std::make_unique<CountedState>(alive, 1));
+  cell.hold().install(std::make_unique<CountedState>(alive, 2));
   EXPECT_EQ(alive, 1);
   int seen = 0;
-  EXPECT_EQ(cell.run([&](CountedState& state) { seen = state.id; }), Entry::ran);
+  EXPECT_EQ(run_in(cell, [&](CountedState& state) { seen = state.id; }), Entry::ran);
   EXPECT_EQ(seen, 2);
 }
 
 TEST(StateCell, ATickInsideATickIsSkippedNotDeadlocked) {
   int alive = 0;
   Cell cell;
-  cell.install(std::make_unique<CountedState>(alive, 1));
+  cell.hold().install(std::make_unique<CountedState>(alive, 1));
   Entry inner = Entry::ran;
-  EXPECT_EQ(cell.run([&](CountedState& state) {
-    ++state.ticks;
-    inner = cell.run([](CountedState& again) { ++again.ticks; });
-  }),
+  EXPECT_EQ(run_in(cell,
+                   [&](CountedState& state) {
+                     ++state.ticks;
+                     inner = run_in(cell, [](CountedState& again) { ++again.ticks; });
+                   }),
             Entry::ran);
   EXPECT_EQ(inner, Entry::busy);
-  EXPECT_EQ(cell.run([](CountedState& state) { EXPECT_EQ(state.ticks, 1); }), Entry::ran);
+  EXPECT_EQ(run_in(cell, [](CountedState& state) { EXPECT_EQ(state.ticks, 1); }), Entry::ran);
 }
 
 TEST(StateCell, ATickOnAnotherThreadIsSkippedWhileTheLockIsHeld) {
   int alive = 0;
   Cell cell;
-  cell.install(std::make_unique<CountedState>(alive, 1));
+  cell.hold().install(std::make_unique<CountedState>(alive, 1));
   const HeldOnAnotherThread holder = tick_held_in_its_body(cell);
   bool ran = false;
-  EXPECT_EQ(cell.run([&](CountedState&) { ran = true; }), Entry::busy);
+  EXPECT_EQ(run_in(cell, [&](CountedState&) { ran = true; }), Entry::busy);
   EXPECT_FALSE(ran);
 }
 
 TEST(StateCell, InstallWaitsForATickInProgress) {
   int alive = 0;
   Cell cell;
-  cell.install(std::make_unique<CountedState>(alive, 1));
+  cell.hold().install(std::make_unique<CountedState>(alive, 1));
   HeldOnAnotherThread ticker = tick_held_in_its_body(cell);
-  auto installed = std::async(std::launch::async,
-                              [&] { cell.install(std::make_unique<CountedState>(alive, 2)); });
+  auto installed = std::async(
+      std::launch::async, [&] { cell.hold().install(std::make_unique<CountedState>(alive, 2)); });
   EXPECT_EQ(installed.wait_for(50ms), std::future_status::timeout);
   ticker.release();
   installed.get();
@@ -155,21 +162,22 @@ TEST(StateCell, InstallWaitsForATickInProgress) {
 TEST(StateCell, AFaultIsContainedAndMarksTheLockForGood) {
   int alive = 0;
   Cell cell;
-  cell.install(std::make_unique<CountedState>(alive, 1));
-  EXPECT_EQ(cell.run([](CountedState& state) {
-    ++state.ticks;
-    throw std::out_of_range("index");
-  }),
+  cell.hold().install(std::make_unique<CountedState>(alive, 1));
+  EXPECT_EQ(run_in(cell,
+                   [](CountedState& state) {
+                     ++state.ticks;
+                     throw std::out_of_range("index");
+                   }),
             Entry::fault_contained);
 
   bool ran = false;
-  EXPECT_EQ(cell.run([&](CountedState&) { ran = true; }), Entry::faulted);
+  EXPECT_EQ(run_in(cell, [&](CountedState&) { ran = true; }), Entry::faulted);
   EXPECT_FALSE(ran);
 
   // A later install meets the mark: it throws, discards the new state and keeps the old one.
-  EXPECT_THROW(cell.install(std::make_unique<CountedState>(alive, 2)), std::runtime_error);
+  EXPECT_THROW(cell.hold().install(std::make_unique<CountedState>(alive, 2)), std::runtime_error);
   EXPECT_EQ(alive, 1);
-  EXPECT_EQ(cell.run([](CountedState&) {}), Entry::faulted);
+  EXPECT_EQ(run_in(cell, [](CountedState&) {}), Entry::faulted);
 }
 
 // A fault's report runs with the lock still held: nothing else enters the cell meanwhile, so
@@ -177,10 +185,10 @@ TEST(StateCell, AFaultIsContainedAndMarksTheLockForGood) {
 TEST(StateCell, AFaultIsReportedWithTheLockStillHeld) {
   int alive = 0;
   Cell cell;
-  cell.install(std::make_unique<CountedState>(alive, 1));
+  cell.hold().install(std::make_unique<CountedState>(alive, 1));
   Entry inside_report = Entry::ran;
   EXPECT_EQ(cell.run([](CountedState&) { throw std::out_of_range("index"); },
-                     [&] { inside_report = cell.run([](CountedState&) {}); }),
+                     [&] { inside_report = run_in(cell, [](CountedState&) {}); }),
             Entry::fault_contained);
   EXPECT_EQ(inside_report, Entry::busy);
 }

@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "game/builds/known_builds.hpp"
-#include "game/game_signatures.hpp"
 #include "standin/game_layout.hpp"
 
 namespace ravelhatch::sim {
@@ -39,10 +38,11 @@ T read_at(std::uint64_t address) {
   return value;
 }
 
-// The game function at its place in the image, to be called as the plug-in calls it.
-template <typename Signature>
-Signature game_function(const LivingWorld& living, game::GameFunction function) {
-  return reinterpret_cast<Signature>(living.image_base() + game::supported_build.row(function).rva);
+// The game function of the supported build's `row` at its place in the image, to be called as
+// the plug-in calls it.
+template <typename Row>
+typename Row::Call game_function(const LivingWorld& living, const Row& row) {
+  return reinterpret_cast<typename Row::Call>(living.image_base() + row.rva);
 }
 
 TEST(LivingWorld, TheFocusObjectAndTheGateFollowTheWorldFrameByFrame) {
@@ -71,12 +71,10 @@ TEST(LivingWorld, CallsThatNameADoorLandInItsRecordAtTheTimeOfTheirTick) {
 
   // What the plug-in would do for door a in a tick at 3 s: look, set a flag layer, open.
   const std::uint64_t base = living.image_base();
-  const auto door_comp =
-      game_function<game::signatures::GetDoorComp>(living, &game::GameFunctions::get_door_comp);
-  const auto set_flag = game_function<game::signatures::DoorSetFlagLayer>(
-      living, &game::GameFunctions::door_set_flag_layer);
-  const auto set_ratio = game_function<game::signatures::DoorSetOpenRatio>(
-      living, &game::GameFunctions::door_set_open_ratio);
+  const game::GameFunctions& functions = game::supported_build.functions;
+  const auto door_comp = game_function(living, functions.get_door_comp);
+  const auto set_flag = game_function(living, functions.door_set_flag_layer);
+  const auto set_ratio = game_function(living, functions.door_set_open_ratio);
   const RunRecord before = living.record();
   ASSERT_FALSE(before.entities[0].first_seen_at.has_value());
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/settings_file.hpp"
+#include "game/builds/known_builds.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "standin/temp_folder.hpp"
@@ -152,7 +153,7 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   init("start_delay_s = 0\nradius = 5\n");
   run_for(1.0);  // binds and scans
   ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
-  const std::uint64_t image_base = std::get<Bound>(state_->phase).binding.image_base;
+  const std::uint64_t image_base = std::get<Bound>(state_->phase).binding.image_base();
   state_->slow_scan_count = 2;
   state_->door_records.store_attempts(0x123400, 3);
   (void)state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(1.0));
@@ -175,7 +176,7 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   EXPECT_FALSE(scan_.went_on_with_a_pass.back());
 
   ASSERT_TRUE(std::holds_alternative<Bound>(state_->phase));
-  EXPECT_EQ(std::get<Bound>(state_->phase).binding.image_base, image_base);
+  EXPECT_EQ(std::get<Bound>(state_->phase).binding.image_base(), image_base);
   EXPECT_EQ(state_->slow_scan_count, 2u);
   EXPECT_EQ(state_->door_records.attempts(0x123400), 3u);
   EXPECT_FALSE(

@@ -50,7 +50,7 @@ class TimedScan final : public DoorScan {
   explicit TimedScan(ManualClock& clock) : clock_(clock) {}
   void scan_doors(PluginState& state, const game::GameBinding& binding, doors::Slice& /*slice*/,
                   game::CallMemory /*memory*/) const override {
-    last_image_base = binding.image_base;
+    last_image_base = binding.image_base();
     ++scans;
     if (!durations_ns.empty()) {
       clock_.advance(std::chrono::nanoseconds(durations_ns.front()));
@@ -120,7 +120,8 @@ class TickDriver : public ::testing::Test {
     state_ = std::make_unique<PluginState>(settings, clock_.now());
   }
   void tick(double step) {
-    run_tick(*state_, vocab::Seconds(step), {clock_, ask_host_, scan_, {gate_reader_, *regions_}});
+    run_tick(*state_, vocab::Seconds(step),
+             {clock_, ask_host_, scan_, {gate_reader_, *regions_}, game::known_builds});
   }
   // One interval tick of the default 1 s interval, in four steps of 0.25 s, each a quarter of a
   // second of monotonic time.
@@ -540,7 +541,7 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
     const std::size_t logged = messages().size();
     advance_seconds(clock_, 0.25);
     run_tick(state(), vocab::Seconds(0.25),
-             {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
+             {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}, game::known_builds});
     ASSERT_FALSE(state().switched_off);
     const std::vector<std::string> lines = messages();
     for (std::size_t n = logged; n < lines.size(); ++n) {
@@ -570,7 +571,7 @@ TEST_F(TickDriver, NoGameCallWhileTheWorldIsNotReadyOrForASlotFreedDuringTheLoad
     for (int n = 0; n < ticks; ++n) {
       advance_seconds(clock_, step);
       run_tick(state(), vocab::Seconds(step),
-               {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}});
+               {clock_, ask_host_, pool_scan, {gate_reader_, *regions_}, game::known_builds});
     }
     ASSERT_FALSE(state().switched_off);
   };

@@ -121,7 +121,7 @@ BuildCheck check_build(const PeFile& file, const ByteSource& source, game::Known
   check.header_failure = game::first_failed_header_test_in(file.header_page, check.build->identity);
   check.header_matches = !check.header_failure;
   for (std::size_t i = 0; i < check.rows.size(); ++i) {
-    check.rows[i] = check_row(*check.build, game::game_functions[i].function, file, source);
+    check.rows[i] = check_row(*check.build, game::game_functions[i], file, source);
   }
   if (!check.machine_supported) {
     check.reason =

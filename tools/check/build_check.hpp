@@ -21,7 +21,7 @@ namespace ravelhatch::check {
 enum class RowResult { ok, differs, not_in_file };
 
 struct RowCheck {
-  game::GameFunction function = nullptr;
+  game::GameFunction function;
   const game::GameFunctionRow* row = nullptr;
   RowResult result = RowResult::not_in_file;
   // For differs: the first byte that differs, from 0 at the function's first byte.

@@ -19,8 +19,8 @@ using host::hex;
 
 constexpr std::size_t longest_row = [] {
   std::size_t longest = 0;
-  for (const game::NamedFunction& named : game::game_functions) {
-    longest = std::max(longest, game::supported_build.row(named.function).expected_bytes.size());
+  for (const game::GameFunction function : game::game_functions) {
+    longest = std::max(longest, game::supported_build.row(function).expected_bytes.size());
   }
   return longest;
 }();
@@ -31,8 +31,8 @@ const std::vector<Searcher>& searchers() {
   static const std::vector<Searcher> all = [] {
     std::vector<Searcher> made;
     made.reserve(game::game_functions.size());
-    for (const game::NamedFunction& named : game::game_functions) {
-      const game::GameFunctionRow& row = game::supported_build.row(named.function);
+    for (const game::GameFunction function : game::game_functions) {
+      const game::GameFunctionRow& row = game::supported_build.row(function);
       made.emplace_back(row.expected_bytes.data(),
                         row.expected_bytes.data() + row.expected_bytes.size());
     }
@@ -135,7 +135,7 @@ FunctionSearch find_functions(const PeFile& file, const ByteSource& source,
                               std::size_t chunk_bytes) {
   FunctionSearch search;
   for (std::size_t i = 0; i < search.functions.size(); ++i) {
-    const game::GameFunction function = game::game_functions[i].function;
+    const game::GameFunction function = game::game_functions[i];
     search.functions[i].function = function;
     search.functions[i].row = &game::supported_build.row(function);
   }

@@ -23,7 +23,7 @@ namespace ravelhatch::check {
 inline constexpr std::size_t kept_places = 64;
 
 struct FunctionPlaces {
-  game::GameFunction function = nullptr;
+  game::GameFunction function;
   const game::GameFunctionRow* row = nullptr;
   std::vector<std::uint64_t> rvas;  // ascending, at most kept_places
   std::uint64_t count = 0;          // every place found

@@ -46,7 +46,7 @@ bool ScanRig::interval_call() {
   game::BlockReader straight(memory_);
   game::BlockReader& reads = block_reads ? blocked : straight;
   const game::GameBuild& build = binding_->functions.build();
-  if (!game::world_is_ready(game::read_gate_values(binding_->image_base, build, reads), build)) {
+  if (!game::world_is_ready(game::read_gate_values(binding_->image_base(), build, reads), build)) {
     walk.pass.end();
     return false;
   }
@@ -64,7 +64,7 @@ std::uint64_t ScanRig::pass(std::uint64_t most_calls) {
 }
 
 void ScanRig::scan_through(game::BlockReader& reads, doors::Slice& slice) {
-  doors::scan_doors(doors::ScanContext{door_context(reads), binding_->image_base, walk, slice});
+  doors::scan_doors(doors::ScanContext{door_context(reads), binding_->image_base(), walk, slice});
 }
 
 }  // namespace ravelhatch::standin

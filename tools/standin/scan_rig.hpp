@@ -50,7 +50,7 @@ class ScanRig {
   game::ReadRoom read_room;
 
   [[nodiscard]] const game::BoundFunctions& functions() const { return binding_->functions; }
-  [[nodiscard]] std::uint64_t image_base() const { return binding_->image_base; }
+  [[nodiscard]] std::uint64_t image_base() const { return binding_->image_base(); }
 
   // The policy's view of a scan that reads through `reads`, in the own process's regions.
   [[nodiscard]] doors::DoorContext door_context(game::BlockReader& reads);

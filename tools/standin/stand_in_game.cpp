@@ -7,7 +7,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "game/game_signatures.hpp"
 #include "standin/game_layout.hpp"
 #include "standin/host_os.hpp"
 
@@ -224,14 +223,19 @@ struct StandInGame::GameSide {
 
   static StandInImage::Implementations implementations() {
     // Typed with the signatures through which the plug-in calls, so that the two cannot differ.
-    const game::signatures::GetDoorComp get_door_comp_fn = &get_door_comp;
-    const game::signatures::DoorSetFlagLayer door_set_flag_layer_fn = &door_set_flag_layer;
-    const game::signatures::DoorCompSwingAway door_comp_swing_away_fn = &door_comp_swing_away;
-    const game::signatures::DoorSetOpenRatio door_set_open_ratio_fn = &door_set_open_ratio;
-    const game::signatures::DoorCompGetOpenRatio door_comp_get_open_ratio_fn =
+    const decltype(GameFunctions::get_door_comp)::Call get_door_comp_fn = &get_door_comp;
+    const decltype(GameFunctions::door_set_flag_layer)::Call door_set_flag_layer_fn =
+        &door_set_flag_layer;
+    const decltype(GameFunctions::door_comp_swing_away)::Call door_comp_swing_away_fn =
+        &door_comp_swing_away;
+    const decltype(GameFunctions::door_set_open_ratio)::Call door_set_open_ratio_fn =
+        &door_set_open_ratio;
+    const decltype(GameFunctions::door_comp_get_open_ratio)::Call door_comp_get_open_ratio_fn =
         &door_comp_get_open_ratio;
-    const game::signatures::GetModelInfoById get_model_info_by_id_fn = &get_model_info_by_id;
-    std::uint64_t (*const object_pool_entity_lookup_fn)(std::uint32_t) = &object_pool_entity_lookup;
+    const decltype(GameFunctions::get_model_info_by_id)::Call get_model_info_by_id_fn =
+        &get_model_info_by_id;
+    const decltype(GameFunctions::object_pool_entity_lookup)::Call object_pool_entity_lookup_fn =
+        &object_pool_entity_lookup;
     return {address_value(get_door_comp_fn),
             address_value(door_set_flag_layer_fn),
             address_value(door_comp_swing_away_fn),

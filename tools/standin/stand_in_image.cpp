@@ -11,7 +11,6 @@
 namespace ravelhatch::standin {
 
 using game::GameFunction;
-using game::NamedFunction;
 
 namespace {
 
@@ -21,8 +20,8 @@ constexpr std::uint64_t page_of(std::uint64_t rva) { return rva & ~(page_size - 
 // The function pages are only ever executable (or made unreadable by a knob); no data page of
 // the image may share a page with one.
 bool on_function_page(const game::GameBuild& build, std::uint64_t rva) {
-  for (const NamedFunction& named : game::game_functions) {
-    if (page_of(build.row(named.function).rva) == page_of(rva)) return true;
+  for (const GameFunction function : game::game_functions) {
+    if (page_of(build.row(function).rva) == page_of(rva)) return true;
   }
   return false;
 }
@@ -118,7 +117,7 @@ void StandInImage::make_header_unreadable() { make_page_unreadable(0); }
 
 void StandInImage::write_functions(const Implementations& implementations) {
   for (std::size_t i = 0; i < game::game_functions.size(); ++i) {
-    const game::GameFunctionRow& row = build_.row(game::game_functions[i].function);
+    const game::GameFunctionRow& row = build_.row(game::game_functions[i]);
     std::byte* page = at(page_of(row.rva));
     require(commit_memory(page, page_size, PageAccess::read_write), "committing a function page");
     // jmp qword ptr [rip + count - 6], the rest of the compared bytes, then the slot.
@@ -153,7 +152,7 @@ void StandInImage::make_function_data(GameFunction function) {
 }
 
 void StandInImage::make_all_functions_data() {
-  for (const NamedFunction& named : game::game_functions) make_function_data(named.function);
+  for (const GameFunction function : game::game_functions) make_function_data(function);
 }
 
 void StandInImage::make_page_unreadable(std::uint64_t rva) {

@@ -4,51 +4,45 @@
 // patch, a new build is a file of its own that derives the new build's record from this one with
 // the facts that changed, plus its entry in known_builds.hpp.
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-
 #include "game/build_rules.hpp"
 #include "game/game_build.hpp"
 
 namespace ravelhatch::game::builds {
 
-namespace build_6af783d4_bytes {
-inline constexpr auto get_door_comp = bytes_from_hex(
-    "ff25220000006c0b4e9997147b19955ba68cf499149e933b5fdf6e339460fb9623a56123fe567d82");
-inline constexpr auto door_set_flag_layer = bytes_from_hex(
-    "ff253a000000c2d50fd002a542cd871373cd88cb7e2051ef0d5743c5cd5ab3d597ed3555fdcc31c1"
-    "79f48745722da33abc05e496bcf1b66118d062d0de0cc245");
-inline constexpr auto door_comp_swing_away = bytes_from_hex(
-    "ff253a0000008eb61239ed9310a63433c9fd6fa86704403ab0276fa22ad290f1f809b20d392165c7"
-    "2e53e6d1754dc62bf8a7b3d636e3fb53d4be2da38341ea6e");
-inline constexpr auto door_set_open_ratio = bytes_from_hex(
-    "ff2536000000f039711e5482fb3d7bb58be236b0dd1c233e431ceda09acb5f0950e0f1807afedfd8"
-    "1a377c9dc0b1412c657efc0546c7539de1390aae");
-inline constexpr auto door_comp_get_open_ratio = bytes_from_hex(
-    "ff2538000000c241895be33754ef43b5cbc56d0fa3b968116b5f76b24bec11ed13a76740fe06af75"
-    "4a22b8ad9e8854abfeb8b7a2a6db741ddc90e671d2e4");
-inline constexpr auto get_model_info_by_id = bytes_from_hex(
-    "ff2542000000911e1c77b39b85907e1b0d4c5a9d87381dfea6610d3cb81fd9359eb5433e0e7a08b5"
-    "48a3baa153ae3204578a743fbc84669e704944d08ac5cb2c44d83a482d52e0f5");
-inline constexpr auto object_pool_entity_lookup = bytes_from_hex(
-    "ff255200000028c510b551d90e29eb313a4b7cf5a744f89d171429da18874bf6793019de973d1467"
-    "668bd2fa500b77a30f28d899e22946ac43c90a65d1d20f906989468fe3cc909033c78e3f38278310"
-    "3edbeed88a7873ab");
-}  // namespace build_6af783d4_bytes
-
 inline constexpr GameBuild build_6af783d4{
     .identity = {.time_date_stamp = 0x6AF783D4, .size_of_image = 0x0B06D000},
     .functions =
         {
-            .get_door_comp = {0x4FBBE70, build_6af783d4_bytes::get_door_comp},
-            .door_set_flag_layer = {0x1360120, build_6af783d4_bytes::door_set_flag_layer},
-            .door_comp_swing_away = {0x3AE8940, build_6af783d4_bytes::door_comp_swing_away},
-            .door_set_open_ratio = {0x5E8200, build_6af783d4_bytes::door_set_open_ratio},
-            .door_comp_get_open_ratio = {0x3AE9520, build_6af783d4_bytes::door_comp_get_open_ratio},
-            .get_model_info_by_id = {0x4E929D0, build_6af783d4_bytes::get_model_info_by_id},
-            .object_pool_entity_lookup = {0x54AA3E0,
-                                          build_6af783d4_bytes::object_pool_entity_lookup},
+            .get_door_comp =
+                {0x4FBBE70,
+                 hex_bytes<"ff25220000006c0b4e9997147b19955ba68cf499149e933b5fdf6e339460fb96"
+                           "23a56123fe567d82">},
+            .door_set_flag_layer =
+                {0x1360120,
+                 hex_bytes<"ff253a000000c2d50fd002a542cd871373cd88cb7e2051ef0d5743c5cd5ab3d5"
+                           "97ed3555fdcc31c179f48745722da33abc05e496bcf1b66118d062d0de0cc245">},
+            .door_comp_swing_away =
+                {0x3AE8940,
+                 hex_bytes<"ff253a0000008eb61239ed9310a63433c9fd6fa86704403ab0276fa22ad290f1"
+                           "f809b20d392165c72e53e6d1754dc62bf8a7b3d636e3fb53d4be2da38341ea6e">},
+            .door_set_open_ratio =
+                {0x5E8200,
+                 hex_bytes<"ff2536000000f039711e5482fb3d7bb58be236b0dd1c233e431ceda09acb5f09"
+                           "50e0f1807afedfd81a377c9dc0b1412c657efc0546c7539de1390aae">},
+            .door_comp_get_open_ratio =
+                {0x3AE9520,
+                 hex_bytes<"ff2538000000c241895be33754ef43b5cbc56d0fa3b968116b5f76b24bec11ed"
+                           "13a76740fe06af754a22b8ad9e8854abfeb8b7a2a6db741ddc90e671d2e4">},
+            .get_model_info_by_id =
+                {0x4E929D0,
+                 hex_bytes<"ff2542000000911e1c77b39b85907e1b0d4c5a9d87381dfea6610d3cb81fd935"
+                           "9eb5433e0e7a08b548a3baa153ae3204578a743fbc84669e704944d08ac5cb2c"
+                           "44d83a482d52e0f5">},
+            .object_pool_entity_lookup =
+                {0x54AA3E0,
+                 hex_bytes<"ff255200000028c510b551d90e29eb313a4b7cf5a744f89d171429da18874bf6"
+                           "793019de973d1467668bd2fa500b77a30f28d899e22946ac43c90a65d1d20f90"
+                           "6989468fe3cc909033c78e3f382783103edbeed88a7873ab">},
         },
     .world =
         {

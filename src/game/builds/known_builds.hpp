@@ -4,14 +4,11 @@
 // TimeDateStamp and SizeOfImage match the image is bound.
 
 #include <array>
-#include <span>
 
 #include "game/builds/build_6af783d4.hpp"
 #include "game/game_build.hpp"
 
 namespace ravelhatch::game {
-
-using KnownBuilds = std::span<const GameBuild* const>;
 
 inline constexpr std::array<const GameBuild*, 1> shipped_builds{&builds::build_6af783d4};
 
