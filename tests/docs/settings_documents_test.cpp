@@ -43,6 +43,7 @@ std::vector<std::vector<std::string>> players_settings_rows() {
   std::vector<std::vector<std::string>> rows;
   for (const auto& row : table_rows(section(source_file(players_md), "## Configuration"))) {
     std::vector<std::string> cells;
+    cells.reserve(row.size());
     for (const std::string& cell : row) cells.push_back(trimmed(cell));
     if (!cells.empty()) cells[0] = without_backticks(cells[0]);
     rows.push_back(std::move(cells));

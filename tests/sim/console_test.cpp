@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/log_format.hpp"
+
 namespace ravelhatch::sim {
 namespace {
 
@@ -128,7 +130,7 @@ TEST(Console, LogLinesAndProseAreBrokenToTheWidthAndTablesAreNot) {
                     "ravelhatch-sim: cannot read the INI\n"
                     "  my.ini: not found\n");
     } else {
-      EXPECT_EQ(joined(output.writes()), format_log_line(line) + prose + table + error);
+      EXPECT_EQ(joined(output.writes()), host::cat(format_log_line(line), prose, table, error));
     }
   }
 }

@@ -223,8 +223,8 @@ std::string slow_scans_text(const SlowScans& slow_scans) {
 }
 
 std::string limit_parts(const Wait& wait, const DelayLimits& limits) {
-  const std::string interval = cat("the interval of ", seconds_text(limits.interval), " and ",
-                                   seconds_text(limits.spare), " to spare");
+  std::string interval = cat("the interval of ", seconds_text(limits.interval), " and ",
+                             seconds_text(limits.spare), " to spare");
   if (wait.attempts_before == 0) return interval;
   if (wait.limit == limits.next_attempt) {
     return cat("retry_secs of ", seconds_text(limits.retry), ", ", interval);
