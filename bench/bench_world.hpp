@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "config/settings.hpp"
 #include "game/guarded_read.hpp"
+#include "game/region_query.hpp"
 #include "standin/scan_rig.hpp"
 #include "standin/stand_in_game.hpp"
 
@@ -32,6 +34,16 @@ class CountingReader final : public game::MemoryReader {
   mutable std::uint64_t reads = 0;
   mutable std::uint64_t bytes = 0;
   mutable std::uint64_t chunks = 0;
+};
+
+// The own process's regions, with the questions counted.
+class CountingRegions final : public game::RegionQuery {
+ public:
+  std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const override {
+    ++queries;
+    return game::process_regions().region_at(address);
+  }
+  mutable std::uint64_t queries = 0;
 };
 
 enum class Scene : int {
@@ -59,6 +71,7 @@ inline const char* scene_name(Scene scene) {
 // What a bench world reads through, made before the rig binds the game.
 struct BenchWorldReads {
   CountingReader memory;
+  CountingRegions counted_regions;
 };
 
 // The scan rig over a pool of a given shape and a chosen scene, reading through a counting
@@ -104,6 +117,7 @@ class BenchWorld : public BenchWorldReads, public standin::ScanRig {
       ++placed_in_range;
     }
     game.record_calls(false);
+    regions = &counted_regions;
     memory.pool_first = game.entity_address(0);
     memory.pool_end = memory.pool_first + std::uint64_t{slots} * elem;
   }

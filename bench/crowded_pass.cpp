@@ -1,5 +1,6 @@
 // crowded_pass: what one pass of the door scan over the crowded scene costs with block reads and
-// read by read, in guarded reads and in time, next to one 8-byte guarded read of the same run.
+// read by read, in guarded reads, questions to the regions and time, next to one 8-byte guarded
+// read of the same run.
 // Block reads serve the small reads of a call from aligned 16 KiB blocks, each read once: fewer
 // reads, more bytes copied. Which design is faster depends on what one read costs against what
 // a KiB of copying costs, which differs between Wine 8, Wine 10 and Windows, so this program runs
@@ -63,6 +64,7 @@ constexpr std::uint64_t most_calls = 1000;
 struct Costs {
   std::vector<double> times_us;
   std::vector<double> reads;
+  std::vector<double> queries;
   std::vector<double> calls;
 };
 
@@ -70,11 +72,13 @@ struct Costs {
 // not end within `most_calls` calls.
 bool timed_pass(bench::BenchWorld& world, Costs& costs) {
   world.memory.forget();
+  world.counted_regions.queries = 0;
   const auto started = std::chrono::steady_clock::now();
   const std::uint64_t took = world.pass(most_calls);
   const auto ended = std::chrono::steady_clock::now();
   costs.times_us.push_back(std::chrono::duration<double, std::micro>(ended - started).count());
   costs.reads.push_back(static_cast<double>(world.memory.reads));
+  costs.queries.push_back(static_cast<double>(world.counted_regions.queries));
   costs.calls.push_back(static_cast<double>(took));
   return took < most_calls;
 }
@@ -131,12 +135,13 @@ int main(int argc, char** argv) {
       "%s; passes of each design: %d\n",
       world.in_range, world.doors, standin::system_name().c_str(), rounds);
   std::printf("one guarded read of 8 B: median %.2f us\n", read_us);
-  std::printf("%-13s %11s %11s %15s %12s %19s\n", "design", "reads/pass", "calls/pass",
-              "median us/pass", "p90 us/pass", "median / one read");
+  std::printf("%-13s %11s %13s %11s %15s %12s %19s\n", "design", "reads/pass", "regions/pass",
+              "calls/pass", "median us/pass", "p90 us/pass", "median / one read");
   for (std::size_t d = 0; d < costs.size(); ++d) {
     const double median = median_of(costs[d].times_us);
-    std::printf("%-13s %11.1f %11.1f %15.1f %12.1f %19.1f\n", names[d], median_of(costs[d].reads),
-                median_of(costs[d].calls), median, p90_of(costs[d].times_us), median / read_us);
+    std::printf("%-13s %11.1f %13.1f %11.1f %15.1f %12.1f %19.1f\n", names[d],
+                median_of(costs[d].reads), median_of(costs[d].queries), median_of(costs[d].calls),
+                median, p90_of(costs[d].times_us), median / read_us);
   }
   std::printf("block reads / read by read: reads %.3f, time %.2f\n",
               median_of(costs[0].reads) / median_of(costs[1].reads),

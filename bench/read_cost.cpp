@@ -1,8 +1,10 @@
 // read_cost: what one guarded read of the own process costs by its size, next to one 8-byte read
 // measured in the same run. Under Wine 8 every guarded read is a round trip to the wineserver,
 // so the ratios tell how many bytes one read may copy before the copying, not the round trip, is
-// what it costs; Wine 10 copies in the process, as Windows does. Plain C++ without Google
-// Benchmark, so that the Windows build has it too.
+// what it costs; Wine 10 copies in the process, as Windows does. Then what one question to the
+// regions costs, which a call asks once for each region it reads in before its first read there,
+// next to the same 8-byte read. Plain C++ without Google Benchmark, so that the Windows build has
+// it too.
 //
 //     read_cost [--repeats N]      (default 30; the test command's smoke run uses 1)
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <system_error>
@@ -23,6 +26,7 @@
 
 #include "cost_run.hpp"
 #include "game/guarded_read.hpp"
+#include "game/region_query.hpp"
 #include "standin/host_os.hpp"
 
 namespace {
@@ -44,6 +48,17 @@ constexpr int most_repeats = 100'000;
                                              count, game::process_reader());
   const auto ended = std::chrono::steady_clock::now();
   if (!read) return -1;
+  return std::chrono::duration<double, std::micro>(ended - started).count();
+}
+
+// Microseconds of one question to the regions of the own process about `address`; negative when
+// it found no readable region there.
+[[nodiscard]] double time_one_region_query(const std::byte* address) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::optional<platform::MemoryRegion> region =
+      game::process_regions().region_at(reinterpret_cast<std::uintptr_t>(address));
+  const auto ended = std::chrono::steady_clock::now();
+  if (!region || !region->readable) return -1;
   return std::chrono::duration<double, std::micro>(ended - started).count();
 }
 
@@ -70,7 +85,9 @@ int main(int argc, char** argv) {
   // One untimed read of each size first. Then the sizes take turns in every round, in an order
   // shuffled anew each round, so that a burst of load on the machine, or what the read before
   // leaves in the caches (a 4 MiB copy evicts them), stretches every size alike.
+  // The region query takes its turn in each round too, after a read of a size of that round.
   std::array<std::vector<double>, sizes.size()> times;
+  std::vector<double> query_times;
   std::array<std::size_t, sizes.size()> order;
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::mt19937 shuffle_source(std::random_device{}());
@@ -83,6 +100,14 @@ int main(int argc, char** argv) {
         return 1;
       }
       if (round >= 0) times[s].push_back(us);
+      if (s == 0) {
+        const double query_us = time_one_region_query(source.data());
+        if (query_us < 0) {
+          std::fprintf(stderr, "read_cost: the regions have no readable region at the source\n");
+          return 1;
+        }
+        if (round >= 0) query_times.push_back(query_us);
+      }
     }
   }
   if (std::memcmp(source.data(), destination.data(), largest) != 0) {
@@ -118,5 +143,11 @@ int main(int argc, char** argv) {
     std::printf("one 8-byte read costs as much as copying %.1f KiB beyond 4 KiB\n",
                 one_read.median_us / per_kib);
   }
+  const bench::Spread query = bench::spread_of(query_times);
+  std::printf(
+      "one region query, asked once per region a call reads in: median %.2f us, p90 %.2f us"
+      ", %.2f and %.2f times one 8-byte read\n",
+      query.median_us, query.p90_us, query.median_us / one_read.median_us,
+      query.p90_us / one_read.p90_us);
   return 0;
 }

@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
   };
   // An unchanged file gives no settings; new settings here would mean that the check saw a
   // change and did more than it should.
-  const auto check = [](config::SettingsWatch& watch) {
-    return [&watch] { return !config::reload_settings(watch).has_value(); };
+  const config::Settings in_force = config::default_settings();
+  const auto check = [&in_force](config::SettingsWatch& watch) {
+    return [&watch, &in_force] { return !config::reload_settings(watch, in_force).has_value(); };
   };
 
   // One untimed round, then the three take turns in every round.

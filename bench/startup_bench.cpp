@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench_world.hpp"
 #include "config/ini_settings.hpp"
 #include "config/settings.hpp"
 #include "game/image_scan.hpp"
@@ -48,18 +49,8 @@ void ApplyIniText64KiB(benchmark::State& state) {
 }
 BENCHMARK(ApplyIniText64KiB)->Unit(benchmark::kMicrosecond);
 
-// The process's regions, with each question counted.
-class CountedRegions final : public game::RegionQuery {
- public:
-  std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const override {
-    ++queries;
-    return game::process_regions().region_at(address);
-  }
-  mutable std::uint64_t queries = 0;
-};
-
 void ImageScanOfTheProcess(benchmark::State& state) {
-  const CountedRegions regions;
+  const CountingRegions regions;
   std::uint64_t found = 0;
   for (auto _ : state) {
     regions.queries = 0;

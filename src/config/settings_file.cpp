@@ -55,17 +55,25 @@ void log_warnings(const std::vector<host::Line>& warnings) {
 }
 
 // What the watch holds after the settings of `outcomes` were taken: each place tried, with the
-// stamp seen just before it was read, and the last one in use when it was read.
+// stamp seen just before it was read and whether a file there could not be opened, the last one
+// in use when it was read, and its warnings.
 SettingsWatch watch_of(const std::vector<CandidateOutcome>& outcomes,
-                       const std::vector<std::string>& candidates, bool reload) {
+                       const std::vector<std::string>& candidates, bool reload,
+                       std::vector<host::Line> warnings) {
   SettingsWatch watch;
   if (!reload) return watch;
   const bool file_read = !outcomes.empty() && outcomes.back().file.has_value();
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (file_read && i >= outcomes.size()) break;
-    watch.places.push_back({candidates[i], i < outcomes.size() ? outcomes[i].stamp : std::nullopt});
+    SettingsWatch::Place place{candidates[i], std::nullopt, false};
+    if (i < outcomes.size()) {
+      place.stamp = outcomes[i].stamp;
+      place.unread = !outcomes[i].file && outcomes[i].reason == PassOver::unreadable;
+    }
+    watch.places.push_back(std::move(place));
   }
   if (file_read) watch.in_use = outcomes.size() - 1;
+  watch.warnings = std::move(warnings);
   return watch;
 }
 
@@ -120,7 +128,7 @@ LoadedSettings load_settings(const std::vector<std::string>& candidates,
   if (outcomes.empty() || !outcomes.back().file) {
     host::log<host::MessageId::ini_not_found>();
     Settings settings = default_settings();
-    SettingsWatch watch = watch_of(outcomes, candidates, settings.reload);
+    SettingsWatch watch = watch_of(outcomes, candidates, settings.reload, {});
     return {std::move(settings), std::move(watch)};
   }
   const SettingsFile& file = *outcomes.back().file;
@@ -128,7 +136,7 @@ LoadedSettings load_settings(const std::vector<std::string>& candidates,
   std::vector<host::Line> warnings;
   Settings settings = settings_from(file, warnings);
   log_warnings(warnings);
-  SettingsWatch watch = watch_of(outcomes, candidates, settings.reload);
+  SettingsWatch watch = watch_of(outcomes, candidates, settings.reload, std::move(warnings));
   return {std::move(settings), std::move(watch)};
 }
 
@@ -213,8 +221,9 @@ Judgement judge_places(const SettingsWatch& watch, const Stamps& now, const Sett
   for (std::size_t i = 0; i < watch.places.size(); ++i) {
     const bool in_use = watch.in_use == i;
     // Before the file in use, no file there, or one passed over before and unchanged since, is
-    // passed over again without reading it.
-    if (!in_use && (!now[i] || now[i] == watch.places[i].stamp)) {
+    // passed over again without reading it; one that could not be opened is tried again.
+    const SettingsWatch::Place& place = watch.places[i];
+    if (!in_use && !place.unread && (!now[i] || now[i] == place.stamp)) {
       judgement.outcomes.push_back(
           {watch.places[i].path, std::nullopt, PassOver::not_found, now[i]});
       continue;
@@ -250,13 +259,14 @@ Judgement judge_places(const SettingsWatch& watch, const Stamps& now, const Sett
 
 }  // namespace
 
-std::optional<Settings> reload_settings(SettingsWatch& watch, const SettingsFiles& files) {
+std::optional<Settings> reload_settings(SettingsWatch& watch, const Settings& in_force,
+                                        const SettingsFiles& files) {
   Stamps now;
   now.reserve(watch.places.size());
   bool changed = false;
   for (const SettingsWatch::Place& place : watch.places) {
     now.push_back(files.stamp(place.path));
-    changed = changed || now.back() != place.stamp;
+    changed = changed || place.unread || now.back() != place.stamp;
   }
   if (!changed) return std::nullopt;
 
@@ -277,13 +287,21 @@ std::optional<Settings> reload_settings(SettingsWatch& watch, const SettingsFile
   }
 
   const SettingsFile& file = *judgement.outcomes.back().file;
-  host::log<host::MessageId::settings_reloaded>(file.path);
   std::vector<host::Line> warnings;
   Settings settings = settings_from(file, warnings);
-  log_warnings(warnings);
+  const bool same_file = watch.in_use && watch.places[*watch.in_use].path == file.path;
+  const bool same_warnings = warnings == watch.warnings;
   std::vector<std::string> paths;
   for (const SettingsWatch::Place& place : watch.places) paths.push_back(place.path);
-  watch = watch_of(judgement.outcomes, paths, settings.reload);
+  watch = watch_of(judgement.outcomes, paths, settings.reload, warnings);
+  if (settings == in_force) {
+    if (same_file && same_warnings) return std::nullopt;
+    host::log<host::MessageId::settings_unchanged>(file.path);
+    log_warnings(warnings);
+    return std::nullopt;
+  }
+  host::log<host::MessageId::settings_reloaded>(file.path);
+  log_warnings(warnings);
   return settings;
 }
 

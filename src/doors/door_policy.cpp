@@ -41,6 +41,13 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
   const std::uint64_t component = context.functions.get_door_comp(sighting.component_id);
   const std::optional<DoorComponentBytes> component_bytes =
       usable_door_component(component, build, context.memory);
+  const std::uint64_t lock =
+      component_bytes ? game::field_of<std::uint64_t>(component_bytes->data(),
+                                                      build.door_component.lock_object.offset)
+                      : 0;
+  // Before any gate: another door behind the address starts afresh.
+  meet_door(context.door_records, context.door_events, entity,
+            DoorIdentity{sighting.component_id, component, lock}, context.now);
   if (!component_bytes) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_component, context.now)) {
       host::log<MessageId::no_door_component>(hex(entity), model_hash(sighting.model_hash),
@@ -49,8 +56,6 @@ std::optional<Door> find_door(const DoorContext& context, const DoorSighting& si
     return std::nullopt;
   }
 
-  const auto lock = game::field_of<std::uint64_t>(component_bytes->data(),
-                                                  build.door_component.lock_object.offset);
   if (!usable_lock_object(lock, build, context.memory)) {
     if (context.door_events.gate_once(entity, DoorEvent::missing_lock, context.now)) {
       host::log<MessageId::no_usable_lock>(hex(component), hex(lock));

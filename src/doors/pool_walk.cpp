@@ -334,7 +334,11 @@ void PoolPass::begin(const PoolDescriptor& pool) {
 bool Slice::may_go_on() const {
   if (stop_.requested()) return false;
   if (!worked_) return true;
-  return vocab::elapsed_between(started_, clock_.now()) <= length_;
+  // A clock that reads before the call began measures nothing: it ends the call as a spent slice
+  // does, so that the bound on a call does not rest on the clock going forward.
+  const std::optional<std::chrono::nanoseconds> elapsed =
+      vocab::elapsed_forward(started_, clock_.now());
+  return elapsed.has_value() && *elapsed <= length_;
 }
 
 void Slice::fixed_reads_done() {

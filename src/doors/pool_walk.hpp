@@ -99,8 +99,10 @@ inline constexpr std::chrono::microseconds longest_slice_duration{3000};
 // piece of the flag words, a chunk read, or a slot within the radius. Until the call has done
 // one unit (taken a piece of the flag words, examined a slot within the radius, or got through a
 // chunk) the slice stops nothing, so that however slow the reads, every call moves the pass on;
-// from then on it stops the call once the slice is spent. So no call runs longer than the slice
-// plus one chunk read and one slot's work, or its fixed reads plus those.
+// from then on it stops the call once the slice is spent, or once the clock reads before the
+// call's start (a clock that went back measures no time, and the call ends as if the slice were
+// spent). So no call runs longer than the slice plus one chunk read and one slot's work, or its
+// fixed reads plus those.
 // A shutdown that has begun (`stop`) stops the call at its next test, work done or not.
 class Slice {
  public:

@@ -2,34 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace ravelhatch::game {
-namespace {
-
-// The region's answer as a range that holds `address`; none when the answer is empty, wraps past
-// the top of the address space or lies elsewhere.
-std::optional<platform::MemoryRegion> region_holding(const RegionQuery& regions,
-                                                     std::uint64_t address) {
-  const std::optional<platform::MemoryRegion> region = regions.region_at(address);
-  if (!region || region->size == 0) return std::nullopt;
-  const std::uint64_t end = region->base + region->size;
-  if (end <= region->base) return std::nullopt;
-  if (address < region->base || address >= end) return std::nullopt;
-  return region;
-}
-
-}  // namespace
 
 BlockReader::BlockReader(const MemoryReader& inner) : inner_(inner) {}
 
 BlockReader::BlockReader(ReadRoom& room, const MemoryReader& inner, const RegionQuery& regions)
-    : inner_(inner), room_(&room), regions_(&regions) {}
+    : inner_(inner), room_(&room), regions_(std::in_place, regions) {}
 
 bool BlockReader::read(std::uint64_t address, void* destination, std::size_t count) {
   // Before any arithmetic on the address.
   if (address < lowest_game_address || count == 0) return false;
   const std::uint64_t end = address + count;
   if (end < address) return false;
+  // Before any read: the pages must be readable without being changed by the read.
+  if (regions_ && !regions_->readable(address, count)) return false;
   const std::size_t index = block_for(address, end);
   if (index == none) return read_straight(address, destination, count);
   const Block& block = blocks_[index];
@@ -68,7 +56,8 @@ std::size_t BlockReader::read_block(std::uint64_t address, std::uint64_t end) {
   // A read that would run past its aligned block costs one read alone, not a block and then one
   // read alone.
   if (end > aligned + read_block_bytes) return none;
-  const std::optional<platform::MemoryRegion> region = region_holding(*regions_, address);
+  // Kept when the read's pages were found readable.
+  const std::optional<platform::MemoryRegion> region = regions_->holding(address);
   if (!region) return none;
   const Block block{
       std::max({aligned, region->base, lowest_game_address}),
@@ -81,12 +70,15 @@ std::size_t BlockReader::read_block(std::uint64_t address, std::uint64_t end) {
   next_ = (next_ + 1) % most_read_blocks;
   used_ = std::max(used_, index + 1);
   blocks_[index] = block;
-  if (region->committed && region->readable) {
-    blocks_[index].read =
-        read_straight(block.first, room_->bytes_.data() + index * read_block_bytes,
-                      static_cast<std::size_t>(block.end - block.first));
-  }
+  blocks_[index].read = read_straight(block.first, room_->bytes_.data() + index * read_block_bytes,
+                                      static_cast<std::size_t>(block.end - block.first));
   return blocks_[index].read ? index : none;
+}
+
+bool PageCheckedReader::copy(std::uint64_t address, void* destination, std::size_t count,
+                             std::size_t& copied) const {
+  if (!regions_.readable(address, count)) return false;
+  return inner_.copy(address, destination, count, copied);
 }
 
 }  // namespace ravelhatch::game

@@ -7,10 +7,15 @@
 // door components, the pool's flag words, the image's globals) lie close together, so one block
 // read stands for many small ones. Measured, a pass is faster with blocks on all three.
 //
-// A block is clipped to the region that holds the address, so that it never reaches into pages
-// of another kind, and the region's answer is trusted only when it holds the address. When a
-// block cannot be read, or a read does not fit one, the read is made alone, as it would be
-// without blocks: every read succeeds or fails as it would, with bytes at most one call old.
+// Before any read, the pages a read covers are asked of the regions, whose answers the call
+// keeps: a read that meets a guard page, a page without access or memory that is not committed
+// fails without being made. A guarded read may not touch such a page, since the system's copy
+// disarms a guard page it meets (on Windows and Wine 10), and a thread's stack grows through its
+// guard page; a stale game pointer into another thread's guard page would stop that stack from
+// growing. A block is clipped to the region that holds the address, so that it never reaches
+// into pages of another kind. When a block cannot be read, or a read does not fit one, the read
+// is made alone, as it would be without blocks: every read of readable pages succeeds or fails
+// as it would, with bytes at most one call old.
 
 #include <array>
 #include <cstddef>
@@ -43,20 +48,22 @@ class ReadRoom {
 };
 
 // The guarded reads of one call of the plug-in. Made at the start of the call and dropped at its
-// end, it owns the blocks it has read, so that nothing it copied outlives the call. Without room
-// and regions every read goes straight through, one guarded read each.
+// end, it owns the blocks it has read and the regions' answers, so that nothing it learnt
+// outlives the call. Without room and regions every read goes straight through, one guarded read
+// each, and no region is asked (for tests that count a walk's reads alone).
 class BlockReader {
  public:
   // Every read straight through `inner`.
   explicit BlockReader(const MemoryReader& inner);
-  // Small reads from blocks kept in `room`, clipped to the regions `regions` tells.
+  // Small reads from blocks kept in `room`, clipped to the regions `regions` tells, and no read
+  // of pages the regions do not call readable.
   BlockReader(ReadRoom& room, const MemoryReader& inner, const RegionQuery& regions);
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
 
   // Copies `count` bytes at `address` into `destination`, as guarded_read_bytes does: true only
-  // when every byte was copied. Addresses below the lowest game address and a count of 0 fail
-  // without a read.
+  // when every byte was copied. Addresses below the lowest game address, a count of 0 and, with
+  // regions, a range that meets pages the regions do not call readable fail without a read.
   [[nodiscard]] bool read(std::uint64_t address, void* destination, std::size_t count);
   // One value at `address`; none when it cannot be read whole.
   template <GuardedValue T>
@@ -86,10 +93,25 @@ class BlockReader {
 
   const MemoryReader& inner_;
   ReadRoom* room_ = nullptr;
-  const RegionQuery* regions_ = nullptr;
+  std::optional<RegionAnswers> regions_;
   std::array<Block, most_read_blocks> blocks_{};
   std::size_t used_ = 0;
   std::size_t next_ = 0;
+};
+
+// The reads of one call that need no blocks (binding's: a module's header, a function's bytes),
+// through `inner` only where the regions say that every page of the range may be read, as a
+// BlockReader's are; the regions' answers are kept while it lives.
+class PageCheckedReader final : public MemoryReader {
+ public:
+  PageCheckedReader(const MemoryReader& inner, const RegionQuery& regions)
+      : inner_(inner), regions_(regions) {}
+  [[nodiscard]] bool copy(std::uint64_t address, void* destination, std::size_t count,
+                          std::size_t& copied) const override;
+
+ private:
+  const MemoryReader& inner_;
+  mutable RegionAnswers regions_;
 };
 
 }  // namespace ravelhatch::game

@@ -31,6 +31,8 @@ inline constexpr std::string_view gate_bytes_adjacent =
 inline constexpr std::string_view in_the_smallest_element =
     "an entity field lies within the smallest element, limits.min_elem";
 inline constexpr std::string_view least_below_most = "a lower limit is at most its upper limit";
+inline constexpr std::string_view doors_remembered =
+    "a pool holds no more slots than the plug-in remembers doors, remembered_doors_capacity";
 inline constexpr std::string_view in_the_readable_bytes =
     "a door component field lies within door_component.readable_bytes";
 inline constexpr std::string_view fits_the_copy =
@@ -124,6 +126,8 @@ consteval void check_layouts(RuleCheck& check, const GameBuild& build) {
   const PlausibilityLimits& limits = build.limits;
   check.require(limits.min_elem <= limits.max_elem, rules::least_below_most, "limits.min_elem");
   check.require(limits.min_count <= limits.max_count, rules::least_below_most, "limits.min_count");
+  check.require(limits.max_count <= remembered_doors_capacity, rules::doors_remembered,
+                "limits.max_count");
   // Every field an entity is read for lies within the smallest element the pool may have.
   const EntityLayout& entity = build.entity;
   check.require(entity.first_word.offset + 8 <= limits.min_elem, rules::in_the_smallest_element,

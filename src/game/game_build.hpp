@@ -191,6 +191,9 @@ inline constexpr std::uint64_t cell_position_bytes = 16;
 inline constexpr std::uint64_t page_size = 4096;
 // The most leading bytes a function row may compare: the room of the verification's copy.
 inline constexpr std::size_t function_bytes_capacity = 128;
+// The most doors the plug-in remembers at once: a build's pool may hold no more slots, so that
+// however many of them hold doors in range, each keeps what the plug-in remembers of it.
+inline constexpr std::uint32_t remembered_doors_capacity = 32768;
 
 // The record of a build that differs from `base` only where `change` says: `change` is given a
 // copy of the base to alter, and every group of facts it leaves alone stays the base's, so that

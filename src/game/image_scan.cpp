@@ -1,5 +1,8 @@
 #include "game/image_scan.hpp"
 
+#include <chrono>
+#include <optional>
+
 #include "game/build_header.hpp"
 #include "game/pe_header.hpp"
 
@@ -34,9 +37,12 @@ ImageScanStep continue_image_scan(ImageScanCursor& cursor, const platform::Monot
   const vocab::MonotonicTime started = clock.now();
   if (cursor.walk == nullptr) cursor.walk = memory.regions.regions_upwards(cursor.next_region);
   for (bool first = true;; first = false) {
-    // The clock is read between regions: the region in hand is always finished.
-    if (!first && vocab::elapsed_between(started, clock.now()) >= budget) {
-      return {ImageScanStep::Outcome::paused};
+    // The clock is read between regions: the region in hand is always finished. A clock that
+    // went back measured nothing, and the step ends as if its time were up.
+    if (!first) {
+      const std::optional<std::chrono::nanoseconds> spent =
+          vocab::elapsed_forward(started, clock.now());
+      if (!spent || *spent >= budget) return {ImageScanStep::Outcome::paused};
     }
     const std::optional<platform::MemoryRegion> region = cursor.walk->next();
     if (!region.has_value()) return {ImageScanStep::Outcome::not_found};

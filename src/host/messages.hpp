@@ -21,6 +21,7 @@ enum class MessageId {
   tick_registered,
   shutdown,
   tick_outlasted_shutdown,
+  tick_outlasted_shutdown_not_kept_loaded,
   internal_panic,
   ini_not_found,
   config_file,
@@ -28,6 +29,7 @@ enum class MessageId {
   bad_model_hash,
   settings_in_force,
   settings_reloaded,
+  settings_unchanged,
   settings_not_reloaded,
   disabled_by_reload,
   enabled_by_reload,
@@ -106,13 +108,26 @@ inline constexpr Message messages[] = {
      .remedy = "nothing"},
     {.id = MessageId::tick_outlasted_shutdown,
      .level = LogLevel::warn,
-     .text = "a tick was still running {} ms after shutdown began; not waiting longer",
+     .text = "a tick was still running {} ms after shutdown began; not waiting longer, and the "
+             "plugin stays loaded until the game exits",
      .meaning = "the host shut the plug-in down while a scan was inside one of the game's "
                 "functions for longer than the plug-in waits; shutdown went on so as not to "
-                "stall the game, and the scan calls the game no more",
+                "stall the game, the scan calls the game no more, and the plug-in keeps itself "
+                "loaded so that the scan returns safely even if the host unloads it; "
+                "`ravelhatch.dll` stays in use until the game exits",
      .cause = "a game function that took very long, or a very busy machine",
-     .remedy = "nothing; if the game crashes right after this line, report it with the lines "
-               "before it"},
+     .remedy = "nothing; loading the plug-in again works as before; to replace "
+               "`ravelhatch.dll`, exit the game first; if the game crashes right after this "
+               "line, report it with the lines before it"},
+    {.id = MessageId::tick_outlasted_shutdown_not_kept_loaded,
+     .level = LogLevel::error,
+     .text = "a tick was still running {} ms after shutdown began; not waiting longer, and the "
+             "plugin could not keep itself loaded",
+     .meaning = "as the line before, but the system refused to keep the plug-in loaded: if the "
+                "host unloads it now, the scan returns into code that is gone and the game "
+                "crashes",
+     .cause = "the system refused the plug-in's request; not seen on Windows or Wine",
+     .remedy = "report it with the lines before it"},
     {.id = MessageId::internal_panic,
      .level = LogLevel::error,
      .text = "internal panic; plugin disabled for this session",
@@ -125,7 +140,9 @@ inline constexpr Message messages[] = {
      .text = "ravelhatch.ini not found beside the plugin; using defaults",
      .meaning = "no usable INI beside the DLL or in the folder above it",
      .cause = "the INI is missing, misnamed (`ravelhatch.ini.txt`), larger than 65536 bytes or "
-              "not UTF-8",
+              "not UTF-8; or another program (an editor, a sync tool, a virus scanner) held it "
+              "open as the game started, and then it is read within about two seconds of being "
+              "let go",
      .remedy = "put `ravelhatch.ini` (UTF-8) beside `ravelhatch.dll`; `ravelhatch-check --ini` "
                "tells why a file was passed over"},
     {.id = MessageId::config_file,
@@ -156,11 +173,21 @@ inline constexpr Message messages[] = {
     {.id = MessageId::settings_reloaded,
      .level = LogLevel::info,
      .text = "settings reloaded from {}",
-     .meaning = "the INI changed while the game ran and was read again; the settings line (or "
-                "the disabled line) that follows is in force from the next scan, and the doors "
-                "keep their record of attempts",
-     .cause = "the INI was saved while the game ran",
+     .meaning = "the INI changed while the game ran and was read again, with a setting that "
+                "differs from those in force; the settings line (or the disabled line) that "
+                "follows is in force from the next scan, and the doors keep their record of "
+                "attempts",
+     .cause = "the INI was saved with a change while the game ran",
      .remedy = "nothing; `reload = false` reads the INI only when the game starts"},
+    {.id = MessageId::settings_unchanged,
+     .level = LogLevel::info,
+     .text = "settings read from {}; no setting changed",
+     .meaning = "the INI was read while the game ran and its settings are those in force; the "
+                "warnings that follow are its own, the scans go on as they were. A save that "
+                "changes nothing at all logs nothing",
+     .cause = "the INI saved with a new warning and no other change, or a file in another place "
+              "with the settings in force",
+     .remedy = "correct what the warnings name"},
     {.id = MessageId::settings_not_reloaded,
      .level = LogLevel::warn,
      .text = "settings not reloaded from {} ({}); keeping the settings in force",
@@ -307,7 +334,9 @@ inline constexpr Message messages[] = {
     {.id = MessageId::door_found,
      .level = LogLevel::info,
      .text = "door found: entity {} model {} comp {} lock {} type {} dist {}",
-     .meaning = "a door within the radius that the plug-in handles, once per door",
+     .meaning = "a door within the radius that the plug-in handles, once per door; a door met "
+                "again after more than two minutes out of range, or one the game puts where "
+                "another door was, is found anew and starts again at attempt 1",
      .cause = "normal",
      .remedy = "nothing"},
     {.id = MessageId::door_fully_open,

@@ -85,6 +85,13 @@ class RegionWalk {
 // 1024 UTF-16 units or more counts as not found, since it may be cut off.
 [[nodiscard]] std::optional<std::string> own_module_path();
 
+// Keeps the library that holds this code loaded until the process ends, for code of it that may
+// still run after its host has let it go: a later unload (FreeLibrary, dlclose) leaves it mapped
+// and its static objects alive, and they are destroyed only when the process ends. True when the
+// system agreed. Windows: GetModuleHandleExW with GET_MODULE_HANDLE_EX_FLAG_PIN, found from an
+// address inside it; POSIX: dlopen with RTLD_NODELETE of the file dladdr names.
+[[nodiscard]] bool keep_own_module_loaded();
+
 // What the attributes of a file say of its contents: when it was last written, in the system's
 // own units (100 ns on Windows, 1 ns on POSIX), and its size in bytes. Two stamps of one file
 // differ when it was written in between or changed size, within the resolution of the file

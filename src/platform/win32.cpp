@@ -147,6 +147,14 @@ std::optional<std::string> own_module_path() {
   return utf8_from_utf16(std::u16string(buffer, buffer + units));
 }
 
+bool keep_own_module_loaded() {
+  HMODULE module = nullptr;
+  // A pinned module stays until the process ends, whatever FreeLibrary is called on it later.
+  const auto inside = reinterpret_cast<LPCWSTR>(&keep_own_module_loaded);
+  return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                            inside, &module) != FALSE;
+}
+
 namespace {
 
 std::int64_t ticks_of(FILETIME time) {

@@ -104,15 +104,29 @@ constexpr std::chrono::milliseconds shutdown_wait{250};
 
 // Waits, after `stopped` was set, until no tick runs on another thread, or until the bound has
 // passed; a tick on the calling thread (shutdown from inside it) is not waited for. True when no
-// tick runs elsewhere any more. The clock is read only while a tick runs.
+// tick runs elsewhere any more. The clock is read only while a tick runs; one that went back
+// measured nothing, and the wait ends as if the bound had passed rather than wait without one.
 bool wait_for_tick_elsewhere() {
   const platform::MonotonicClock& clock = runtime().clock;
   std::optional<vocab::MonotonicTime> began;
   return state_cell.wait_while_held_elsewhere([&clock, &began] {
     const vocab::MonotonicTime now = clock.now();
     if (!began) began = now;
-    return vocab::elapsed_between(*began, now) >= shutdown_wait;
+    const std::optional<std::chrono::nanoseconds> waited = vocab::elapsed_forward(*began, now);
+    return !waited || *waited >= shutdown_wait;
   });
+}
+
+// A tick elsewhere outlasted shutdown's wait, and the host may unload the library once shutdown
+// has returned: the library is kept loaded, so that the tick returns from the game into code and
+// state that are still there (unloading would also run the static destructors). It calls the
+// game no more, and logs nothing once `host_api` is cleared.
+void keep_loaded_for_the_tick_elsewhere() {
+  if (platform::keep_own_module_loaded()) {
+    log<MessageId::tick_outlasted_shutdown>(decimal(shutdown_wait.count()));
+  } else {
+    log<MessageId::tick_outlasted_shutdown_not_kept_loaded>(decimal(shutdown_wait.count()));
+  }
 }
 
 }  // namespace
@@ -159,12 +173,12 @@ host::HostStatus plugin_init(const host::HostApi* host, host::PluginInfo* info) 
 }
 
 // After it returns, nothing of the plug-in calls the game or the host again, unless a tick on
-// another thread outlasted the wait; that tick then calls the game no more either.
+// another thread outlasted the wait; that tick then calls the game no more either, and the
+// library stays loaded for it. A shutdown that waited for no tick, or saw it leave within the
+// bound, keeps nothing loaded: the host may unload the library.
 void plugin_shutdown(const host::HostApi* host) {
   stopped.store(true);
-  if (!wait_for_tick_elsewhere()) {
-    log<MessageId::tick_outlasted_shutdown>(decimal(shutdown_wait.count()));
-  }
+  if (!wait_for_tick_elsewhere()) keep_loaded_for_the_tick_elsewhere();
   if (host == nullptr) return;
   withdraw_registration(*host);
   log<MessageId::shutdown>();

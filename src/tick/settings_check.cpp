@@ -31,7 +31,8 @@ SettingsCheck check_settings_file(PluginState& state, const config::SettingsFile
     return SettingsCheck::not_due;
   }
   state.settings_checked_at = state.plugin_clock;
-  std::optional<config::Settings> next = config::reload_settings(state.settings_watch, files);
+  std::optional<config::Settings> next =
+      config::reload_settings(state.settings_watch, state.settings, files);
   if (!next) return SettingsCheck::unchanged;
   put_in_force(state, std::move(*next));
   return SettingsCheck::reloaded;

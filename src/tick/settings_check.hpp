@@ -15,7 +15,8 @@ inline constexpr vocab::Seconds settings_check_spacing{2.0};
 
 enum class SettingsCheck {
   not_due,    // too soon after the last check, or nothing is watched: nothing was asked
-  unchanged,  // asked; no new settings (the file did not change, or cannot be read now)
+  unchanged,  // asked; no new settings (the file did not change, says what is in force, or
+              // cannot be read now)
   reloaded,   // new settings are in force and the unfinished pass, if any, has ended
 };
 
@@ -23,7 +24,8 @@ enum class SettingsCheck {
 // settings line, or that the plug-in is disabled (and, once enabled again, that scanning
 // resumes). Everything else of the state stays: the binding, the door records and attempt times,
 // the slow-scan count; a pass that was under way ends, so that the next pass runs on the new
-// settings from its first slot.
+// settings from its first slot. A file saved with the settings in force changes nothing: the
+// pass goes on.
 SettingsCheck check_settings_file(PluginState& state, const config::SettingsFiles& files);
 
 }  // namespace ravelhatch::tick

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "game/block_reader.hpp"
@@ -31,7 +32,11 @@ constexpr std::uint32_t slow_scans_allowed = 3;
 // The lines about the world gate show the values the gate was just judged by.
 void report_waiting(PluginState& state, const std::optional<game::GateValues>& gate,
                     vocab::MonotonicTime now) {
-  if (vocab::elapsed_between(state.last_wait_message_at, now) < wait_message_spacing) return;
+  // A clock that went back since the last line measured nothing: the line comes now, and the
+  // spacing counts from it, so that no jump of the clock silences it for longer.
+  const std::optional<std::chrono::nanoseconds> since =
+      vocab::elapsed_forward(state.last_wait_message_at, now);
+  if (since && *since < wait_message_spacing) return;
   state.last_wait_message_at = now;
   host::log<MessageId::waiting_for_world>(game::gate_values_text(gate));
 }
@@ -47,8 +52,11 @@ void timed_scan(PluginState& state, const game::GameBinding& binding,
                 const TickEnvironment& environment, doors::Slice& slice, game::BlockReader& reads) {
   const vocab::MonotonicTime started = environment.clock.now();
   environment.scan.scan_doors(state, binding, slice, {reads, environment.memory.regions});
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-      vocab::elapsed_between(started, environment.clock.now()));
+  // A clock that went back during the scan measured no length of it: no slow scan.
+  const std::optional<std::chrono::nanoseconds> elapsed =
+      vocab::elapsed_forward(started, environment.clock.now());
+  if (!elapsed) return;
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*elapsed);
   if (took <= scan_budget) return;
 
   ++state.slow_scan_count;
@@ -75,8 +83,10 @@ void run_bound(PluginState& state, const game::GameBinding& binding,
     report_waiting(state, gate, now);
     return;
   }
-  if (!state.world_ready_since) state.world_ready_since = now;
-  const vocab::Seconds ready_for = vocab::elapsed_between(*state.world_ready_since, now);
+  // A clock that reads before the stretch began measured nothing: the stretch begins again now,
+  // so that the start delay is served once more instead of for as long as the clock went back.
+  if (!state.world_ready_since || now < *state.world_ready_since) state.world_ready_since = now;
+  const vocab::Seconds ready_for = now - *state.world_ready_since;
   if (vocab::Seconds(state.settings.start_delay_s) > ready_for) return;
 
   report_world_ready_once(state, gate);
@@ -123,9 +133,11 @@ void run_tick(PluginState& state, vocab::Seconds host_step, const TickEnvironmen
 
   if (std::holds_alternative<Inactive>(state.phase)) return;
   if (Locating* locating = std::get_if<Locating>(&state.phase)) {
+    // Binding reads only pages that the regions call readable, as the scan's reads do.
+    const game::PageCheckedReader checked(environment.memory.reader, environment.memory.regions);
     game::BindingStep binding =
         game::continue_binding(locating->search, environment.target_image, environment.clock,
-                               environment.memory, environment.builds);
+                               {checked, environment.memory.regions}, environment.builds);
     switch (binding.outcome) {
       case game::BindingStep::Outcome::searching:
         return;

@@ -5,6 +5,7 @@
 // plug-in's own clock count in.
 
 #include <chrono>
+#include <optional>
 
 namespace ravelhatch::vocab {
 
@@ -22,6 +23,15 @@ using MonotonicTime = std::chrono::time_point<std::chrono::steady_clock, std::ch
 [[nodiscard]] constexpr std::chrono::nanoseconds elapsed_between(MonotonicTime earlier,
                                                                  MonotonicTime later) {
   return later < earlier ? std::chrono::nanoseconds::zero() : later - earlier;
+}
+
+// The time from `earlier` to `later`; none when the clock reads `later` before `earlier`. Such a
+// clock went back (a suspended or migrated process): what it measured is no length of time, and a
+// bound on time that it was to keep has to end what it bounds rather than take the span as zero.
+[[nodiscard]] constexpr std::optional<std::chrono::nanoseconds> elapsed_forward(
+    MonotonicTime earlier, MonotonicTime later) {
+  if (later < earlier) return std::nullopt;
+  return later - earlier;
 }
 
 }  // namespace ravelhatch::vocab

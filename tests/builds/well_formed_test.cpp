@@ -65,6 +65,8 @@ static_assert(breaks([](GameBuild& b) { b.focus_object.position = game::lowest_g
                      rules::below_the_lowest_address, "focus_object.position"));
 static_assert(breaks([](GameBuild& b) { b.limits.min_elem = 0x5000; }, rules::least_below_most,
                      "limits.min_elem"));
+static_assert(breaks([](GameBuild& b) { b.limits.max_count = 0x8001; }, rules::doors_remembered,
+                     "limits.max_count"));
 static_assert(breaks([](GameBuild& b) { b.door_calls.last_flag_layer = 0; }, rules::positive,
                      "door_calls.last_flag_layer"));
 // The first broken rule is the one named, in the order of the record's groups.

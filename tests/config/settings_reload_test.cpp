@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/settings_file.hpp"
+#include "host/line.hpp"
 #include "standin/temp_folder.hpp"
 #include "support/captured_log.hpp"
 #include "support/counted_files.hpp"
@@ -20,10 +21,11 @@ namespace ravelhatch::config {
 namespace {
 
 namespace fs = std::filesystem;
+using host::line;
+using host::MessageId;
 using standin::utf8_of;
 using standin::write_bytes;
 using testing::CapturedLog;
-
 using testing::CountedFiles;
 
 void save(const fs::path& path, std::string_view bytes) { testing::save_later(path, bytes); }
@@ -42,7 +44,12 @@ class SettingsReload : public ::testing::Test {
     files_.stamps = 0;
     files_.reads = 0;
   }
-  std::optional<Settings> reload() { return reload_settings(loaded_.watch, files_); }
+  // A reload against the settings in force; new settings are then in force.
+  std::optional<Settings> reload() {
+    std::optional<Settings> next = reload_settings(loaded_.watch, loaded_.settings, files_);
+    if (next) loaded_.settings = *next;
+    return next;
+  }
   fs::path ini_beside() const { return beside_ / "ravelhatch.ini"; }
   fs::path ini_above() const { return above_ / "ravelhatch.ini"; }
   std::string kept_line(const fs::path& file, std::string_view why) const {
@@ -224,6 +231,126 @@ TEST_F(SettingsReload, ReloadFalseWatchesNothing) {
   save(ini_beside(), "radius = 6\nreload = off\n");
   ASSERT_TRUE(reload().has_value());
   EXPECT_FALSE(loaded_.watch.watching());
+}
+
+// A save that leaves every setting as it is returns nothing: silent when the file in force says
+// what it said before, warnings and all; otherwise one line for the file and its warnings. Either
+// way the new stamp is remembered, so the next check reads nothing.
+TEST_F(SettingsReload, ASaveThatChangesNoSettingIsSilentUnlessItsWarningsChanged) {
+  struct Case {
+    const char* name;
+    std::string saved;
+    bool speaks;
+    std::vector<host::Line> warnings;
+  };
+  const std::string in_force = "radius = 5\nradios = 3\n";
+  const Case cases[] = {
+      {"the same bytes", in_force, false, {}},
+      {"other bytes, the same settings and warnings",
+       "; tuned\nRadius = 5.0\nradios = 4\n",
+       false,
+       {}},
+      {"a new warning",
+       in_force + "max_door = 3\n",
+       true,
+       {line<MessageId::unknown_ini_key>("radios"), line<MessageId::unknown_ini_key>("max_door")}},
+      {"a warning gone", "radius = 5\n", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    save(ini_beside(), in_force);
+    init();
+    save(ini_beside(), c.saved);
+    EXPECT_EQ(reload(), std::nullopt);
+    std::vector<std::string> expected;
+    if (c.speaks) {
+      expected.push_back(line<MessageId::settings_unchanged>(utf8_of(ini_beside())).text);
+      for (const host::Line& warning : c.warnings) expected.push_back(warning.text);
+    }
+    EXPECT_EQ(log_.messages(), expected);
+    EXPECT_EQ(reload(), std::nullopt);
+    EXPECT_EQ(files_.reads, 1) << "the new stamp is remembered";
+    EXPECT_EQ(log_.messages(), expected);
+  }
+}
+
+// A hundred misspelt keys, saved unchanged every half second for a minute and checked every two
+// seconds: not one line.
+TEST_F(SettingsReload, AFileWithAHundredWarningsSavedUnchangedSaysNothing) {
+  std::string text = "radius = 12\n";
+  for (int n = 0; n < 100; ++n) text += "radious_" + std::to_string(n) + " = 1\n";
+  save(ini_beside(), text);
+  init();
+  for (int save_count = 1; save_count <= 120; ++save_count) {
+    save(ini_beside(), text);
+    if (save_count % 4 == 0) {
+      EXPECT_EQ(reload(), std::nullopt);
+    }
+  }
+  EXPECT_EQ(files_.reads, 30);
+  EXPECT_TRUE(log_.messages().empty());
+}
+
+// A file that another program holds open while init runs: init passes it over; every check
+// tries it again, whether or not its time and size change, with one warning while it stays
+// locked, and the first check after it is let go applies it as a reload does.
+TEST_F(SettingsReload, AFileLockedAtInitIsReadAtTheFirstCheckAfterItIsLetGo) {
+  struct Case {
+    const char* name;
+    const char* text;
+    MessageId read_line;
+  };
+  const Case cases[] = {
+      {"with a setting of its own", "radius = 5\n", MessageId::settings_reloaded},
+      {"with the defaults", "; nothing set\n", MessageId::settings_unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(ini_beside());
+    save(ini_beside(), c.text);
+    files_.locked = utf8_of(ini_beside());
+    init();
+    ASSERT_EQ(loaded_.settings, default_settings());
+    ASSERT_FALSE(loaded_.watch.in_use.has_value());
+
+    EXPECT_EQ(reload(), std::nullopt);
+    EXPECT_EQ(reload(), std::nullopt);
+    EXPECT_EQ(files_.reads, 2) << "tried again at each check";
+    EXPECT_EQ(log_.messages(),
+              std::vector<std::string>{kept_line(
+                  ini_beside(), "it cannot be opened or read, perhaps locked while being saved")});
+
+    log_.clear();
+    files_.locked.reset();
+    const std::optional<Settings> read = reload();
+    EXPECT_EQ(read.has_value(), c.read_line == MessageId::settings_reloaded);
+    if (read) {
+      EXPECT_EQ(read->radius, 5.0f);
+    }
+    const std::string path = utf8_of(ini_beside());
+    EXPECT_EQ(log_.messages(),
+              std::vector<std::string>{c.read_line == MessageId::settings_reloaded
+                                           ? line<MessageId::settings_reloaded>(path).text
+                                           : line<MessageId::settings_unchanged>(path).text});
+    EXPECT_EQ(loaded_.watch.in_use, 0u);
+    log_.clear();
+    EXPECT_EQ(reload(), std::nullopt);
+    EXPECT_EQ(files_.reads, 3) << "read once let go, then only asked about";
+    EXPECT_TRUE(log_.messages().empty());
+  }
+}
+
+// Locked at init with a file above: the file above is in force until the one beside is let go.
+TEST_F(SettingsReload, AFileLockedAtInitTakesThePlaceOfTheFileAboveOnceLetGo) {
+  save(ini_beside(), "radius = 5\n");
+  save(ini_above(), "radius = 20\n");
+  files_.locked = utf8_of(ini_beside());
+  init();
+  ASSERT_EQ(loaded_.settings.radius, 20.0f);
+  files_.locked.reset();
+  const std::optional<Settings> read = reload();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->radius, 5.0f);
 }
 
 }  // namespace

@@ -260,25 +260,53 @@ TEST(DoorPolicy, ADoorShutAgainAfterBeingOpenStartsAtAttemptOneButWaitsFromItsLa
   EXPECT_EQ(world.messages(), (std::vector<std::string>{opening_line(entity, "0.000", 1)}));
 }
 
-TEST(DoorPolicy, EmptiedDoorEventsLetOnceOnlyLinesAndAttemptsComeAgainAtOnce) {
+// The game frees the door's entity and puts another door in its memory: the new door has a
+// component of its own, and gets its own "door found" line and attempt 1 at once.
+TEST(DoorPolicy, ADoorThatTakesOverAnotherDoorsSlotIsANewDoor) {
+  DoorWorld world;
+  const standin::EntitySpec stuck = door_entity(
+      1.0f, 0, 0, standin::DoorSpec{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1000}});
+  const std::uint32_t slot = world.game.add_entity(stuck);
+  const std::uint64_t entity = world.game.entity_address(slot);
+  for (const double at : {0.0, 3.0, 6.0, 9.0, 12.0, 15.0}) {
+    world.now = at;
+    world.handle(slot);
+  }
+  ASSERT_EQ(world.door_records.attempts(entity), 6u);
+
+  world.game.remove_entity(slot);
+  world.game.place_entity(slot, stuck);
+  ASSERT_EQ(world.game.entity_address(slot), entity);
+  world.log.clear();
+  world.now = 16.0;
+  world.handle(slot);
+  const std::string found = "door found: entity " + hex_text(entity) + " model " +
+                            model_hash_text(door_model) + " comp " +
+                            hex_text(world.game.door_component_address(slot)) + " lock " +
+                            hex_text(world.game.lock_object_address(slot)) + " type 3 dist 1.00";
+  EXPECT_EQ(world.messages(), (std::vector<std::string>{found, opening_line(entity, "0.000", 1)}));
+}
+
+// A door met again within two minutes, wherever it was in between, keeps its count and its
+// spacing; one met again later is a new door.
+TEST(DoorPolicy, ADoorMetAgainWithinTwoMinutesKeepsItsAttemptsAndLaterStartsAfresh) {
   DoorWorld world;
   const std::uint32_t slot = world.game.add_entity(door_entity(
       1.0f, 0, 0, standin::DoorSpec{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1000}}));
   const std::uint64_t entity = world.game.entity_address(slot);
-  world.handle(slot);  // door found and attempt 1: two entries
-  for (std::uint64_t n = 0; n < 511; ++n) {
-    ASSERT_TRUE(world.door_events.gate_once(0x20000 + n * 0x10, doors::DoorEvent::door_found,
-                                            vocab::Seconds{0}));
-  }
-  ASSERT_EQ(world.door_events.size(), 513u);
-
-  world.log.clear();
-  world.now = 1.0;  // well within retry_secs of attempt 1
   world.handle(slot);
-  ASSERT_EQ(world.messages().size(), 2u);
-  EXPECT_EQ(world.messages()[0].rfind("door found: entity " + hex_text(entity), 0), 0u);
-  EXPECT_EQ(world.messages()[1], opening_line(entity, "0.000", 2));
-  EXPECT_EQ(world.door_events.size(), 2u);
+  world.now = 100.0;
+  world.handle(slot);
+  world.now = 101.0;
+  world.handle(slot);  // within retry_secs of attempt 2
+  EXPECT_EQ(world.messages().back(), opening_line(entity, "0.000", 2));
+
+  world.now = 221.5;
+  world.handle(slot);
+  const std::vector<std::string> messages = world.messages();
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_EQ(messages[3].rfind("door found: entity " + hex_text(entity), 0), 0u);
+  EXPECT_EQ(messages[4], opening_line(entity, "0.000", 1));
 }
 
 struct RejectionCase {
@@ -324,7 +352,7 @@ TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
                      c.door.lock_field.value_or(world.game.lock_object_address(slot)));
   };
 
-  for (double at : {0.0, 1.0, 500.0}) {
+  for (double at : {0.0, 1.0, 100.0, 200.0}) {
     world.now = at;
     world.handle(first);
     world.handle(second);
@@ -385,7 +413,7 @@ TEST(DoorPolicy, ADoorObjectOnAPageThatCannotBeWrittenIsNotUsable) {
                   standin::game_layout::objects.door_component.size);
     pages.protect(0, c.access);
 
-    for (double at : {0.0, 1.0, 500.0}) {
+    for (double at : {0.0, 1.0, 100.0, 200.0}) {
       world.now = at;
       world.handle(slot);
     }

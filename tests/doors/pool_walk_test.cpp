@@ -619,6 +619,24 @@ TEST_F(PoolWalkPass, EveryCallMovesThePassOnHoweverLateTheClock) {
   EXPECT_EQ(flag_reads(), 1u);
 }
 
+// A clock that goes back by an hour inside a call, at its first game call, ends the call as a
+// spent slice does: the unit of work under way (the first door in range) is done, and the call
+// makes the game calls of that one door only, where a clock standing still walks the whole pass
+// in one call; the next call goes on where it stopped.
+TEST_F(PoolWalkPass, AClockThatGoesBackEndsTheCallAfterItsUnitOfWork) {
+  bool went_back = false;
+  world.game.on_call([&](GameFunction) {
+    if (!std::exchange(went_back, true)) world.clock.advance(-1h);
+  });
+  EXPECT_EQ(scan_and_take_handled(), ids_of({0}));
+  world.game.on_call({});
+  EXPECT_EQ(calls_of(world.game.calls(), &GameFunctions::get_model_info_by_id).size(), 1u);
+  EXPECT_EQ(resume_slot(world.walk), 256u);
+  // The clock goes forward again from where it went back to: the pass goes on.
+  EXPECT_EQ(scan_and_take_handled(), ids_of({300, 600, 900}));
+  EXPECT_FALSE(world.walk.pass.under_way());
+}
+
 // A slot the game frees while a pass is under way (its flag word cleared, its bytes left) gets
 // no game call from the rest of the pass: each call reads the flag words of the chunks it
 // walks as they are now.

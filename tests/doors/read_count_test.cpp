@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "door_world.hpp"
+#include "game/block_reader.hpp"
+#include "standin/game_layout.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -153,9 +155,17 @@ TEST(ReadCount, AnAttemptMakesTheCallReadTheDoorsObjectsAgain) {
     world.memory.forget_requests();
     world.handle(slot, reads);
   };
+  // An object that the heap put across the end of an aligned block is read alone every time.
+  const auto reads_again_when_left_alone = [](std::uint64_t object, std::uint64_t size) {
+    return object / game::read_block_bytes == (object + size - 1) / game::read_block_bytes ? 0 : 1;
+  };
   handle_twice(open);
-  EXPECT_EQ(requests_touching(world.game.door_component_address(open)), 0);
-  EXPECT_EQ(requests_touching(world.game.lock_object_address(open)), 0);
+  EXPECT_EQ(requests_touching(world.game.door_component_address(open)),
+            reads_again_when_left_alone(world.game.door_component_address(open),
+                                        standin::game_layout::objects.door_component.size));
+  EXPECT_EQ(requests_touching(world.game.lock_object_address(open)),
+            reads_again_when_left_alone(world.game.lock_object_address(open),
+                                        standin::game_layout::objects.lock_object.size));
 
   handle_twice(shut);
   ASSERT_EQ(world.game.open_requests(shut), 1);
@@ -187,15 +197,22 @@ TEST(ReadCountBlocks, TheCrowdedScenesPassCostsTheBlocksItTouches) {
   world.scan();
   EXPECT_EQ(resume_slot(world.walk), 0u);
   // The focus pointer and the pool pointer from the image, and the blocks of the focus position
-  // and of the pool descriptor, which the heap may have put into one block of one region.
-  const auto block_of = [](std::uint64_t address) {
-    return std::pair{address / game::read_block_bytes,
-                     game::process_regions().region_at(address).value().base};
-  };
+  // and of the pool descriptor, which the heap may have put into one block: the position is
+  // read first, and its block is its aligned block clipped to the region the system gives for
+  // its address (Windows gives the region from the address's page on).
   const std::uint64_t position =
       world.game.focus_object_address() + world.functions().build().focus_object.position;
+  const platform::MemoryRegion region = game::process_regions().region_at(position).value();
+  const std::uint64_t aligned = position & ~(game::read_block_bytes - 1);
+  const std::uint64_t block_first = std::max(aligned, region.base);
+  const std::uint64_t block_end =
+      std::min(aligned + game::read_block_bytes, region.base + region.size);
+  const std::uint64_t descriptor = world.game.pool_descriptor_address();
   const std::size_t heap_blocks =
-      block_of(position) == block_of(world.game.pool_descriptor_address()) ? 1 : 2;
+      descriptor >= block_first &&
+              descriptor + world.functions().build().object_pool.read_bytes() <= block_end
+          ? 1
+          : 2;
   EXPECT_EQ(image_reads(), 2u);
   EXPECT_EQ(world.memory.requests().size(), 2 + heap_blocks);
   EXPECT_LE(first_call + 2 + heap_blocks, 60u);

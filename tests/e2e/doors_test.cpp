@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/line.hpp"
+#include "host/log_format.hpp"
 #include "standin/plugin_copy.hpp"
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
@@ -148,6 +150,39 @@ TEST_F(DoorsEndToEnd, ADoorThatStaysShutIsTriedAgainAfterRetrySecsOfHostSteps) {
             (std::vector<std::string>{"[ravelhatch] door entity " + hex(game.entity_address(slot)) +
                                       ": ratio 0.000 -> opening (attempt 2, force_flag 0)"}));
   EXPECT_EQ(game.open_ratio(slot), 1.0f);
+}
+
+// The game frees the slot of a door that was tried, two passes find it free, and a new door
+// takes it, with a model record, a door component and a lock object of its own: it is a new
+// door, found and tried at once, whatever the old door's attempts.
+TEST_F(DoorsEndToEnd, ADoorThatTakesOverAFreedSlotIsFoundAndTriedAsANewDoor) {
+  const standin::DoorSpec stuck{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1000}};
+  for (int n = 0; n < 3; ++n) game.add_entity(door_at(2.0f, 0, standin::DoorSpec{.open_ratio = 1}));
+  const std::uint32_t slot = game.add_entity(door_at(1.0f, 0, stuck));
+  ASSERT_EQ(slot, 3u);
+  start_scanning();
+  ASSERT_EQ(game.open_requests(slot), 1);
+
+  game.remove_entity(slot);
+  run_interval();
+  run_interval();
+  game.place_entity(slot, door_at(1.0f, 0, stuck));
+  plugin.host.clear_lines();
+  run_interval();
+  const std::string entity = host::hex(game.entity_address(slot));
+  EXPECT_EQ(
+      plugin.host.texts(),
+      (std::vector<std::string>{
+          "[ravelhatch] " +
+              host::line<host::MessageId::door_found>(entity, host::model_hash(0x88f8e77793317ce0),
+                                                      host::hex(game.door_component_address(slot)),
+                                                      host::hex(game.lock_object_address(slot)),
+                                                      host::decimal(3), host::fixed(1.0f, 2))
+                  .text,
+          "[ravelhatch] " + host::line<host::MessageId::door_opening>(
+                                entity, host::fixed(0.0f, 3), host::decimal(1), host::decimal(0))
+                                .text}));
+  EXPECT_EQ(game.open_requests(slot), 1);
 }
 
 // The shipped library itself, in a plug-in folder of its own whose ravelhatch.ini drops the start

@@ -5,21 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/line.hpp"
+#include "standin/host_os.hpp"
 #include "standin/plugin_copy.hpp"
 #include "standin/stand_in_game.hpp"
 #include "standin/temp_folder.hpp"
 #include "support/counted_files.hpp"
+#include "support/plugin_with_its_own_ini.hpp"
 #include "support/seamed_plugin.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
-namespace fs = std::filesystem;
+using host::MessageId;
 
 std::string hex(std::uint64_t value) {
   char text[32];
@@ -34,30 +41,6 @@ standin::EntitySpec door_at(float x, standin::DoorSpec door = {}) {
                              .model_hash = 0x88f8e77793317ce0,
                              .door = door};
 }
-
-// The test build copied into game/mods of a temporary folder, with its INI beside it.
-class PluginWithItsOwnIni {
- public:
-  explicit PluginWithItsOwnIni(std::string_view ini_text)
-      : folder_(temp_.make_folder("game/mods")),
-        library_(write_ini_then_copy(ini_text)),
-        plugin_(standin::utf8_of(library_)) {}
-
-  SeamedPlugin& plugin() { return plugin_; }
-  fs::path ini() const { return folder_ / "ravelhatch.ini"; }
-
- private:
-  fs::path write_ini_then_copy(std::string_view ini_text) {
-    save_later(folder_ / "ravelhatch.ini", ini_text);
-    return standin::copy_plugin_into(
-        folder_, standin::path_of_utf8(standin::plugin_beside_program("ravelhatch-testseams")));
-  }
-
-  standin::TempFolder temp_;
-  fs::path folder_;
-  fs::path library_;
-  SeamedPlugin plugin_;
-};
 
 // A door 8 units away, outside a radius of 5: the file widened to 10 while the game runs gets it
 // opened within a few seconds of plug-in time, with one init; a file then replaced by one that is
@@ -114,6 +97,116 @@ TEST(SettingsChange, AWiderRadiusIsTakenWithoutANewInitAndABrokenFileKeepsIt) {
                    std::to_string(game.open_requests(stuck)) + ", force_flag 0)"),
             1)
       << "the door keeps its count of attempts";
+  plugin.host.shutdown();
+}
+
+// Frames at 60 a second on the game's time: the plug-in's clock is set to the game time before
+// every tick.
+class GameTimeFrames {
+ public:
+  explicit GameTimeFrames(SeamedPlugin& plugin) : plugin_(plugin) { set_clock(); }
+  void run(double seconds, const std::function<void()>& each_frame = {}) {
+    const double until = now_ + seconds;
+    while (now_ < until) {
+      now_ += 1.0 / 60;
+      set_clock();
+      plugin_.host.tick(1.0 / 60);
+      if (each_frame) each_frame();
+    }
+  }
+  [[nodiscard]] double now() const { return now_; }
+
+ private:
+  void set_clock() { plugin_.set_clock_seconds(100.0 + now_); }
+  SeamedPlugin& plugin_;
+  double now_ = 0;
+};
+
+// The lines logged after the first `already` ones.
+std::vector<std::string> texts_after(const SeamedPlugin& plugin, std::size_t already) {
+  std::vector<std::string> texts = plugin.host.texts();
+  return {texts.begin() + static_cast<std::ptrdiff_t>(std::min(already, texts.size())),
+          texts.end()};
+}
+
+// 200 stuck doors, one handled a frame (max_doors = 1), so that a pass takes 200 frames, and an
+// INI of a hundred misspelt keys saved again with the same bytes every half second, as a sync
+// tool or an editor's autosave does, for a minute: every door is tried within the frames of one
+// pass, the checks every 2 s end no pass, and not one line is about the settings.
+TEST(SettingsChange, SavingTheSameFileEveryHalfSecondEndsNoPassAndLogsNothing) {
+  standin::StandInGame game(standin::GameOptions{.pool = {256, 0x100, 1}});
+  std::vector<std::uint32_t> slots;
+  slots.reserve(200);
+  for (int n = 0; n < 200; ++n) {
+    slots.push_back(game.add_entity(door_at(
+        1.0f + static_cast<float>(n % 8),
+        standin::DoorSpec{.behaviour = standin::DoorBehaviour{.stuck_attempts = 1'000'000}})));
+  }
+  std::string ini = "start_delay_s = 0\nmax_doors = 1\n";
+  for (int n = 0; n < 100; ++n) ini += "max_door_" + std::to_string(n) + " = 1\n";
+  PluginWithItsOwnIni installed(ini);
+  SeamedPlugin& plugin = installed.plugin();
+  plugin.host.options.target_image_base = game.image_base();
+  GameTimeFrames frames(plugin);
+  ASSERT_EQ(plugin.host.init(), 0);
+  const std::size_t init_lines = plugin.host.texts().size();
+  ASSERT_GT(init_lines, 100u) << "init logs the hundred warnings";
+
+  const auto tried = [&] {
+    return std::count_if(slots.begin(), slots.end(),
+                         [&](std::uint32_t slot) { return game.open_requests(slot) > 0; });
+  };
+  double saved_at = 0;
+  const auto save_every_half_second = [&] {
+    if (frames.now() - saved_at < 0.5) return;
+    saved_at = frames.now();
+    save_later(installed.ini(), ini);
+  };
+  while (tried() == 0 && frames.now() < 5.0) frames.run(1.0 / 60, save_every_half_second);
+  ASSERT_EQ(tried(), 1);
+  frames.run(199.0 / 60, save_every_half_second);
+  EXPECT_EQ(tried(), 200) << "a pass of 200 frames tried every door";
+  frames.run(60.0, save_every_half_second);
+
+  const std::string path = standin::utf8_of(installed.ini());
+  for (const std::string& text : texts_after(plugin, init_lines)) {
+    EXPECT_EQ(text.find("settings"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ini key"), std::string::npos) << text;
+    EXPECT_NE(text, "[ravelhatch] " + host::line<MessageId::settings_reloaded>(path).text);
+  }
+  plugin.host.shutdown();
+}
+
+// The INI held open without sharing while init runs, and let go unchanged a moment later: init
+// runs on the defaults, and the file is applied within two checks of being let go.
+TEST(SettingsChange, AFileLockedAtInitIsAppliedOnceItIsLetGo) {
+  standin::StandInGame game;
+  const std::uint32_t far = game.add_entity(door_at(11.0f));
+  PluginWithItsOwnIni installed("start_delay_s = 0\nradius = 12\n");
+  void* held = standin::hold_file_unshared(standin::utf8_of(installed.ini()));
+  if (held == nullptr) {
+    GTEST_SKIP() << "this system cannot hold a file so that no other opening of it succeeds";
+  }
+  SeamedPlugin& plugin = installed.plugin();
+  plugin.host.options.target_image_base = game.image_base();
+  GameTimeFrames frames(plugin);
+  ASSERT_EQ(plugin.host.init(), 0);
+  const std::vector<std::string> at_init = plugin.host.texts();
+  EXPECT_NE(std::find(at_init.begin(), at_init.end(),
+                      "[ravelhatch] " + host::line<MessageId::ini_not_found>().text),
+            at_init.end());
+
+  frames.run(5.0);
+  EXPECT_EQ(game.open_requests(far), 0) << "radius 10 is in force";
+  standin::let_go_of_file(held);
+  const std::size_t before = plugin.host.texts().size();
+  frames.run(4.0);
+  const std::string path = standin::utf8_of(installed.ini());
+  const std::vector<std::string> after = texts_after(plugin, before);
+  EXPECT_NE(std::find(after.begin(), after.end(),
+                      "[ravelhatch] " + host::line<MessageId::settings_reloaded>(path).text),
+            after.end());
+  EXPECT_EQ(game.open_requests(far), 1) << "radius 12 is in force";
   plugin.host.shutdown();
 }
 

@@ -17,6 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/line.hpp"
+#include "host/log.hpp"
+#include "standin/host_os.hpp"
+#include "standin/temp_folder.hpp"
 #include "support/eventually.hpp"
 #include "support/held_on_another_thread.hpp"
 #include "support/scanning_plugin.hpp"
@@ -28,8 +32,8 @@ using namespace std::chrono_literals;
 using game::GameFunction;
 using game::GameFunctions;
 
-const std::string warning_line =
-    "[ravelhatch] a tick was still running 250 ms after shutdown began; not waiting longer";
+const std::string warning_line = std::string(host::line_prefix) +
+                                 host::line<host::MessageId::tick_outlasted_shutdown>("250").text;
 const std::string shutdown_line = "[ravelhatch] shutdown";
 const std::string too_slow_line = "[ravelhatch] scan is too slow; plugin disabled for this session";
 
@@ -116,11 +120,37 @@ TEST_F(ShutdownDuringATick, ShutdownWaitsForATickInsideTheGameOnAnotherThread) {
   const std::vector<std::string> texts = host().texts();
   EXPECT_EQ(texts.back(), shutdown_line);
   EXPECT_EQ(count_of(texts, warning_line), 0);
+
+  // A shutdown that saw the tick leave keeps nothing loaded: the host can unload the library.
+  const std::string library = standin::utf8_of(rig_.library);
+  ASSERT_TRUE(standin::library_is_loaded(library));
+  rig_.plugin.unload();
+  EXPECT_FALSE(standin::library_is_loaded(library));
+}
+
+// A clock that reads before the wait began (a suspended or migrated process) measures nothing:
+// shutdown gives up as it does at the bound instead of waiting without one.
+TEST_F(ShutdownDuringATick, AClockThatGoesBackEndsTheWaitAsTheBoundDoes) {
+  freeze_clock();
+  ASSERT_EQ(host().init(), 0);
+  std::unique_ptr<HeldOnAnotherThread> tick = tick_held_in(&GameFunctions::get_door_comp);
+  std::future<void> shutdown = shutdown_seen_waiting();
+  EXPECT_FALSE(ready(shutdown)) << "shutdown returned while a tick was inside the game";
+  rig_.plugin.set_clock(99);
+  ASSERT_TRUE(eventually([&] { return ready(shutdown); }));
+  shutdown.get();
+  const std::vector<std::string> texts = host().texts();
+  EXPECT_EQ(count_of(texts, warning_line), 1);
+  EXPECT_EQ(texts.back(), shutdown_line);
+  const std::size_t calls = game().calls().size();
+  tick.reset();
+  EXPECT_EQ(game().calls().size(), calls) << "the game was called after shutdown returned";
 }
 
 // The bound on the plug-in's clock: still waiting a nanosecond before 250 ms, given up at 250 ms
-// with one warning before the shutdown line. The tick, let out of the game afterwards, calls
-// neither the game nor the host again.
+// with one warning before the shutdown line. The host then unloads the library, as it may once
+// shutdown has returned: the library stays loaded, so that the tick, let out of the game
+// afterwards, returns into it, and it calls neither the game nor the host again.
 TEST_F(ShutdownDuringATick, PastItsBoundShutdownWarnsOnceAndReturns) {
   freeze_clock();
   ASSERT_EQ(host().init(), 0);
@@ -140,6 +170,9 @@ TEST_F(ShutdownDuringATick, PastItsBoundShutdownWarnsOnceAndReturns) {
   EXPECT_EQ(texts.back(), shutdown_line);
   EXPECT_EQ(count_of(texts, warning_line), 1);
 
+  rig_.plugin.unload();
+  EXPECT_TRUE(standin::library_is_loaded(standin::utf8_of(rig_.library)))
+      << "the library was unloaded while a tick was inside the game";
   tick.reset();
   EXPECT_EQ(game().calls().size(), calls) << "the game was called after shutdown returned";
   EXPECT_EQ(host().service_calls(), services) << "the host was called after shutdown returned";

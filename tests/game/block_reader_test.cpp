@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -28,6 +29,12 @@ platform::MemoryRegion readable(std::uint64_t base, std::uint64_t size) {
 
 std::optional<std::uint32_t> read_u32(BlockReader& reader, std::uint64_t address) {
   return reader.value<std::uint32_t>(address);
+}
+
+// A region whose pages allow nothing: a guard page or a page without access (committed), or
+// reserved address space.
+platform::MemoryRegion unreadable(std::uint64_t base, std::uint64_t size, bool committed) {
+  return {base, base, size, committed, false, false, false};
 }
 
 // Three blocks of bytes whose value is their offset's low byte, in one readable region.
@@ -106,10 +113,23 @@ TEST(BlockReadsRegions, ABlockIsClippedToTheRegionThatHoldsTheAddress) {
   EXPECT_EQ(reader.value<std::uint64_t>(block_start + 0x1FF8), 0u);
   EXPECT_EQ(reader.value<std::uint64_t>(block_start + 0x1000), 0u);
   EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start + 0x1000, 0x1000}}));
-  // A read that runs past the region's end is one read alone.
+  // A read that runs past the region's end into free space is no read at all.
   memory.forget_requests();
   EXPECT_EQ(reader.value<std::uint64_t>(block_start + 0x1FFC), std::nullopt);
-  EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start + 0x1FFC, 8}}));
+  EXPECT_TRUE(memory.requests().empty());
+}
+
+// A read that runs from one readable region into the next is one read alone: no block holds it.
+TEST(BlockReadsRegions, AReadAcrossTwoReadableRegionsIsOneReadAlone) {
+  FakeMemory memory;
+  FakeRegions regions;
+  memory.zeros(block_start, 0x2000);
+  regions.add(readable(block_start, 0x1000));
+  regions.add(readable(block_start + 0x1000, 0x1000));
+  ReadRoom room;
+  BlockReader reader(room, memory, regions);
+  EXPECT_EQ(reader.value<std::uint64_t>(block_start + 0xFFC), 0u);
+  EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start + 0xFFC, 8}}));
 }
 
 // However large the region, a block is one aligned block of 16 KiB at most.
@@ -147,17 +167,17 @@ void PrintTo(const UntrustedRegionCase& c, std::ostream* out) { *out << c.what; 
 
 class BlockReadsUntrustedRegion : public ::testing::TestWithParam<UntrustedRegionCase> {};
 
-// Where the region is not known to be readable, or its answer cannot be right, no block is read
-// and the read is made alone.
-TEST_P(BlockReadsUntrustedRegion, MakesTheReadAlone) {
+// Where the region is not known to be readable, or its answer cannot be right, nothing is read:
+// the read fails as one of unreadable memory.
+TEST_P(BlockReadsUntrustedRegion, FailsWithoutARead) {
   FakeMemory memory;
   memory.zeros(block_start, 0x100);
   FakeRegions regions;
   if (GetParam().region) regions.answer(block_start + 0x10, *GetParam().region);
   ReadRoom room;
   BlockReader reader(room, memory, regions);
-  EXPECT_EQ(reader.value<std::uint32_t>(block_start + 0x10), 0u);
-  EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start + 0x10, 4}}));
+  EXPECT_EQ(reader.value<std::uint32_t>(block_start + 0x10), std::nullopt);
+  EXPECT_TRUE(memory.requests().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,6 +194,129 @@ INSTANTIATE_TEST_SUITE_P(
         UntrustedRegionCase{"a_region_at_the_top_that_wraps",
                             readable(0xFFFF'FFFF'FFFF'0000, 0x20000)}),
     [](const auto& test) { return std::string(test.param.what); });
+
+struct UnreadablePageCase {
+  const char* what;
+  // Where the read begins, from the start of the page that cannot be read, and how long it is.
+  std::int64_t from_page;
+  std::size_t count;
+  bool committed;
+};
+void PrintTo(const UnreadablePageCase& c, std::ostream* out) { *out << c.what; }
+
+class BlockReadsUnreadablePage : public ::testing::TestWithParam<UnreadablePageCase> {};
+
+// A page that cannot be read, with readable pages around it whose bytes the memory beneath would
+// copy all the same (as Wine 8 copies a guard page, and as the system's copy of a guard page
+// disarms it): a read that meets it anywhere fails without a read, whether it would have been
+// served by a block, made alone across a block's end, or made straight as a large read; a read
+// beside it is read.
+TEST_P(BlockReadsUnreadablePage, FailsWithoutAReadWhereverTheReadMeetsIt) {
+  const UnreadablePageCase& c = GetParam();
+  const std::uint64_t page = block_start + read_block_bytes;
+  FakeMemory memory;
+  memory.zeros(block_start, 3 * read_block_bytes);
+  FakeRegions regions;
+  regions.add(readable(block_start, read_block_bytes));
+  regions.add(unreadable(page, 0x1000, c.committed));
+  regions.add(readable(page + 0x1000, 2 * read_block_bytes - 0x1000));
+  ReadRoom room;
+  BlockReader reader(room, memory, regions);
+  std::vector<std::byte> bytes(c.count);
+  const std::uint64_t address = page + static_cast<std::uint64_t>(c.from_page);
+  EXPECT_FALSE(reader.read(address, bytes.data(), bytes.size()));
+  EXPECT_TRUE(memory.requests().empty());
+  // Beside it, on both sides, the reads are made.
+  EXPECT_TRUE(reader.read(page - c.count, bytes.data(), bytes.size()));
+  EXPECT_TRUE(reader.read(page + 0x1000, bytes.data(), bytes.size()));
+  EXPECT_EQ(memory.requests().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockReadsUnreadablePage,
+    ::testing::Values(UnreadablePageCase{"guard_small_read_inside", 0x10, 8, true},
+                      UnreadablePageCase{"guard_small_read_into_it", -4, 8, true},
+                      UnreadablePageCase{"guard_small_read_out_of_it", 0xFFC, 8, true},
+                      UnreadablePageCase{"guard_large_read_ending_on_it", -0x3000, 0x3800, true},
+                      UnreadablePageCase{"guard_large_read_across_it", -0x1000, 0x3000, true},
+                      UnreadablePageCase{"reserved_small_read_into_it", -4, 8, false},
+                      UnreadablePageCase{"reserved_large_read_ending_on_it", -0x3000, 0x3800,
+                                         false}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// The regions are asked once per region in a call: the answers are kept for the call, for the
+// test of each read and for the block that serves it; the next call asks again.
+TEST_F(BlockReads, TheRegionsAreAskedOncePerRegionAndCall) {
+  for (int call = 1; call <= 2; ++call) {
+    BlockReader reader(room, memory, regions);
+    for (std::uint64_t at = 0x10; at < 3 * read_block_bytes; at += 0x400) {
+      ASSERT_TRUE(read_u32(reader, block_start + at));
+    }
+    std::vector<std::byte> large(straight_read_bytes);
+    ASSERT_TRUE(reader.read(block_start + 0x100, large.data(), large.size()));
+    EXPECT_EQ(regions.queries().size(), static_cast<std::size_t>(call));
+  }
+}
+
+// However many regions a call meets, each read is tested: with more regions than the call
+// keeps, the oldest answers are asked for again.
+TEST(BlockReadsRegionAnswers, MoreRegionsThanKeptAreAskedForAgain) {
+  FakeMemory memory;
+  FakeRegions regions;
+  const std::uint64_t count = most_kept_regions + 1;
+  for (std::uint64_t n = 0; n < count; ++n) {
+    memory.zeros(block_start + n * 0x10000, 8);
+    regions.add(readable(block_start + n * 0x10000, 0x1000));
+  }
+  ReadRoom room;
+  BlockReader reader(room, memory, regions);
+  for (std::uint64_t n = 0; n < count; ++n) {
+    ASSERT_TRUE(reader.value<std::uint64_t>(block_start + n * 0x10000));
+  }
+  EXPECT_EQ(regions.queries().size(), count);
+  ASSERT_TRUE(reader.value<std::uint64_t>(block_start + (count - 1) * 0x10000));
+  EXPECT_EQ(regions.queries().size(), count);
+  ASSERT_TRUE(reader.value<std::uint64_t>(block_start));
+  EXPECT_EQ(regions.queries().size(), count + 1);
+}
+
+// A region that grew during the call (a heap that committed more pages): its newer answer
+// replaces the kept one it overlaps, so that a block reaches as far as the region does now and
+// an object across the old end is served by it.
+TEST(BlockReadsRegionAnswers, ANewerAnswerReplacesTheKeptOneItOverlaps) {
+  FakeMemory memory;
+  memory.zeros(block_start, 0x8000);
+  FakeRegions regions;
+  regions.add(readable(block_start + 0x3000, 0x2000));
+  ReadRoom room;
+  BlockReader reader(room, memory, regions);
+  ASSERT_TRUE(reader.value<std::uint64_t>(block_start + 0x3010));
+  regions.add(readable(block_start + 0x3000, 0x5000));
+  memory.forget_requests();
+  std::vector<std::byte> object(0x20);
+  ASSERT_TRUE(reader.read(block_start + 0x4FF0, object.data(), object.size()));
+  ASSERT_TRUE(reader.read(block_start + 0x4FF0, object.data(), object.size()));
+  EXPECT_EQ(memory.requests(), (std::vector<Request>{{block_start + 0x4000, read_block_bytes}}));
+}
+
+// Binding's reads, which need no blocks, are tested as the block reads are.
+TEST(PageCheckedReads, CopyOnlyWhereEveryPageOfTheRangeMayBeRead) {
+  FakeMemory memory;
+  memory.zeros(block_start, 0x3000);
+  FakeRegions regions;
+  regions.add(readable(block_start, 0x1000));
+  regions.add(unreadable(block_start + 0x1000, 0x1000, true));
+  regions.add(readable(block_start + 0x2000, 0x1000));
+  const PageCheckedReader reader(memory, regions);
+  std::vector<std::byte> bytes(0x1000);
+  EXPECT_TRUE(guarded_read_bytes(block_start, bytes.data(), 0x1000, reader));
+  EXPECT_FALSE(guarded_read_bytes(block_start + 0x800, bytes.data(), 0x1000, reader));
+  EXPECT_FALSE(guarded_read_bytes(block_start + 0x1FFF, bytes.data(), 2, reader));
+  EXPECT_TRUE(guarded_read_bytes(block_start + 0x2000, bytes.data(), 0x1000, reader));
+  EXPECT_EQ(memory.requests(),
+            (std::vector<Request>{{block_start, 0x1000}, {block_start + 0x2000, 0x1000}}));
+  EXPECT_EQ(regions.queries().size(), 3u);
+}
 
 TEST_F(BlockReads, ForgottenBytesAndANewCallReadTheirBlockAgain) {
   {

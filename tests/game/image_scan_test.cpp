@@ -294,6 +294,27 @@ TEST(ImageScan, AStepEndsWhenItsTimeIsUpAndTheNextGoesOnWhereItStopped) {
   EXPECT_EQ(space.memory.requests().size(), static_cast<std::size_t>(allocations + 1));
 }
 
+// A clock that goes back an hour at every reading measures no time: each step looks at one
+// region and ends, as a step whose time is up does, instead of walking the whole space.
+TEST(ImageScan, AClockThatGoesBackEndsTheStepAfterOneRegion) {
+  FakeSpace space;
+  constexpr std::uint64_t first = 0x100000;
+  constexpr int allocations = 8;
+  for (int i = 0; i < allocations; ++i) {
+    space.region(first + static_cast<std::uint64_t>(i) * 0x2000,
+                 first + static_cast<std::uint64_t>(i) * 0x2000, 0x1000, true, false);
+  }
+  standin::ManualClock clock;
+  clock.step_every_reading(-std::chrono::hours(1));
+
+  ImageScanCursor cursor;
+  const ImageScanStep result = continue_image_scan(cursor, clock, std::chrono::milliseconds(10),
+                                                   {space.memory, space.regions}, known_builds);
+  EXPECT_EQ(result.outcome, ImageScanStep::Outcome::paused);
+  EXPECT_EQ(space.walk_queries().size(), 1u);
+  EXPECT_LE(space.memory.requests().size(), 1u);
+}
+
 TEST(ImageScan, AStepThatReachesTheEndFindsNothingAndSaysSo) {
   FakeSpace space;
   space.region(0x400000, 0x400000, 0x10000, true, false);

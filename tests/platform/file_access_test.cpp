@@ -111,5 +111,26 @@ TEST_F(FileAccess, ReadFileSharesAFileThatIsOpenForWriting) {
   EXPECT_EQ(read_file(file("open"), 65536), "radius = 5\n");
 }
 
+// A folder that a plug-in kept loaded cannot be removed while its process lives; a later
+// temporary folder of the same kind removes it once it has been left long enough (an hour), and
+// leaves newer ones and other kinds alone.
+TEST(TempFolders, OnesOfTheSameKindLeftBehindLongEnoughAreRemoved) {
+  const fs::path top = fs::temp_directory_path();
+  const std::string kind = "ravelhatch-left-behind-test-";
+  const fs::path left = top / (kind + "left");
+  const fs::path other_kind = top / "ravelhatch-left-behind-other";
+  for (const fs::path& folder : {left, other_kind}) {
+    fs::create_directories(folder / "mods");
+    write_bytes(folder / "mods" / "ravelhatch.ini", "radius = 5\n");
+  }
+  standin::remove_temp_folders_left_behind(kind, std::chrono::hours(1));
+  EXPECT_TRUE(fs::exists(left)) << "a folder made a moment ago was removed";
+  standin::remove_temp_folders_left_behind(kind, std::chrono::seconds(0));
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(other_kind));
+  std::error_code error;
+  fs::remove_all(other_kind, error);
+}
+
 }  // namespace
 }  // namespace ravelhatch::platform

@@ -154,7 +154,7 @@ TEST(Tables, FitEightyColumnsForEveryBuiltInWorld) {
   const config::Settings settings = config::default_settings();
   TickCost cost(1.0, 4);
   for (const double seconds : {123.4e-3, 0.5e-3, 99.9e-3, 1e-6}) cost.add_tick(1.0, seconds);
-  const std::string cost_block = tick_cost_text(cost, {1e-6, 99999.9e-6});
+  const std::string cost_block = tick_cost_text(cost, {1e-6, 99999.9e-6, 999.9e-6});
   for (const World& world : built_in_worlds()) {
     for (const bool cut_short : {false, true}) {
       RunRecord record;

@@ -48,7 +48,7 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
   TickCost cost(1.0, 4);
   cost.add_tick(1.0, 200e-6);
   cost.add_tick(0.1, 2e-6);
-  const std::string text = tick_cost_text(cost, {40e-6, 300e-6});
+  const std::string text = tick_cost_text(cost, {40e-6, 300e-6, 3e-6});
   EXPECT_NE(text.find("                  count      median         p99         max\n"
                       "  interval ticks      1    200.0 us    200.0 us    200.0 us\n"
                       "                         5.00 reads  5.00 reads  5.00 reads\n"
@@ -61,14 +61,20 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
                       "100)\n"),
             std::string::npos)
       << text;
+  EXPECT_NE(text.find("one region query, asked before a call's first read in a region: 3.0 us\n"
+                      "    (0.07 reads, median of 1000 in this run)\n"),
+            std::string::npos)
+      << text;
 }
 
-TEST(TickCost, AReadAndAChunkReadAreMeasuredInThisRun) {
-  for (const std::size_t bytes : {std::size_t{8}, std::size_t{doors::chunk_bytes}}) {
-    const double seconds = measure_guarded_read_seconds(bytes, 20);
-    EXPECT_GT(seconds, 0.0) << bytes;
-    EXPECT_LT(seconds, 1.0) << bytes;
+TEST(TickCost, AReadAChunkReadAndARegionQueryAreMeasuredInThisRun) {
+  const ReadCosts costs = measure_read_costs(50);
+  for (const double seconds :
+       {costs.guarded_read_seconds, costs.chunk_read_seconds, costs.region_query_seconds}) {
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_LT(seconds, 1.0);
   }
+  EXPECT_GT(measure_guarded_read_seconds(doors::chunk_bytes, 5), 0.0);
 }
 
 }  // namespace

@@ -13,17 +13,30 @@
 
 namespace ravelhatch::testing {
 
-class CapturedLog {
+// Points the plug-in's remembered host record at one whose log service is `log`, given `ctx`,
+// for as long as the object lives, and then gives the record that was there before back.
+class InstalledLogService {
  public:
-  CapturedLog() {
+  InstalledLogService(void* ctx, host::LogService log) {
     record_.size = sizeof record_;
     record_.abi_major = 1;
     record_.abi_minor = 2;
-    record_.ctx = this;
-    record_.log = &keep;
+    record_.ctx = ctx;
+    record_.log = log;
     previous_ = host::host_api.exchange(&record_);
   }
-  ~CapturedLog() { host::host_api.store(previous_); }
+  ~InstalledLogService() { host::host_api.store(previous_); }
+  InstalledLogService(const InstalledLogService&) = delete;
+  InstalledLogService& operator=(const InstalledLogService&) = delete;
+
+ private:
+  host::HostApi record_{};
+  const host::HostApi* previous_ = nullptr;
+};
+
+class CapturedLog {
+ public:
+  CapturedLog() = default;
   CapturedLog(const CapturedLog&) = delete;
   CapturedLog& operator=(const CapturedLog&) = delete;
 
@@ -55,10 +68,10 @@ class CapturedLog {
     self->lines_.push_back({level, std::string(line->data, static_cast<std::size_t>(line->size))});
   }
 
-  host::HostApi record_{};
-  const host::HostApi* previous_ = nullptr;
   mutable std::mutex mutex_;
   std::vector<standin::LoggedLine> lines_;
+  // Last: it goes first, before the lines it keeps.
+  InstalledLogService service_{this, &keep};
 };
 
 }  // namespace ravelhatch::testing

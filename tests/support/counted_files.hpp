@@ -25,6 +25,7 @@ class CountedFiles final : public config::SettingsFiles {
   }
   std::optional<std::string> read(const std::string& path, std::uint64_t max_bytes) const override {
     ++reads;
+    if (locked == path) return std::nullopt;
     std::optional<std::string> text = config::system_files().read(path, max_bytes);
     if (text && cut_reads_to) text->resize(std::min(text->size(), *cut_reads_to));
     return text;
@@ -36,6 +37,9 @@ class CountedFiles final : public config::SettingsFiles {
   mutable int reads = 0;
   // Each read ends after this many bytes, as when a writer cuts the file while it is read.
   std::optional<std::size_t> cut_reads_to;
+  // The file at this path cannot be opened, as one that another program holds open without
+  // sharing it; its attributes can still be read.
+  std::optional<std::string> locked;
 };
 
 // Writes `bytes` to `path`; a file that was there gets a write time 2 s after its last one.

@@ -13,6 +13,7 @@
 #include "standin/stand_in_game.hpp"
 #include "standin/temp_folder.hpp"
 #include "support/seamed_plugin.hpp"
+#include "support/stuck_door.hpp"
 
 namespace ravelhatch::testing {
 
@@ -23,13 +24,7 @@ class ScanningPlugin {
 
   explicit ScanningPlugin(int doors = 1) {
     for (int door = 0; door < doors; ++door) {
-      standin::EntitySpec spec;
-      spec.position = standin::CellPosition::at(1.0f + static_cast<float>(door), 0, 0);
-      spec.model_id = 1;
-      spec.model_hash = 0x88f8e77793317ce0;
-      spec.direct_hash = 0x88f8e77793317ce0;
-      spec.door = standin::DoorSpec{.behaviour = {.stuck_attempts = 1'000'000'000}};
-      game.add_entity(spec);
+      game.add_entity(stuck_door_at(1.0f + static_cast<float>(door)));
     }
     plugin.host.options.target_image_base = game.image_base();
   }

@@ -4,6 +4,8 @@
 // first in every tick body (and can raise a fault there) and a settable monotonic clock.
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -28,7 +30,9 @@ class SeamedPlugin {
     }
     on_tick_body_(&run_hook, this);
   }
-  ~SeamedPlugin() { on_tick_body_(nullptr, nullptr); }
+  ~SeamedPlugin() {
+    if (!unloaded_) on_tick_body_(nullptr, nullptr);
+  }
   SeamedPlugin(const SeamedPlugin&) = delete;
   SeamedPlugin& operator=(const SeamedPlugin&) = delete;
 
@@ -40,8 +44,20 @@ class SeamedPlugin {
   void set_clock(std::int64_t seconds, std::uint32_t nanoseconds = 0) {
     set_clock_(seconds, nanoseconds);
   }
+  // Sets it to a time in seconds, to the nearest nanosecond: a game's time, before each tick.
+  void set_clock_seconds(double seconds) {
+    const auto ns = static_cast<std::int64_t>(std::llround(seconds * 1e9));
+    set_clock(ns / 1'000'000'000, static_cast<std::uint32_t>(ns % 1'000'000'000));
+  }
   // How many times the plug-in has read the clock that set_clock set.
   [[nodiscard]] std::uint64_t clock_readings() const { return clock_readings_(); }
+  // Takes the hook away and unloads the library, as a host may once shutdown has returned
+  // (StandInHost::unload); the seams may not be used afterwards.
+  void unload() {
+    on_tick_body_(nullptr, nullptr);
+    unloaded_ = true;
+    host.unload();
+  }
 
   standin::StandInHost host;
 
@@ -57,6 +73,7 @@ class SeamedPlugin {
   ravelhatch_test_clock_readings_fn clock_readings_ = nullptr;
   std::function<bool()> hook_;
   std::atomic<int> tick_bodies_{0};
+  bool unloaded_ = false;
 };
 
 }  // namespace ravelhatch::testing

@@ -49,6 +49,36 @@ struct UnreadableMemory {
   return unreadable_memory().reserved_page && unreadable_memory().released_memory;
 }
 
+// What a guarded read of the own process does with a guard page, probed once per test program:
+// whether one can be made here (Windows has them, and so has Wine; natively there are none), and
+// whether the system's copy disarms it. Windows and Wine 10 copy in the process as a touch
+// does, so the copy fails and clears the guard; Wine 8 asks the wineserver, which copies the page
+// and leaves the guard.
+struct GuardPageBehaviour {
+  bool made = false;
+  bool disarmed_by_system_copy = false;
+};
+
+[[nodiscard]] inline const GuardPageBehaviour& guard_page_behaviour() {
+  static const GuardPageBehaviour probed = [] {
+    GuardPageBehaviour found;
+    game::fakes::TestPages pages(1);
+    pages.commit(0);
+    if (!standin::protect_memory(pages.bytes(0), game::fakes::page, standin::PageAccess::guarded) ||
+        standin::page_guard_armed(pages.bytes(0)) != true) {
+      return found;
+    }
+    found.made = true;
+    (void)game::guarded_read<std::uint64_t>(pages.address(0) + 8, game::process_reader());
+    found.disarmed_by_system_copy = standin::page_guard_armed(pages.bytes(0)) != true;
+    return found;
+  }();
+  return probed;
+}
+
+inline const char* const no_guard_pages =
+    "no guard page can be made on this system (only Windows has them, and Wine)";
+
 inline const char* const no_access_pages_read =
     "a guarded read of a PAGE_NOACCESS page succeeds on this system (Wine 8 copies it through "
     "the wineserver), so no page that cannot be read can be made here";

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -182,6 +184,32 @@ TEST_F(SettingsCheckTick, AnEditIsPickedUpAtTheNextCheckAndNothingElseOfTheState
   EXPECT_FALSE(
       state_->door_events.gate_once(0x123400, doors::DoorEvent::door_found, vocab::Seconds(2.0)));
   EXPECT_EQ(state_->plugin_clock, vocab::Seconds(4.0));
+}
+
+// A save that changes no setting, every half second (a sync tool, an editor's autosave): the
+// pass under way goes on, the door tables stay, and nothing is logged.
+TEST_F(SettingsCheckTick, SavesThatChangeNoSettingEndNoPassAndLogNothing) {
+  const std::string text = "start_delay_s = 0\nradius = 5\nradious = 6\n";
+  init(text);
+  run_for(1.0);
+  state_->door_records.store_attempts(0x123400, 3);
+  scan_.cursors.assign(1000, 40);
+  run_for(1.0);
+  ASSERT_TRUE(state_->walk.pass.under_way());
+  reset_counts();
+  const std::size_t scans_before = scan_.went_on_with_a_pass.size();
+
+  for (int half_second = 0; half_second < 40; ++half_second) {
+    save_later(ini(), half_second % 2 == 0 ? text : "; saved again\n" + text);
+    run_for(0.5);
+  }
+  EXPECT_EQ(files_.reads, 10) << "each check reads the file saved since the last";
+  EXPECT_TRUE(messages().empty());
+  const std::vector<bool> went_on(
+      scan_.went_on_with_a_pass.begin() + static_cast<std::ptrdiff_t>(scans_before),
+      scan_.went_on_with_a_pass.end());
+  EXPECT_EQ(std::count(went_on.begin(), went_on.end(), false), 0) << "no pass ended";
+  EXPECT_EQ(state_->door_records.attempts(0x123400), 3u);
 }
 
 TEST_F(SettingsCheckTick, AFileThatIsNotUtf8KeepsTheSettingsWithOneWarning) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/builds/known_builds.hpp"
+#include "game/test_pages.hpp"
 #include "game/world_gate.hpp"
 #include "host/log_format.hpp"
 #include "standin/host_os.hpp"
@@ -68,7 +69,7 @@ class TimedScan final : public DoorScan {
 
   mutable int scans = 0;
   mutable std::uint64_t last_image_base = 0;
-  mutable std::deque<std::uint64_t> durations_ns;
+  mutable std::deque<std::int64_t> durations_ns;
   mutable std::deque<std::uint64_t> cursors;
 
  private:
@@ -366,6 +367,32 @@ TEST_F(TickDriver, AGateThatNeverReadsReadyLogsOneWaitingLinePerThirtySeconds) {
   EXPECT_EQ(scan_.scans, 0);
 }
 
+// A monotonic clock that goes back an hour (a suspended or migrated process) measures nothing:
+// the start delay is served once more from the jump, not for the hour, and the waiting line
+// comes at the jump and then every 30 s, not an hour later.
+TEST_F(TickDriver, AClockThatGoesBackServesTheStartDelayOnceMore) {
+  interval_tick();  // binds; the gate reads ready from here on
+  for (int n = 0; n < 3; ++n) interval_tick();
+  clock_.advance(-std::chrono::hours(1));
+  for (int n = 0; n < 5; ++n) interval_tick();
+  EXPECT_EQ(scan_.scans, 0);
+  interval_tick();  // 5 s of ready since the jump
+  EXPECT_EQ(scan_.scans, 1);
+}
+
+TEST_F(TickDriver, AClockThatGoesBackDoesNotSilenceTheWaitingLine) {
+  game_.set_gate_values(standin::GateValues::loading());
+  for (int n = 0; n < 5; ++n) interval_tick();  // binds, and the first waiting line
+  clock_.advance(-std::chrono::hours(1));
+  std::vector<int> waiting_at;
+  for (int second = 1; second <= 61; ++second) {
+    const std::size_t before = messages().size();
+    interval_tick();
+    if (messages().size() > before) waiting_at.push_back(second);
+  }
+  EXPECT_EQ(waiting_at, (std::vector<int>{1, 31, 61}));
+}
+
 TEST_F(TickDriver, TheWaitingLineComesOnlyOnIntervalTicks) {
   game_.set_gate_values(standin::GateValues::loading());
   interval_tick();
@@ -380,7 +407,7 @@ TEST_F(TickDriver, TheWaitingLineComesOnlyOnIntervalTicks) {
 
 struct SlowScanCase {
   const char* what;
-  std::uint64_t duration_ns;
+  std::int64_t duration_ns;
   bool slow;
 };
 
@@ -401,7 +428,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TickDriverScanTime,
                          ::testing::Values(SlowScanCase{"ms_15_9", 15'900'000, false},
                                            SlowScanCase{"ms_15_999999", 15'999'999, false},
                                            SlowScanCase{"ms_16_0", 16'000'000, true},
-                                           SlowScanCase{"s_2", 2'000'000'000, true}),
+                                           SlowScanCase{"s_2", 2'000'000'000, true},
+                                           // A clock that goes back measures no scan's length.
+                                           SlowScanCase{"clock_back_1_h", -3'600'000'000'000,
+                                                        false}),
                          [](const auto& test) { return std::string(test.param.what); });
 
 // The third slow scan switches the state off: it scans no more and logs nothing more, whatever
@@ -611,6 +641,23 @@ TEST_F(TickDriver, AFailedBindingEndsAllWorkForTheState) {
             (std::vector<std::string>{"module at " + host::hex(game_.image_base()) +
                                       " is not the expected build (need SizeOfImage 184995840 and "
                                       "TimeDateStamp 0x6af783d4); plugin stays inactive"}));
+}
+
+// A base from the host that lies on a guard page: binding reads nothing there, so the page keeps
+// its guard (the system's copy would disarm it on Windows and under Wine 10), and the module
+// there is not the expected build.
+TEST_F(TickDriver, BindingReadsNoHeaderOnAGuardPage) {
+  if (!testing::guard_page_behaviour().made) GTEST_SKIP() << testing::no_guard_pages;
+  game::fakes::TestPages pages(1);
+  pages.commit(0);
+  pages.protect(0, standin::PageAccess::guarded);
+  ask_host_ = [&pages] { return std::optional<host::TargetImageAnswer>({0, pages.address(0)}); };
+  interval_tick();
+  EXPECT_TRUE(std::holds_alternative<Inactive>(state().phase));
+  EXPECT_EQ(standin::page_guard_armed(pages.bytes(0)), true);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_TRUE(messages().front().starts_with("module at " + host::hex(pages.address(0)) +
+                                             " is not the expected build"));
 }
 
 TEST(GateValuesText, NamesAbsentAndPresentValues) {

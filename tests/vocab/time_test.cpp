@@ -27,5 +27,12 @@ TEST(ElapsedBetween, IsZeroWhenTheClockReadsEarlier) {
   EXPECT_EQ(elapsed_between(at(12s), at(11s + 999'999'999ns)), 0ns);
 }
 
+TEST(ElapsedForward, IsTheTimeFromTheEarlierReadingOrNoneWhenTheClockWentBack) {
+  EXPECT_EQ(elapsed_forward(at(10s + 900ms), at(12s + 100ms)), 1200ms);
+  EXPECT_EQ(elapsed_forward(at(5s), at(5s)), 0ns);
+  EXPECT_EQ(elapsed_forward(at(12s + 5ns), at(12s + 4ns)), std::nullopt);
+  EXPECT_EQ(elapsed_forward(at(3600s), at(0s)), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ravelhatch::vocab

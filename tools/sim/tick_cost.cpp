@@ -8,6 +8,7 @@
 
 #include "doors/pool_walk.hpp"
 #include "game/guarded_read.hpp"
+#include "game/region_query.hpp"
 #include "host/log_format.hpp"
 #include "text/output_width.hpp"
 #include "text/text_table.hpp"
@@ -38,6 +39,9 @@ void add_figures(text::TextTable& rows, const char* name, const TickFigures& fig
 
 // "64 KiB".
 std::string chunk_size() { return cat(decimal(doors::chunk_bytes / 1024), " KiB"); }
+
+// A chunk read takes a few times as long as a read: a tenth as many samples of it.
+int chunk_read_samples(int samples) { return std::max(1, samples / 10); }
 
 }  // namespace
 
@@ -102,32 +106,60 @@ double measure_guarded_read_seconds(std::size_t bytes, int reads) {
   return figures_of(std::move(times)).median_seconds;
 }
 
-ReadCosts measure_read_costs() {
-  return {measure_guarded_read_seconds(sizeof(std::uint64_t), read_samples),
-          measure_guarded_read_seconds(doors::chunk_bytes, chunk_read_samples)};
+ReadCosts measure_read_costs(int samples) {
+  using clock = std::chrono::steady_clock;
+  static const std::uint64_t target = 0x5eed'c0de'0000'0001;
+  const auto address = reinterpret_cast<std::uint64_t>(&target);
+  const auto seconds_since = [](clock::time_point started) {
+    return std::chrono::duration<double>(clock::now() - started).count();
+  };
+  std::vector<double> reads;
+  std::vector<double> queries;
+  reads.reserve(static_cast<std::size_t>(std::max(samples, 1)));
+  queries.reserve(static_cast<std::size_t>(std::max(samples, 1)));
+  // Taking turns, so that a burst of load on the machine stretches both alike.
+  for (int n = 0; n < samples; ++n) {
+    const auto read_started = clock::now();
+    const auto value = game::guarded_read<std::uint64_t>(address, game::process_reader());
+    const double read = seconds_since(read_started);
+    if (value == target) reads.push_back(read);
+    const auto query_started = clock::now();
+    const auto region = game::process_regions().region_at(address);
+    const double query = seconds_since(query_started);
+    if (region && region->readable) queries.push_back(query);
+  }
+  return {figures_of(std::move(reads)).median_seconds,
+          measure_guarded_read_seconds(doors::chunk_bytes, chunk_read_samples(samples)),
+          figures_of(std::move(queries)).median_seconds};
 }
 
 std::string read_costs_text(const ReadCosts& costs) {
-  return cat("one read ", microseconds(costs.read_seconds), ", one chunk read of ", chunk_size(),
-             " ", microseconds(costs.chunk_read_seconds));
+  return cat("one read ", microseconds(costs.guarded_read_seconds), ", one chunk read of ",
+             chunk_size(), " ", microseconds(costs.chunk_read_seconds));
 }
 
 std::string tick_cost_text(const TickCost& cost, const ReadCosts& reads) {
+  const double read_seconds = reads.guarded_read_seconds;
   text::TextTable rows({"", "count", "median", "p99", "max"});
   for (std::size_t column = 1; column < 5; ++column) rows.align_right(column);
-  add_figures(rows, "interval ticks", cost.interval_ticks(), reads.read_seconds);
-  add_figures(rows, "other ticks", cost.other_ticks(), reads.read_seconds);
+  add_figures(rows, "interval ticks", cost.interval_ticks(), read_seconds);
+  add_figures(rows, "other ticks", cost.other_ticks(), read_seconds);
   std::string table = rows.text(text::standard_columns);
   // Indented under the heading, as the lines of a block.
   for (std::size_t at = 0; at < table.size(); at = table.find('\n', at) + 1) table.insert(at, "  ");
+  const std::string query_in_reads =
+      read_seconds > 0 ? cat(fixed(reads.region_query_seconds / read_seconds, 2), " reads")
+                       : std::string("-");
   return cat(
       "\nplug-in cost: time inside plugin_tick, the host's logging left out, and under\n"
       "each time the same time in reads:\n",
-      table, "  1 read = one guarded read of 8 bytes in this run, ",
-      microseconds(reads.read_seconds), " (median of ", decimal(read_samples), ")\n",
-      "  a chunk read, ", chunk_size(),
+      table, "  1 read = one guarded read of 8 bytes in this run, ", microseconds(read_seconds),
+      " (median of ", decimal(read_cost_samples), ")\n", "  a chunk read, ", chunk_size(),
       " of the pool at once: ", microseconds(reads.chunk_read_seconds), " (median of ",
-      decimal(chunk_read_samples), ")\n");
+      decimal(chunk_read_samples(read_cost_samples)), ")\n",
+      "  one region query, asked before a call's first read in a region: ",
+      microseconds(reads.region_query_seconds), "\n    (", query_in_reads, ", median of ",
+      decimal(read_cost_samples), " in this run)\n");
 }
 
 }  // namespace ravelhatch::sim

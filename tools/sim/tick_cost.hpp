@@ -3,7 +3,8 @@
 // What the plug-in costs the host: the time spent inside each call of its tick, split into the
 // interval ticks (those on which the plug-in's interval comes round and it does its work) and
 // the other ticks, next to what its reads cost on this machine, measured in the same run: one
-// guarded read of 8 bytes, and one of a chunk of the object pool.
+// guarded read of 8 bytes, one of a chunk of the object pool, and the question to the regions
+// that a call asks before it first reads in a region.
 
 #include <cstddef>
 #include <mutex>
@@ -46,16 +47,16 @@ class TickCost {
 // The median time of one guarded read of `bytes` bytes of the own process, over `reads` reads.
 [[nodiscard]] double measure_guarded_read_seconds(std::size_t bytes, int reads);
 
-// What the plug-in's reads cost on this machine: a read of a value, and a read of one chunk of
-// the object pool (the largest block the pass over it reads at once).
+// What the plug-in's reads cost on this machine: a read of a value, a read of one chunk of the
+// object pool (the largest block the pass over it reads at once) and a question to the regions
+// about the same address; each the median of `samples`, the chunk reads' of a tenth as many.
 struct ReadCosts {
-  double read_seconds = 0;
+  double guarded_read_seconds = 0;
   double chunk_read_seconds = 0;
+  double region_query_seconds = 0;
 };
-
-inline constexpr int read_samples = 1000;
-inline constexpr int chunk_read_samples = 100;
-[[nodiscard]] ReadCosts measure_read_costs();
+inline constexpr int read_cost_samples = 1000;
+[[nodiscard]] ReadCosts measure_read_costs(int samples = read_cost_samples);
 
 // "104.7 us": a time of the cost figures.
 [[nodiscard]] std::string microseconds(double seconds);

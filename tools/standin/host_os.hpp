@@ -22,6 +22,9 @@ using LoadedLibrary = vocab::Result<void*>;
 // Loads the library at `utf8_path` (LoadLibraryW, dlopen).
 [[nodiscard]] LoadedLibrary load_library(const std::string& utf8_path);
 void unload_library(void* handle);
+// Whether the library at `utf8_path` is loaded in the process now, found by its path without
+// loading it or changing its reference count.
+[[nodiscard]] bool library_is_loaded(const std::string& utf8_path);
 
 // The address of an export by name, or null.
 [[nodiscard]] void* find_export(void* handle, const char* name);
@@ -35,8 +38,10 @@ void unload_library(void* handle);
 // The file-name suffix of a loadable library: ".dll" or ".so".
 [[nodiscard]] const char* library_suffix();
 
-// What a page of memory may be used for.
-enum class PageAccess { none, read, read_write, read_execute };
+// What a page of memory may be used for. A guarded page is read and written, but its first touch
+// faults once and disarms the guard, as a thread's stack grows through its guard page: Windows
+// alone has such pages (PAGE_GUARD).
+enum class PageAccess { none, read, read_write, read_execute, guarded };
 
 // The size of a page of memory: 4096.
 [[nodiscard]] std::size_t memory_page_size();
@@ -48,8 +53,12 @@ enum class PageAccess { none, read, read_write, read_execute };
 [[nodiscard]] void* reserve_memory(std::size_t size, void* at = nullptr);
 // Commits whole pages of a reservation with the given access; their contents start as zeros.
 [[nodiscard]] bool commit_memory(void* address, std::size_t size, PageAccess access);
-// Changes the access of committed pages (executable code, pages that cannot be read).
+// Changes the access of committed pages (executable code, pages that cannot be read). False
+// where the system has no pages of that access (guarded pages natively).
 [[nodiscard]] bool protect_memory(void* address, std::size_t size, PageAccess access);
+// Whether the page at `address` still has its guard (VirtualQuery's PAGE_GUARD); none where the
+// system has no guarded pages.
+[[nodiscard]] std::optional<bool> page_guard_armed(const void* address);
 // Gives a reservation back, with everything committed in it.
 void release_memory(void* base, std::size_t size);
 
@@ -66,6 +75,13 @@ void release_memory(void* base, std::size_t size);
 
 // Makes a FIFO (a named pipe) at `path`; false where the system has none or it fails (Windows).
 bool make_fifo(const std::string& path);
+
+// Opens the file at `utf8_path` without sharing it, as an editor, a backup tool or a virus
+// scanner may hold it: until let_go_of_file, no other opening of it succeeds, though its
+// attributes can still be read (Windows: CreateFileW with no share mode). Null where the system
+// has no such lock (a POSIX lock binds only those who ask for it) or the file cannot be opened.
+[[nodiscard]] void* hold_file_unshared(const std::string& utf8_path);
+void let_go_of_file(void* held);
 
 // What the program runs on, for the figures a program reports: "Wine 10.0" (the version Wine
 // gives), "Windows" or "Linux, natively". Tests ask the system what it does instead (how a

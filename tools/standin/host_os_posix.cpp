@@ -33,6 +33,14 @@ LoadedLibrary load_library(const std::string& utf8_path) {
 
 void unload_library(void* handle) { dlclose(handle); }
 
+bool library_is_loaded(const std::string& utf8_path) {
+  // RTLD_NOLOAD loads nothing; the reference it takes on a loaded library is given back.
+  void* handle = dlopen(utf8_path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
 void* find_export(void* handle, const char* name) { return dlsym(handle, name); }
 
 void* find_export_by_ordinal(void*, std::uint16_t) { return nullptr; }
@@ -62,6 +70,8 @@ int protection_of(PageAccess access) {
       return PROT_READ | PROT_WRITE;
     case PageAccess::read_execute:
       return PROT_READ | PROT_EXEC;
+    case PageAccess::guarded:
+      break;
   }
   return PROT_NONE;
 }
@@ -93,8 +103,12 @@ bool commit_memory(void* address, std::size_t size, PageAccess access) {
 }
 
 bool protect_memory(void* address, std::size_t size, PageAccess access) {
+  // No page here faults once and then lets itself be touched.
+  if (access == PageAccess::guarded) return false;
   return mprotect(address, size, protection_of(access)) == 0;
 }
+
+std::optional<bool> page_guard_armed(const void*) { return std::nullopt; }
 
 void release_memory(void* base, std::size_t size) { munmap(base, size); }
 
@@ -114,6 +128,9 @@ std::uint64_t private_memory_bytes() {
 }
 
 bool make_fifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
+void* hold_file_unshared(const std::string&) { return nullptr; }
+void let_go_of_file(void*) {}
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -50,6 +50,16 @@ std::string load_failure(DWORD error) {
 
 bool make_fifo(const std::string&) { return false; }
 
+void* hold_file_unshared(const std::string& utf8_path) {
+  HANDLE file = CreateFileW(widen(utf8_path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+void let_go_of_file(void* held) {
+  if (held != nullptr) CloseHandle(held);
+}
+
 std::optional<std::uint32_t> lowest_free_tls_slot() {
   const DWORD slot = TlsAlloc();
   if (slot == TLS_OUT_OF_INDEXES) return std::nullopt;
@@ -107,6 +117,12 @@ LoadedLibrary load_library(const std::string& utf8_path) {
 
 void unload_library(void* handle) { FreeLibrary(reinterpret_cast<HMODULE>(handle)); }
 
+bool library_is_loaded(const std::string& utf8_path) {
+  HMODULE module = nullptr;
+  return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, widen(utf8_path).c_str(),
+                            &module) != FALSE;
+}
+
 void* find_export(void* handle, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), name));
 }
@@ -139,6 +155,8 @@ DWORD protection_of(PageAccess access) {
       return PAGE_READWRITE;
     case PageAccess::read_execute:
       return PAGE_EXECUTE_READ;
+    case PageAccess::guarded:
+      return PAGE_READWRITE | PAGE_GUARD;
   }
   return PAGE_NOACCESS;
 }
@@ -167,6 +185,12 @@ bool protect_memory(void* address, std::size_t size, PageAccess access) {
 }
 
 void release_memory(void* base, std::size_t) { VirtualFree(base, 0, MEM_RELEASE); }
+
+std::optional<bool> page_guard_armed(const void* address) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(address, &info, sizeof info) == 0) return std::nullopt;
+  return info.State == MEM_COMMIT && (info.Protect & PAGE_GUARD) != 0;
+}
 
 std::string system_name() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

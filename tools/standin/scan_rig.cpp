@@ -25,7 +25,7 @@ doors::DoorContext ScanRig::door_context(game::BlockReader& reads) {
           door_records,
           door_events,
           vocab::Seconds(now),
-          game::CallMemory{reads, game::process_regions()},
+          game::CallMemory{reads, *regions},
           doors::StopRequest(stop_requested)};
 }
 
@@ -36,13 +36,13 @@ void ScanRig::scan() {
     scan_through(reads, slice);
     return;
   }
-  game::BlockReader reads(read_room, memory_, game::process_regions());
+  game::BlockReader reads(read_room, memory_, *regions);
   scan_through(reads, slice);
 }
 
 bool ScanRig::interval_call() {
   doors::Slice slice(*slice_clock, slice_clock->now(), doors::StopRequest(stop_requested));
-  game::BlockReader blocked(read_room, memory_, game::process_regions());
+  game::BlockReader blocked(read_room, memory_, *regions);
   game::BlockReader straight(memory_);
   game::BlockReader& reads = block_reads ? blocked : straight;
   const game::GameBuild& build = binding_->functions.build();

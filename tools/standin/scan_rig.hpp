@@ -16,6 +16,7 @@
 #include "game/binding.hpp"
 #include "game/block_reader.hpp"
 #include "game/guarded_read.hpp"
+#include "game/region_query.hpp"
 #include "platform/platform.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
@@ -45,6 +46,9 @@ class ScanRig {
   // calls do. With block reads on, the memory sees the block reads and the reads that go
   // straight through; with them off, every read goes straight through.
   bool block_reads = false;
+  // The regions that each call asks before it reads (and the policy before it writes): the own
+  // process's unless the owner counts the questions.
+  const game::RegionQuery* regions = &game::process_regions();
   // What the scan's stop request asks: set, the scan calls the game no more.
   std::atomic<bool> stop_requested{false};
   game::ReadRoom read_room;
@@ -52,7 +56,7 @@ class ScanRig {
   [[nodiscard]] const game::BoundFunctions& functions() const { return binding_->functions; }
   [[nodiscard]] std::uint64_t image_base() const { return binding_->image_base(); }
 
-  // The policy's view of a scan that reads through `reads`, in the own process's regions.
+  // The policy's view of a scan that reads through `reads`, in the rig's regions.
   [[nodiscard]] doors::DoorContext door_context(game::BlockReader& reads);
 
   // One call of the scan, its slice started at the call's start.

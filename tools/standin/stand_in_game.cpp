@@ -383,6 +383,7 @@ void StandInGame::rebuild_pool(const PoolShape& shape) {
   pool_flags_ = std::move(flags);
   pool_data_.assign(std::size_t{shape.count} * shape.elem, std::byte{0});
   shape_ = shape;
+  last_door_by_lock_ = nullptr;
   std::erase_if(entities_, [&](const auto& entry) { return entry.first >= shape.count; });
   for (const auto& entry : entities_) write_entity(entry.first);
   write_pool_descriptor();
@@ -429,7 +430,8 @@ void StandInGame::write_entity(std::uint32_t slot) {
   const Entity& entity = *found->second;
   put(element, objects_.entity.first_word,
       entity.spec.first_word.value_or(address_value(&live_object_header)));
-  put(element, objects_.entity.model_record, entity.model_record.address());
+  put(element, objects_.entity.model_record,
+      entity.spec.model_record_field.value_or(entity.model_record.address()));
   put(element, objects_.entity.position, entity.spec.position);
   put(element, objects_.entity.door_component_id,
       entity.door ? entity.door->component_id : entity.spec.door_component_id);
@@ -482,6 +484,7 @@ void StandInGame::place_entity(std::uint32_t slot, const EntitySpec& spec) {
     door->target = door_spec.open_ratio;
     entity->door = std::move(door);
   }
+  last_door_by_lock_ = nullptr;
   entities_[slot] = std::move(entity);
   pool_flags_[slot] = shape_.mask;
   write_entity(slot);
@@ -489,6 +492,7 @@ void StandInGame::place_entity(std::uint32_t slot, const EntitySpec& spec) {
 
 void StandInGame::remove_entity(std::uint32_t slot) {
   std::lock_guard guard(mutex_);
+  last_door_by_lock_ = nullptr;
   if (entities_.erase(slot) == 0) return;
   pool_flags_[slot] = 0;
   write_entity(slot);
@@ -537,9 +541,16 @@ StandInGame::Door& StandInGame::door_in(std::uint32_t slot) const {
 }
 
 StandInGame::Door* StandInGame::door_with_lock(std::uint64_t lock_object) {
+  // Each door has a lock object of its own, so the door last found is the one to find.
+  if (last_door_by_lock_ != nullptr && last_door_by_lock_->lock.address() == lock_object) {
+    return last_door_by_lock_;
+  }
   for (const auto& entry : entities_) {
     Door* door = entry.second->door.get();
-    if (door != nullptr && door->lock.address() == lock_object) return door;
+    if (door != nullptr && door->lock.address() == lock_object) {
+      last_door_by_lock_ = door;
+      return door;
+    }
   }
   return nullptr;
 }

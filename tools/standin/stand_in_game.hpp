@@ -109,6 +109,8 @@ struct EntitySpec {
   std::optional<std::uint64_t> first_word{};
   // Without a model record the entity's model-record field holds 0.
   bool has_model_record = true;
+  // The value of the entity's model-record field in place of its model record's address.
+  std::optional<std::uint64_t> model_record_field{};
 };
 
 // The shape of the object pool; the stand-in allocates `count` elements of `elem` bytes and
@@ -284,6 +286,9 @@ class StandInGame {
   std::vector<std::byte> pool_data_;
   std::vector<std::uint32_t> pool_flags_;
   std::map<std::uint32_t, std::unique_ptr<Entity>> entities_;
+  // The door door_with_lock found last: an attempt's calls all name the same lock object. Any
+  // change of the entities forgets it.
+  Door* last_door_by_lock_ = nullptr;
   std::unordered_map<std::uint32_t, Block> model_infos_;
   std::uint32_t next_component_id_ = 0x100;
   double game_time_ = 0;

@@ -84,7 +84,15 @@ StandInHost::StandInHost(std::string plugin_path) {
 
 StandInHost::~StandInHost() {
   stop_script_thread();
+  if (library_ != nullptr) unload_library(library_);
+}
+
+void StandInHost::unload() {
+  if (library_ == nullptr) return;
   unload_library(library_);
+  library_ = nullptr;
+  init_ = nullptr;
+  shutdown_ = nullptr;
 }
 
 HostStatus StandInHost::init() {
@@ -108,12 +116,16 @@ HostStatus StandInHost::init() {
 }
 
 HostStatus StandInHost::init_raw(const HostApi* api, host::PluginInfo* info) {
+  if (init_ == nullptr) throw std::logic_error("the plug-in library was unloaded");
   return init_(api, info);
 }
 
 void StandInHost::shutdown() { shutdown_raw(record()); }
 
-void StandInHost::shutdown_raw(const HostApi* api) { shutdown_(api); }
+void StandInHost::shutdown_raw(const HostApi* api) {
+  if (shutdown_ == nullptr) throw std::logic_error("the plug-in library was unloaded");
+  shutdown_(api);
+}
 
 void StandInHost::tick(double step) {
   std::vector<Registration> live;
@@ -233,6 +245,7 @@ long StandInHost::service_calls() const {
 }
 
 void* StandInHost::find_export(const char* name) const {
+  if (library_ == nullptr) return nullptr;
   return standin::find_export(library_, name);
 }
 

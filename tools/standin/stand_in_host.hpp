@@ -90,6 +90,11 @@ class StandInHost {
   // quor_plugin_shutdown with the record of the latest init.
   void shutdown();
   void shutdown_raw(const host::HostApi* api);
+  // Unloads the library now, as a host may once shutdown has returned, and keeps the host's
+  // services and records: a tick still running inside the library returns into them. The entry
+  // points and the library's exports may not be used afterwards; init and shutdown then throw
+  // std::logic_error.
+  void unload();
 
   // Calls every live tick registration once with `step`, on the calling thread.
   void tick(double step);
@@ -131,7 +136,7 @@ class StandInHost {
   // far, counted as each call arrives.
   [[nodiscard]] long service_calls() const;
 
-  // An export of the loaded library by name, or null.
+  // An export of the loaded library by name, or null (always after unload()).
   [[nodiscard]] void* find_export(const char* name) const;
   template <typename Function>
   [[nodiscard]] Function export_as(const char* name) const {

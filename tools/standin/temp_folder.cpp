@@ -1,5 +1,6 @@
 #include "standin/temp_folder.hpp"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -38,7 +39,34 @@ std::optional<std::string> read_bytes(const fs::path& path) {
   return bytes;
 }
 
+void remove_temp_folders_left_behind(std::string_view prefix, std::chrono::seconds unused_for) {
+  if (prefix.empty()) return;
+  std::error_code error;
+  const fs::path top = fs::temp_directory_path(error);
+  if (error) return;
+  const fs::file_time_type now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator entry(top, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code entry_error;
+    if (!entry->path().filename().generic_string().starts_with(prefix) ||
+        !entry->is_directory(entry_error)) {
+      continue;
+    }
+    const fs::file_time_type written = fs::last_write_time(entry->path(), entry_error);
+    if (entry_error || now - written < unused_for) continue;
+    fs::remove_all(entry->path(), entry_error);
+  }
+}
+
+namespace {
+
+// Longer than any test process lives, so that no folder still in use is touched.
+constexpr std::chrono::hours left_behind_after{1};
+
+}  // namespace
+
 TempFolder::TempFolder(std::string_view name_prefix) {
+  remove_temp_folders_left_behind(name_prefix, left_behind_after);
   // Test cases run in parallel processes: a random name keeps their folders apart.
   std::random_device random;
   const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
