@@ -166,8 +166,8 @@ constexpr auto known_and_made_up = [] {
   return builds;
 }();
 
-const BuildList build_lists[] = {{"known_builds", game::known_builds},
-                                 {"known_builds_and_one_more", known_and_made_up}};
+const BuildList build_lists[] = {{"the_shipped_list", game::known_builds},
+                                 {"one_more_build", known_and_made_up}};
 
 // Where an expected text names the TimeDateStamps of every build it was judged against.
 constexpr std::string_view the_list = "<the list>";
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "x86-64"}}),
         ::testing::ValuesIn(build_lists)),
     [](const auto& test) {
-      return std::get<0>(test.param).name + "_against_" + std::get<1>(test.param).name;
+      return std::get<0>(test.param).name + "_with_" + std::get<1>(test.param).name;
     });
 
 TEST_F(GameFileCheck, TheFirstFailingTestIsTheVerdictInThePluginsOrder) {

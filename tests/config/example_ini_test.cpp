@@ -1,8 +1,10 @@
 // The example ravelhatch.ini shipped with the repository documents the defaults: loaded like any
-// settings file, it must give exactly the built-in settings and raise no warning.
+// settings file, it must give exactly the built-in settings and raise no warning, and it sets
+// every key of the settings table.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "standin/host_os.hpp"
 #include "support/captured_log.hpp"
 #include "support/printed_line.hpp"
+#include "support/settings_printer.hpp"
 
 namespace ravelhatch::config {
 namespace {
@@ -39,17 +42,17 @@ TEST(ExampleIni, LoadsAsExactlyTheDefaultsWithoutWarnings) {
   EXPECT_EQ(loaded.settings, default_settings());
 }
 
-TEST(ExampleIni, SetsEveryKeyExplicitly) {
+TEST(ExampleIni, SetsEveryKeyOfTheSettingsTable) {
   const std::optional<SettingsFile> file = examine_candidate(example_path()).file;
   ASSERT_TRUE(file.has_value());
   std::vector<std::string> keys;
   for (std::string_view line : split_lines(file->text)) {
     if (const std::optional<KeyLine> key_line = read_key_line(line)) keys.push_back(key_line->key);
   }
-  for (const char* key :
-       {"enabled", "probe", "models", "radius", "max_doors", "interval_ms", "start_delay_s",
-        "retry_secs", "open_threshold", "full_open", "force_flag", "require_hinged", "reload"}) {
-    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+  for (const std::string_view key : setting_keys()) {
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end())
+        << "the example ravelhatch.ini sets no " << key
+        << ": add it there at its default, with a comment that says what it does";
   }
 }
 

@@ -603,8 +603,7 @@ INSTANTIATE_TEST_SUITE_P(
         BudgetCase{"exactly_the_slice_at_a_chunk_goes_on", 250us, 500us, {0}, 300},
         BudgetCase{"over_the_slice_at_a_chunk_stops_there", 250us, 501us, {0}, 256},
         // The flag words are the call's unit of work: the slice may stop it after them.
-        BudgetCase{
-            "over_the_slice_after_the_flag_words_stops_before_the_first_chunk", 2000us, 0us, {}, 0},
+        BudgetCase{"over_the_slice_after_the_flag_words_stops_before_a_chunk", 2000us, 0us, {}, 0},
         BudgetCase{"work_that_costs_nothing_walks_the_whole_pass",
                    0us,
                    0us,

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "doors/pool_walk.hpp"
+
 namespace ravelhatch::sim {
 namespace {
 
@@ -46,7 +48,7 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
   TickCost cost(1.0, 4);
   cost.add_tick(1.0, 200e-6);
   cost.add_tick(0.1, 2e-6);
-  const std::string text = tick_cost_text(cost, {40e-6, 3e-6});
+  const std::string text = tick_cost_text(cost, {40e-6, 300e-6, 3e-6});
   EXPECT_NE(text.find("                  count      median         p99         max\n"
                       "  interval ticks      1    200.0 us    200.0 us    200.0 us\n"
                       "                         5.00 reads  5.00 reads  5.00 reads\n"
@@ -54,19 +56,25 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
                       "                         0.05 reads  0.05 reads  0.05 reads\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("one guarded read of 8 bytes: 40.0 us"), std::string::npos) << text;
+  EXPECT_NE(text.find("  1 read = one guarded read of 8 bytes in this run, 40.0 us (median of "
+                      "1000)\n  a chunk read, 64 KiB of the pool at once: 300.0 us (median of "
+                      "100)\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("one region query, asked before a call's first read in a region: 3.0 us\n"
                       "    (0.07 reads, median of 1000 in this run)\n"),
             std::string::npos)
       << text;
 }
 
-TEST(TickCost, AGuardedReadAndARegionQueryAreMeasuredInThisRun) {
+TEST(TickCost, AReadAChunkReadAndARegionQueryAreMeasuredInThisRun) {
   const ReadCosts costs = measure_read_costs(50);
-  EXPECT_GT(costs.guarded_read_seconds, 0.0);
-  EXPECT_LT(costs.guarded_read_seconds, 1.0);
-  EXPECT_GT(costs.region_query_seconds, 0.0);
-  EXPECT_LT(costs.region_query_seconds, 1.0);
+  for (const double seconds :
+       {costs.guarded_read_seconds, costs.chunk_read_seconds, costs.region_query_seconds}) {
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_LT(seconds, 1.0);
+  }
+  EXPECT_GT(measure_guarded_read_seconds(doors::chunk_bytes, 5), 0.0);
 }
 
 }  // namespace

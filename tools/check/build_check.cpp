@@ -7,9 +7,12 @@
 #include "game/function_verification.hpp"
 #include "game/pe_header.hpp"
 #include "host/log_format.hpp"
-#include "text_table.hpp"
+#include "text/text_table.hpp"
 
 namespace ravelhatch::check {
+
+using text::TextTable;
+
 namespace {
 
 using game::HeaderTest;

@@ -16,7 +16,7 @@
 #include "game/build_header.hpp"
 #include "game/builds/known_builds.hpp"
 #include "pe_file.hpp"
-#include "text_table.hpp"
+#include "text/output_width.hpp"
 
 namespace ravelhatch::check {
 
@@ -66,6 +66,6 @@ struct BuildCheck {
 
 // The check as lines a player can paste into a bug report.
 [[nodiscard]] std::string build_report(const PeFile& file, const BuildCheck& check,
-                                       std::size_t columns = pipe_columns);
+                                       std::size_t columns = text::standard_columns);
 
 }  // namespace ravelhatch::check

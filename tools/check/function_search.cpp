@@ -4,10 +4,13 @@
 #include <functional>
 
 #include "host/log_format.hpp"
-#include "text_table.hpp"
-#include "wording.hpp"
+#include "text/text_table.hpp"
+#include "text/wording.hpp"
 
 namespace ravelhatch::check {
+
+using text::counted;
+using text::TextTable;
 namespace {
 
 using host::cat;

@@ -16,7 +16,7 @@
 #include "byte_source.hpp"
 #include "game/builds/known_builds.hpp"
 #include "pe_file.hpp"
-#include "text_table.hpp"
+#include "text/output_width.hpp"
 
 namespace ravelhatch::check {
 
@@ -61,6 +61,6 @@ void find_leading_bytes(std::span<const std::uint8_t> bytes, std::size_t starts_
 
 // The header values of the file and the places of each function, for a maintainer.
 [[nodiscard]] std::string search_report(const PeFile& file, const FunctionSearch& search,
-                                        std::size_t columns = pipe_columns);
+                                        std::size_t columns = text::standard_columns);
 
 }  // namespace ravelhatch::check
