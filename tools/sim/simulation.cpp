@@ -241,7 +241,8 @@ int run_simulation(const World& world, const Options& options, Console& console)
     console.summary(door_table(verdict, settings));
     if (!verdict.interrupted_at.has_value()) console.summary(cat("\n", delay_table(verdict)));
     console.prose(plugin_errors(host.lines()));
-    console.prose(tick_cost_text(tick_cost, measure_read_costs()));
+    console.prose(tick_cost_text(
+        tick_cost, measure_read_costs(platform::system_clock(), game::process_memory())));
     console.prose(slow_scans_text(verdict.slow_scans));
     console.prose(cat("\n", describe_verdict(verdict)));
     if (options.svg_path.has_value()) {

@@ -8,7 +8,6 @@
 
 #include "aligned_columns.hpp"
 #include "game/guarded_read.hpp"
-#include "game/region_query.hpp"
 #include "host/log_format.hpp"
 
 namespace ravelhatch::sim {
@@ -79,12 +78,12 @@ TickFigures TickCost::other_ticks() const {
   return figures_of(other_);
 }
 
-ReadCosts measure_read_costs(int samples) {
-  using clock = std::chrono::steady_clock;
+ReadCosts measure_read_costs(const platform::MonotonicClock& clock, game::GameMemory memory,
+                             int samples) {
   static const std::uint64_t target = 0x5eed'c0de'0000'0001;
   const auto address = reinterpret_cast<std::uint64_t>(&target);
-  const auto seconds_since = [](clock::time_point started) {
-    return std::chrono::duration<double>(clock::now() - started).count();
+  const auto seconds_since = [&clock](vocab::MonotonicTime started) {
+    return std::chrono::duration<double>(clock.now() - started).count();
   };
   std::vector<double> reads;
   std::vector<double> queries;
@@ -92,12 +91,12 @@ ReadCosts measure_read_costs(int samples) {
   queries.reserve(static_cast<std::size_t>(std::max(samples, 1)));
   // Taking turns, so that a burst of load on the machine stretches both alike.
   for (int n = 0; n < samples; ++n) {
-    const auto read_started = clock::now();
-    const auto value = game::guarded_read<std::uint64_t>(address, game::process_reader());
+    const vocab::MonotonicTime read_started = clock.now();
+    const auto value = game::guarded_read<std::uint64_t>(address, memory.reader);
     const double read = seconds_since(read_started);
     if (value == target) reads.push_back(read);
-    const auto query_started = clock::now();
-    const auto region = game::process_regions().region_at(address);
+    const vocab::MonotonicTime query_started = clock.now();
+    const auto region = memory.regions.region_at(address);
     const double query = seconds_since(query_started);
     if (region && region->readable) queries.push_back(query);
   }

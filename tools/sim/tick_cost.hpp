@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/game_memory.hpp"
+#include "platform/platform.hpp"
+
 namespace ravelhatch::sim {
 
 struct TickFigures {
@@ -43,14 +46,18 @@ class TickCost {
   std::vector<double> other_;
 };
 
-// The median times, over `samples` of each, of one guarded read of 8 bytes of the own process
-// and of one question to its regions about the same address.
+// The median times on `clock`, over `samples` of each, of one guarded read of 8 bytes in `memory`
+// and of one question to its regions about the same address, taking turns; a read that gives
+// other bytes and an answer that does not find the address readable are left out. The simulator
+// measures the own process on the system's clock.
 struct ReadCosts {
   double guarded_read_seconds = 0;
   double region_query_seconds = 0;
 };
 inline constexpr int read_cost_samples = 1000;
-[[nodiscard]] ReadCosts measure_read_costs(int samples = read_cost_samples);
+[[nodiscard]] ReadCosts measure_read_costs(const platform::MonotonicClock& clock,
+                                           game::GameMemory memory,
+                                           int samples = read_cost_samples);
 
 // The lines printed at the end of a run.
 [[nodiscard]] std::string tick_cost_text(const TickCost& cost, const ReadCosts& reads);
