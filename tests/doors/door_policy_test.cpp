@@ -36,24 +36,6 @@ std::string fully_open_line(std::uint64_t entity, const std::string& ratio) {
          "); leaving it alone";
 }
 
-// The game calls of one attempt on the door of `slot`, in their order.
-std::vector<std::string> attempt_calls(const standin::StandInGame& game, std::uint32_t slot,
-                                       bool swing, const std::string& target, int force_flag = 0) {
-  const std::string lock = hex_text(game.lock_object_address(slot));
-  std::vector<std::string> calls;
-  for (int layer = 0; layer <= 10; ++layer) {
-    calls.push_back("door_set_flag_layer(" + lock + ", " + std::to_string(layer) + ", &0, 0)");
-  }
-  calls.push_back("door_set_flag_layer(" + lock + ", 11, &1, 0)");
-  if (swing) {
-    calls.push_back("door_comp_swing_away(" + hex_text(game.door_component_address(slot)) +
-                    ", 1, 1, 7)");
-  }
-  calls.push_back("door_set_open_ratio(" + lock + ", " + target + ", " +
-                  std::to_string(force_flag) + ", 7)");
-  return calls;
-}
-
 TEST(DoorPolicy, AShutDoorIsFoundOpenedAndThenLeftAlone) {
   DoorWorld world;
   const std::uint32_t slot = world.game.add_entity(door_entity(2.0f));

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +15,8 @@
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
 #include "standin/temp_folder.hpp"
+#include "support/door_calls.hpp"
+#include "support/hex_text.hpp"
 #include "support/seamed_plugin.hpp"
 
 namespace ravelhatch::testing {
@@ -23,51 +24,12 @@ namespace {
 
 using game::GameFunctions;
 
-std::string hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
-}
-
 standin::EntitySpec door_at(float x, float y, standin::DoorSpec door = {}) {
   return standin::EntitySpec{.position = standin::CellPosition::at(x, y, 0),
                              .model_id = 1,
                              .direct_hash = 0x88f8e77793317ce0,
                              .model_hash = 0x88f8e77793317ce0,
                              .door = door};
-}
-
-// The calls that change a door, as text.
-std::vector<std::string> door_changes(const std::vector<standin::GameCall>& calls) {
-  std::vector<std::string> changes;
-  for (const standin::GameCall& call : calls) {
-    if (call.function == &GameFunctions::door_set_flag_layer ||
-        call.function == &GameFunctions::door_comp_swing_away ||
-        call.function == &GameFunctions::door_set_open_ratio) {
-      std::string text = call.text();
-      if (call.function == &GameFunctions::door_set_flag_layer) {
-        // The plug-in chooses where its flag constants lie: keep only the value they hold.
-        text = "door_set_flag_layer(" + hex(std::get<std::uint64_t>(call.arguments[0])) + ", " +
-               std::to_string(std::get<std::uint32_t>(call.arguments[1])) + ", &" +
-               std::to_string(call.flag_value) + ", " +
-               std::to_string(std::get<std::uint32_t>(call.arguments[3])) + ")";
-      }
-      changes.push_back(text);
-    }
-  }
-  return changes;
-}
-
-std::vector<std::string> opening_calls(const standin::StandInGame& game, std::uint32_t slot) {
-  const std::string lock = hex(game.lock_object_address(slot));
-  std::vector<std::string> calls;
-  for (int layer = 0; layer <= 10; ++layer) {
-    calls.push_back("door_set_flag_layer(" + lock + ", " + std::to_string(layer) + ", &0, 0)");
-  }
-  calls.push_back("door_set_flag_layer(" + lock + ", 11, &1, 0)");
-  calls.push_back("door_comp_swing_away(" + hex(game.door_component_address(slot)) + ", 1, 1, 7)");
-  calls.push_back("door_set_open_ratio(" + lock + ", 1, 0, 7)");
-  return calls;
 }
 
 class DoorsEndToEnd : public ::testing::Test {
@@ -102,24 +64,25 @@ TEST_F(DoorsEndToEnd, TheShutDoorInRangeIsOpenedAndTheOpenOneLeftAlone) {
   const std::uint32_t open =
       game.add_entity(door_at(0, 5.0f, standin::DoorSpec{.open_ratio = -1.0f}));
   const std::uint32_t far = game.add_entity(door_at(30.0f, 0));
-  const std::string shut_entity = hex(game.entity_address(shut));
-  const std::string open_entity = hex(game.entity_address(open));
+  const std::string shut_entity = hex_text(game.entity_address(shut));
+  const std::string open_entity = hex_text(game.entity_address(open));
 
   start_scanning();
   const std::vector<std::string> texts = plugin.host.texts();
   ASSERT_EQ(texts.size(), 6u);
   EXPECT_EQ(texts[0].rfind("[ravelhatch] world ready (gate values Some((0, 1, 0, 0, 0)))", 0), 0u);
-  EXPECT_EQ(texts[1].rfind("[ravelhatch] object pool: data " + hex(game.entity_address(0)), 0), 0u);
+  EXPECT_EQ(texts[1].rfind("[ravelhatch] object pool: data " + hex_text(game.entity_address(0)), 0),
+            0u);
   EXPECT_EQ(texts[2], "[ravelhatch] door found: entity " + shut_entity +
                           " model 0x88f8e77793317ce0 comp " +
-                          hex(game.door_component_address(shut)) + " lock " +
-                          hex(game.lock_object_address(shut)) + " type 3 dist 3.00");
+                          hex_text(game.door_component_address(shut)) + " lock " +
+                          hex_text(game.lock_object_address(shut)) + " type 3 dist 3.00");
   EXPECT_EQ(texts[3], "[ravelhatch] door entity " + shut_entity +
                           ": ratio 0.000 -> opening (attempt 1, force_flag 0)");
   EXPECT_EQ(texts[4].rfind("[ravelhatch] door found: entity " + open_entity, 0), 0u);
   EXPECT_EQ(texts[5], "[ravelhatch] door entity " + open_entity +
                           " is fully open (ratio -1.000); leaving it alone");
-  EXPECT_EQ(door_changes(game.calls()), opening_calls(game, shut));
+  EXPECT_EQ(call_shapes(door_changes(game.calls())), attempt_calls(game, shut, true, "1"));
   EXPECT_EQ(game.open_ratio(shut), 1.0f);
   EXPECT_EQ(game.open_ratio(far), 0.0f);
 
@@ -146,9 +109,10 @@ TEST_F(DoorsEndToEnd, ADoorThatStaysShutIsTriedAgainAfterRetrySecsOfHostSteps) {
   plugin.host.clear_lines();
   run_interval();
   EXPECT_EQ(game.open_requests(slot), 2);
-  EXPECT_EQ(plugin.host.texts(),
-            (std::vector<std::string>{"[ravelhatch] door entity " + hex(game.entity_address(slot)) +
-                                      ": ratio 0.000 -> opening (attempt 2, force_flag 0)"}));
+  EXPECT_EQ(
+      plugin.host.texts(),
+      (std::vector<std::string>{"[ravelhatch] door entity " + hex_text(game.entity_address(slot)) +
+                                ": ratio 0.000 -> opening (attempt 2, force_flag 0)"}));
   EXPECT_EQ(game.open_ratio(slot), 1.0f);
 }
 
@@ -210,7 +174,8 @@ TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
     // A scan stops after a slice of 1 ms and the next tick's goes on: under a busy Wine 8, where
     // every read is a round trip to the wineserver, the three doors can take more than one scan.
     // Interval ticks of 1 s until the last door in the pool has been seen, at most 30.
-    const std::string open_line = "[ravelhatch] door entity " + hex(game.entity_address(open)) +
+    const std::string open_line = "[ravelhatch] door entity " +
+                                  hex_text(game.entity_address(open)) +
                                   " is fully open (ratio 1.000); leaving it alone";
     const auto seen = [&host](const std::string& line) {
       const std::vector<std::string> lines = host.texts();
@@ -232,14 +197,14 @@ TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
     const auto logged = [&texts](const std::string& line) {
       return std::count(texts.begin(), texts.end(), line) == 1;
     };
-    const std::string component = hex(game.door_component_address(shut));
-    EXPECT_TRUE(
-        logged("[ravelhatch] probe: model 0x88f8e77793317ce0 (direct 0x88f8e77793317ce0) "
-               "entity " +
-               hex(game.entity_address(shut)) + " dist 3.00 door_comp " + component + " type 3"));
-    EXPECT_TRUE(logged("[ravelhatch] door entity " + hex(game.entity_address(shut)) +
+    const std::string component = hex_text(game.door_component_address(shut));
+    EXPECT_TRUE(logged(
+        "[ravelhatch] probe: model 0x88f8e77793317ce0 (direct 0x88f8e77793317ce0) "
+        "entity " +
+        hex_text(game.entity_address(shut)) + " dist 3.00 door_comp " + component + " type 3"));
+    EXPECT_TRUE(logged("[ravelhatch] door entity " + hex_text(game.entity_address(shut)) +
                        ": ratio 0.000 -> opening (attempt 1, force_flag 0)"));
-    EXPECT_TRUE(logged("[ravelhatch] door entity " + hex(game.entity_address(ajar)) +
+    EXPECT_TRUE(logged("[ravelhatch] door entity " + hex_text(game.entity_address(ajar)) +
                        ": ratio -0.500 -> opening (attempt 1, force_flag 0)"));
     EXPECT_TRUE(logged(open_line));
   }

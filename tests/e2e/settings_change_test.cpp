@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "standin/stand_in_game.hpp"
 #include "standin/temp_folder.hpp"
 #include "support/counted_files.hpp"
+#include "support/hex_text.hpp"
 #include "support/plugin_with_its_own_ini.hpp"
 #include "support/seamed_plugin.hpp"
 
@@ -27,12 +27,6 @@ namespace ravelhatch::testing {
 namespace {
 
 using host::MessageId;
-
-std::string hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
-}
 
 standin::EntitySpec door_at(float x, standin::DoorSpec door = {}) {
   return standin::EntitySpec{.position = standin::CellPosition::at(x, 0, 0),
@@ -92,7 +86,7 @@ TEST(SettingsChange, AWiderRadiusIsTakenWithoutANewInitAndABrokenFileKeepsIt) {
                    " (not valid UTF-8); keeping the settings in force"),
             1);
   EXPECT_GT(game.open_requests(stuck), stuck_attempts) << "radius 10 is still in force";
-  EXPECT_EQ(logged("door entity " + hex(game.entity_address(stuck)) +
+  EXPECT_EQ(logged("door entity " + hex_text(game.entity_address(stuck)) +
                    ": ratio 0.000 -> opening (attempt " +
                    std::to_string(game.open_requests(stuck)) + ", force_flag 0)"),
             1)
