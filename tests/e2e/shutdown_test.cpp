@@ -90,6 +90,19 @@ class ShutdownDuringATick : public ::testing::Test {
     return shutdown;
   }
 
+  // Init on a thread of its own, returned once it is seen waiting for the state's lock (it found
+  // it held and paused before looking again) or once it has logged or returned, which the caller
+  // then finds.
+  std::future<host::HostStatus> init_seen_waiting() {
+    const std::uint64_t before = rig_.plugin.lock_pauses();
+    std::future<host::HostStatus> init =
+        std::async(std::launch::async, [this] { return host().init(); });
+    EXPECT_TRUE(eventually([&] {
+      return rig_.plugin.lock_pauses() > before || !host().lines().empty() || ready(init);
+    }));
+    return init;
+  }
+
   // Shutdown on another thread while a tick is kept inside the game, given up after the bound.
   void shut_down_past_the_bound() {
     std::future<void> shutdown = shutdown_seen_waiting();
@@ -253,10 +266,9 @@ TEST_P(ReloadDuringATick, TheNewSessionShowsNothingOfTheOldTick) {
   const std::size_t calls = game().calls().size();
   host().clear_lines();
 
-  std::future<host::HostStatus> init =
-      std::async(std::launch::async, [this] { return host().init(); });
+  std::future<host::HostStatus> init = init_seen_waiting();
   if (GetParam().past_the_bound) {
-    EXPECT_FALSE(eventually([&] { return !host().lines().empty() || ready(init); }, 200ms))
+    EXPECT_TRUE(host().lines().empty() && !ready(init))
         << "init began the new session while the old tick was inside the game";
     tick->release();
   }
@@ -314,9 +326,8 @@ TEST_F(ShutdownDuringATick, AnOldStatesThirdSlowScanLeavesTheNewSessionRunning) 
     ASSERT_TRUE(eventually([&] { return ready(shutdown); }));
   }
   host().clear_lines();
-  std::future<host::HostStatus> init =
-      std::async(std::launch::async, [this] { return host().init(); });
-  EXPECT_FALSE(eventually([&] { return !host().lines().empty() || ready(init); }, 200ms))
+  std::future<host::HostStatus> init = init_seen_waiting();
+  EXPECT_TRUE(host().lines().empty() && !ready(init))
       << "init began the new session while the old tick was inside the game";
   release.set_value();
   old_tick.join();

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.hpp"
 #include "support/held_on_another_thread.hpp"
 #include "support/seamed_plugin.hpp"
 
@@ -79,8 +80,15 @@ TEST(TickEntry, InitWaitsForATickInProgressBeforeReplacingTheState) {
   SeamedPlugin plugin;
   ASSERT_EQ(plugin.host.init(), 0);
   HeldOnAnotherThread script_thread = tick_held_in_its_body(plugin);
+  const std::uint64_t before = plugin.lock_pauses();
   auto second_init = std::async(std::launch::async, [&] { return plugin.host.init(); });
-  EXPECT_EQ(second_init.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  // Seen waiting: it found the state's lock held and paused before looking again.
+  ASSERT_TRUE(eventually([&] {
+    return plugin.lock_pauses() > before ||
+           second_init.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }));
+  EXPECT_EQ(second_init.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "init went ahead while a tick was in progress";
   script_thread.release();
   EXPECT_EQ(second_init.get(), 0);
 }
