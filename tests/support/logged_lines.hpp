@@ -1,0 +1,45 @@
+#pragma once
+
+// The lines a test expects, as the host receives them, made from the table of messages
+// (host::line<MessageId::...>(values)): a change of a message's words changes what every test
+// expects, and only the table's own tests and the documents' tests pin the words.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "game/game_build.hpp"
+#include "host/line.hpp"
+#include "host/log.hpp"
+#include "standin/stand_in_host.hpp"
+#include "support/hex_text.hpp"
+
+namespace ravelhatch::testing {
+
+// The line's text as the host receives it, after the plug-in's prefix.
+[[nodiscard]] inline std::string logged_text(const host::Line& line) {
+  return std::string(host::line_prefix) + line.text;
+}
+
+// The line as the host receives it: its message's level and its text after the prefix.
+[[nodiscard]] inline standin::LoggedLine logged(const host::Line& line) {
+  return {static_cast<std::int32_t>(host::level_of(line)), logged_text(line)};
+}
+
+// The words of a message before its first value, after the plug-in's prefix: how a line begins
+// whose values a test does not know.
+[[nodiscard]] inline std::string logged_start(host::MessageId id) {
+  const std::string_view text = host::message_of(id).text;
+  return std::string(host::line_prefix) + std::string(text.substr(0, text.find(host::placeholder)));
+}
+
+// The line with which the plug-in turns down the image at `base` for not being `build`, the one
+// the plug-in names: the build's SizeOfImage in decimal and its TimeDateStamp in hex.
+[[nodiscard]] inline host::Line not_the_expected_build_line(std::uint64_t base,
+                                                            const game::GameBuild& build) {
+  return host::line<host::MessageId::not_the_expected_build>(
+      hex_text(base), std::to_string(build.identity.size_of_image),
+      hex_text(build.identity.time_date_stamp));
+}
+
+}  // namespace ravelhatch::testing
