@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "config/settings.hpp"
 #include "game/game_build.hpp"
 #include "host/line.hpp"
 #include "host/log.hpp"
+#include "host/version.hpp"
 #include "standin/stand_in_host.hpp"
 #include "support/hex_text.hpp"
 
@@ -31,6 +33,26 @@ namespace ravelhatch::testing {
 [[nodiscard]] inline std::string logged_start(host::MessageId id) {
   const std::string_view text = host::message_of(id).text;
   return std::string(host::line_prefix) + std::string(text.substr(0, text.find(host::placeholder)));
+}
+
+// The line with which init begins, for a host of ABI minor `abi_minor`: the version is the one
+// the build defines.
+[[nodiscard]] inline host::Line loading_line(int abi_minor = 2) {
+  return host::line<host::MessageId::loading>(host::plugin_version, std::to_string(abi_minor));
+}
+
+// The model hashes built into the plug-in, as the settings line lists them.
+[[nodiscard]] inline std::string builtin_models_text() {
+  return model_hash_text(config::builtin_model_hashes[0]) + "," +
+         model_hash_text(config::builtin_model_hashes[1]);
+}
+
+// The settings line of settings that differ from the defaults at most in these.
+[[nodiscard]] inline host::Line settings_line(std::string_view radius = "10.0",
+                                              std::string_view interval_ms = "1000",
+                                              const std::string& models = builtin_models_text()) {
+  return host::line<host::MessageId::settings_in_force>(radius, interval_ms, "0.70", "true",
+                                                        models);
 }
 
 // The line with which the plug-in turns down the image at `base` for not being `build`, the one
