@@ -20,13 +20,16 @@
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
 #include "support/eventually.hpp"
+#include "support/logged_lines.hpp"
 #include "support/scanning_plugin.hpp"
 #include "support/unreadable_memory.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
-const std::string ready_prefix = "[ravelhatch] verified game build";
+using host::MessageId;
+
+const std::string ready_prefix = logged_start(MessageId::verified_game_build);
 
 // A world with two shut doors in range, and a host that names its image.
 struct World {
@@ -241,21 +244,20 @@ TEST(Stress, ShutdownsAtRandomPointsOfARunningTickLeaveNothingCallingAfterThem) 
 // counted from 1, and the switch-off only after the third.
 void expect_one_session(const std::vector<std::string>& texts, int reload) {
   ASSERT_FALSE(texts.empty()) << "reload " << reload;
-  EXPECT_TRUE(texts.front().starts_with("[ravelhatch] loading")) << "reload " << reload;
-  EXPECT_EQ(texts.back(), "[ravelhatch] shutdown") << "reload " << reload;
+  const std::string loading_start = logged_start(MessageId::loading);
+  EXPECT_TRUE(texts.front().starts_with(loading_start)) << "reload " << reload;
+  EXPECT_EQ(texts.back(), logged_text(host::line<MessageId::shutdown>())) << "reload " << reload;
   int slow = 0;
   for (const std::string& text : texts) {
-    if (text.starts_with("[ravelhatch] scan took ")) {
+    if (text.starts_with(logged_start(MessageId::slow_scan))) {
       ++slow;
-      // Appended, not "(" + ...: GCC 12 warns falsely (-Wrestrict) of a string inserted at 0.
-      std::string count_words = "(";
-      count_words += std::to_string(slow) + " slow so far)";
-      EXPECT_TRUE(text.ends_with(count_words)) << "reload " << reload << ": " << text;
+      EXPECT_TRUE(text.ends_with(logged_end(MessageId::slow_scan, {std::to_string(slow)})))
+          << "reload " << reload << ": " << text;
     }
-    if (text == "[ravelhatch] scan is too slow; plugin disabled for this session") {
+    if (text == logged_text(host::line<MessageId::scan_too_slow>())) {
       EXPECT_EQ(slow, 3) << "reload " << reload;
     }
-    if (text.starts_with("[ravelhatch] loading")) {
+    if (text.starts_with(loading_start)) {
       EXPECT_EQ(&text, &texts.front()) << "reload " << reload << ": a second session's start";
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.hpp"
 #include "game/game_build.hpp"
@@ -33,6 +34,15 @@ namespace ravelhatch::testing {
 [[nodiscard]] inline std::string logged_start(host::MessageId id) {
   const std::string_view text = host::message_of(id).text;
   return std::string(host::line_prefix) + std::string(text.substr(0, text.find(host::placeholder)));
+}
+
+// The words of a message after its first value, with `later_values` in the places that follow:
+// how a line ends whose first value a test does not know.
+[[nodiscard]] inline std::string logged_end(host::MessageId id,
+                                            const std::vector<std::string_view>& later_values) {
+  const std::string_view text = host::message_of(id).text;
+  return host::detail::filled(text.substr(text.find(host::placeholder) + host::placeholder.size()),
+                              later_values);
 }
 
 // The line with which init begins, for a host of ABI minor `abi_minor`: the version is the one
