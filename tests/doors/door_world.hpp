@@ -24,15 +24,13 @@
 #include "support/captured_log.hpp"
 #include "support/door_calls.hpp"
 #include "support/hex_text.hpp"
+#include "support/logged_lines.hpp"
 
 namespace ravelhatch::testing {
 
 inline constexpr std::uint64_t door_model = config::builtin_model_hashes[0];
 inline constexpr std::uint64_t other_door_model = config::builtin_model_hashes[1];
 inline constexpr std::uint64_t unlisted_model = 0x5eed'0000'0000'0001;
-
-inline constexpr std::int32_t level_info = 2;
-inline constexpr std::int32_t level_warn = 3;
 
 // The own process's memory, with every request recorded; requests that touch a refused range
 // fail as a whole.

@@ -39,19 +39,15 @@ standin::EntitySpec door_at(float x, float y, standin::DoorSpec door = {}) {
 // The lines of a door, as the host receives them.
 std::string found_line(const standin::StandInGame& game, std::uint32_t slot,
                        const std::string& distance) {
-  return logged_text(line<MessageId::door_found>(
-      hex_text(game.entity_address(slot)), model_hash_text(listed_model),
-      hex_text(game.door_component_address(slot)), hex_text(game.lock_object_address(slot)), "3",
-      distance));
+  return logged_text(door_found_line(game, slot, listed_model, distance));
 }
 std::string opening_line(const standin::StandInGame& game, std::uint32_t slot,
                          const std::string& ratio, int attempt) {
-  return logged_text(line<MessageId::door_opening>(hex_text(game.entity_address(slot)), ratio,
-                                                   std::to_string(attempt), "0"));
+  return logged_text(door_opening_line(game.entity_address(slot), ratio, attempt));
 }
 std::string fully_open_line(const standin::StandInGame& game, std::uint32_t slot,
                             const std::string& ratio) {
-  return logged_text(line<MessageId::door_fully_open>(hex_text(game.entity_address(slot)), ratio));
+  return logged_text(door_fully_open_line(game.entity_address(slot), ratio));
 }
 
 class DoorsEndToEnd : public ::testing::Test {

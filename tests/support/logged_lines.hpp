@@ -14,6 +14,7 @@
 #include "host/line.hpp"
 #include "host/log.hpp"
 #include "host/version.hpp"
+#include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
 #include "support/hex_text.hpp"
 
@@ -29,11 +30,16 @@ namespace ravelhatch::testing {
   return {static_cast<std::int32_t>(host::level_of(line)), logged_text(line)};
 }
 
-// The words of a message before its first value, after the plug-in's prefix: how a line begins
-// whose values a test does not know.
-[[nodiscard]] inline std::string logged_start(host::MessageId id) {
+// The words of a message before its first value: how a line begins whose values a test does not
+// know.
+[[nodiscard]] inline std::string message_start(host::MessageId id) {
   const std::string_view text = host::message_of(id).text;
-  return std::string(host::line_prefix) + std::string(text.substr(0, text.find(host::placeholder)));
+  return std::string(text.substr(0, text.find(host::placeholder)));
+}
+
+// The same after the plug-in's prefix, as the host receives the line.
+[[nodiscard]] inline std::string logged_start(host::MessageId id) {
+  return std::string(host::line_prefix) + message_start(id);
 }
 
 // The words of a message after its first value, with `later_values` in the places that follow:
@@ -72,6 +78,27 @@ namespace ravelhatch::testing {
   return host::line<host::MessageId::not_the_expected_build>(
       hex_text(base), std::to_string(build.identity.size_of_image),
       hex_text(build.identity.time_date_stamp));
+}
+
+// The lines of a door of the stand-in game: found (of model `hash`, at `distance` as the log
+// writes it, hinged unless `type` says otherwise), tried and left alone, with its ratio and its
+// attempt as the log writes them.
+[[nodiscard]] inline host::Line door_found_line(const standin::StandInGame& game,
+                                                std::uint32_t slot, std::uint64_t hash,
+                                                std::string_view distance,
+                                                std::string_view type = "3") {
+  return host::line<host::MessageId::door_found>(
+      hex_text(game.entity_address(slot)), model_hash_text(hash),
+      hex_text(game.door_component_address(slot)), hex_text(game.lock_object_address(slot)), type,
+      distance);
+}
+[[nodiscard]] inline host::Line door_opening_line(std::uint64_t entity, std::string_view ratio,
+                                                  int attempt, int force_flag = 0) {
+  return host::line<host::MessageId::door_opening>(hex_text(entity), ratio, std::to_string(attempt),
+                                                   std::to_string(force_flag));
+}
+[[nodiscard]] inline host::Line door_fully_open_line(std::uint64_t entity, std::string_view ratio) {
+  return host::line<host::MessageId::door_fully_open>(hex_text(entity), ratio);
 }
 
 }  // namespace ravelhatch::testing
