@@ -23,6 +23,8 @@
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
+#include "support/hex_text.hpp"
+#include "support/logged_lines.hpp"
 #include "tick/plugin_state.hpp"
 #include "tick/pool_scan.hpp"
 #include "tick/tick_driver.hpp"
@@ -76,9 +78,12 @@ class SecondBuild : public ::testing::Test {
     }
   }
 
-  [[nodiscard]] bool logged(const std::string& message) const {
+  [[nodiscard]] bool logged(const host::Line& line) const {
     const std::vector<std::string> messages = log_.messages();
-    return std::find(messages.begin(), messages.end(), message) != messages.end();
+    return std::find(messages.begin(), messages.end(), line.text) != messages.end();
+  }
+  [[nodiscard]] host::Line verified_line() const {
+    return host::line<host::MessageId::verified_game_build>(hex_text(game_->image_base()));
   }
 
   CapturedLog log_;
@@ -98,8 +103,7 @@ TEST_F(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {
   start_game();
   run_ticks(both_builds);
 
-  EXPECT_TRUE(
-      logged("verified game build; image base " + host::hex(game_->image_base()) + "; ready"));
+  EXPECT_TRUE(logged(verified_line()));
   EXPECT_EQ(game_->open_requests(door_slot_), 1);
   // Every game call went to the made-up build's functions: the stand-in's slots at its RVAs.
   const std::vector<standin::GameCall> calls = game_->calls();
@@ -132,8 +136,7 @@ TEST_F(SecondBuild, ItsObjectsAreReadAtItsOwnFields) {
   start_game(standin::game_layout::objects);
   run_ticks(both_builds);
 
-  EXPECT_TRUE(
-      logged("verified game build; image base " + host::hex(game_->image_base()) + "; ready"));
+  EXPECT_TRUE(logged(verified_line()));
   EXPECT_EQ(game_->open_requests(door_slot_), 0);
   EXPECT_TRUE(game_->calls().empty());
 }
@@ -143,9 +146,7 @@ TEST_F(SecondBuild, IsRefusedByTheShippedListNamingTheSupportedBuild) {
   run_ticks(game::known_builds);
 
   EXPECT_EQ(game_->open_requests(door_slot_), 0);
-  EXPECT_TRUE(logged("module at " + host::hex(game_->image_base()) +
-                     " is not the expected build (need SizeOfImage 184995840 and "
-                     "TimeDateStamp 0x6af783d4); plugin stays inactive"));
+  EXPECT_TRUE(logged(not_the_expected_build_line(game_->image_base(), game::supported_build)));
 }
 
 }  // namespace
