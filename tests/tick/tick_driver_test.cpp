@@ -25,6 +25,8 @@
 #include "standin/regions_below_image.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
+#include "support/hex_text.hpp"
+#include "support/logged_lines.hpp"
 #include "support/unreadable_memory.hpp"
 #include "tick/pool_scan.hpp"
 
@@ -34,6 +36,8 @@ namespace {
 using game::gate_values_text;
 using game::GateRvas;
 using game::GateValues;
+using host::line;
+using host::MessageId;
 using standin::DoorSpec;
 using standin::ManualClock;
 using standin::StandInGame;
@@ -147,7 +151,7 @@ class TickDriver : public ::testing::Test {
   }
   std::vector<std::string> messages() const { return log_.messages(); }
   std::string verified_line() const {
-    return "verified game build; image base " + host::hex(game_.image_base()) + "; ready";
+    return line<MessageId::verified_game_build>(testing::hex_text(game_.image_base())).text;
   }
 
   CapturedLog log_;
@@ -242,7 +246,7 @@ TEST_F(TickDriver, TheImageScanGoesOnOverIntervalTicksUntilItBinds) {
   EXPECT_EQ(host_asked_, 1);
   const std::vector<std::string> lines = messages();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "host target_image returned status 5; scanning for the image");
+  EXPECT_EQ(lines[0], line<MessageId::target_image_status>("5").text);
   EXPECT_EQ(lines[1], verified_line());
 }
 
@@ -272,10 +276,11 @@ TEST_F(TickDriver, WithoutStartDelayTheBindingTickAlreadyScans) {
   interval_tick();
   EXPECT_EQ(scan_.scans, 1);
   EXPECT_EQ(scan_.last_image_base, game_.image_base());
-  EXPECT_EQ(messages(), (std::vector<std::string>{
-                            verified_line(),
-                            "world ready (gate values Some((0, 1, 0, 0, 0))); tick thread id " +
-                                host::decimal(platform::current_thread_id())}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{verified_line(),
+                                                  line<MessageId::world_ready>(
+                                                      "Some((0, 1, 0, 0, 0))",
+                                                      host::decimal(platform::current_thread_id()))
+                                                      .text}));
 }
 
 // The gate is read with four guarded reads per interval tick, ready or not, and the world-ready
@@ -294,8 +299,7 @@ TEST_F(TickDriver, EachIntervalTickReadsTheGateWithFourReads) {
   state().last_wait_message_at = clock_.now();
   advance_seconds(clock_, 60);
   interval_tick();  // the waiting line
-  EXPECT_EQ(messages().back(),
-            "waiting for the world to finish loading (gate values Some((1, 0, 0, 0, 0)))");
+  EXPECT_EQ(messages().back(), line<MessageId::waiting_for_world>("Some((1, 0, 0, 0, 0))").text);
   EXPECT_EQ(gate_reader_.requests, 12);
   EXPECT_EQ(scan_.scans, 2);
 }
@@ -309,7 +313,7 @@ TEST_P(TickDriverGateRead, OneUnreadableValueMakesTheReadingAbsent) {
   state().last_wait_message_at = vocab::MonotonicTime{};
   interval_tick();
   EXPECT_EQ(scan_.scans, 0);
-  EXPECT_EQ(messages().back(), "waiting for the world to finish loading (gate values None)");
+  EXPECT_EQ(messages().back(), line<MessageId::waiting_for_world>("None").text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, TickDriverGateRead,
@@ -345,10 +349,11 @@ TEST_F(TickDriver, ANotReadyReadingServesTheStartDelayAgainWithoutASecondReadyLi
   interval_tick();
   EXPECT_EQ(scan_.scans, 2);
   const std::vector<std::string> lines = messages();
-  EXPECT_EQ(
-      std::count_if(lines.begin(), lines.end(),
-                    [](const std::string& line) { return line.rfind("world ready", 0) == 0; }),
-      1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& text) {
+                            return text.starts_with(testing::message_start(MessageId::world_ready));
+                          }),
+            1);
 }
 
 TEST_F(TickDriver, AGateThatNeverReadsReadyLogsOneWaitingLinePerThirtySeconds) {
@@ -361,9 +366,7 @@ TEST_F(TickDriver, AGateThatNeverReadsReadyLogsOneWaitingLinePerThirtySeconds) {
   }
   // Second 1 binds and logs the verified line; the state began at second 0.
   EXPECT_EQ(waiting_at, (std::vector<int>{1, 30, 60, 90, 120}));
-  EXPECT_EQ(messages()[1],
-            "waiting for the world to finish loading (gate values Some((1, 0, 0, 0, "
-            "0)))");
+  EXPECT_EQ(messages()[1], line<MessageId::waiting_for_world>("Some((1, 0, 0, 0, 0))").text);
   EXPECT_EQ(scan_.scans, 0);
 }
 
@@ -452,10 +455,10 @@ TEST_F(TickDriver, TheThirdSlowScanSwitchesTheStateOff) {
   EXPECT_EQ(scan_.scans, 6);
   std::vector<std::string> lines = messages();
   lines.erase(lines.begin(), lines.begin() + 2);  // verified, world ready
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "scan took 16 ms (1 slow so far)", "scan took 20 ms (2 slow so far)",
-                       "scan took 31 ms (3 slow so far)",
-                       "scan is too slow; plugin disabled for this session"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{line<MessageId::slow_scan>("16", "1").text,
+                                             line<MessageId::slow_scan>("20", "2").text,
+                                             line<MessageId::slow_scan>("31", "3").text,
+                                             line<MessageId::scan_too_slow>().text}));
 }
 
 // A pass the scan leaves unfinished goes on at every following tick, each one reading the gate
@@ -547,10 +550,10 @@ TEST_F(TickDriver, EveryScanOfAPassCountsForTheSlowScanRule) {
   EXPECT_TRUE(state().switched_off);
   std::vector<std::string> lines = messages();
   lines.erase(lines.begin(), lines.begin() + 2);  // verified, world ready
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "scan took 16 ms (1 slow so far)", "scan took 17 ms (2 slow so far)",
-                       "scan took 18 ms (3 slow so far)",
-                       "scan is too slow; plugin disabled for this session"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{line<MessageId::slow_scan>("16", "1").text,
+                                             line<MessageId::slow_scan>("17", "2").text,
+                                             line<MessageId::slow_scan>("18", "3").text,
+                                             line<MessageId::scan_too_slow>().text}));
 }
 
 // The plug-in's own scan over the stand-in game, whose clock moves 1100 µs at every reading, so
@@ -637,10 +640,10 @@ TEST_F(TickDriver, AFailedBindingEndsAllWorkForTheState) {
   for (int n = 0; n < 10; ++n) interval_tick();
   EXPECT_EQ(host_asked_, 1);
   EXPECT_EQ(scan_.scans, 0);
-  EXPECT_EQ(messages(),
-            (std::vector<std::string>{"module at " + host::hex(game_.image_base()) +
-                                      " is not the expected build (need SizeOfImage 184995840 and "
-                                      "TimeDateStamp 0x6af783d4); plugin stays inactive"}));
+  EXPECT_EQ(
+      messages(),
+      (std::vector<std::string>{
+          testing::not_the_expected_build_line(game_.image_base(), game::supported_build).text}));
 }
 
 // A base from the host that lies on a guard page: binding reads nothing there, so the page keeps
@@ -656,8 +659,8 @@ TEST_F(TickDriver, BindingReadsNoHeaderOnAGuardPage) {
   EXPECT_TRUE(std::holds_alternative<Inactive>(state().phase));
   EXPECT_EQ(standin::page_guard_armed(pages.bytes(0)), true);
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_TRUE(messages().front().starts_with("module at " + host::hex(pages.address(0)) +
-                                             " is not the expected build"));
+  EXPECT_EQ(messages().front(),
+            testing::not_the_expected_build_line(pages.address(0), game::supported_build).text);
 }
 
 TEST(GateValuesText, NamesAbsentAndPresentValues) {
