@@ -8,12 +8,8 @@
 // released memory. The probes call the system directly, not the guarded read: a guarded read
 // that wrongly succeeds then fails the tests that need such memory instead of skipping them.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <iterator>
 
-#include "game/guarded_read.hpp"
 #include "game/test_pages.hpp"
 #include "standin/host_os.hpp"
 
@@ -87,35 +83,5 @@ inline const char* const no_access_pages_read =
 inline const char* const unmapped_memory_reads =
     "the system's copy of reserved or released memory succeeds on this system (Wine 8 gives zeros "
     "for it), so no hole that cannot be read can be made here";
-
-// What one guarded read of 8 bytes costs here, in microseconds, measured once per program (the
-// median of a few rounds): about 1 natively, on Windows and under Wine 10, over 100 under Wine 8,
-// where every read is a round trip to the wineserver.
-[[nodiscard]] inline double guarded_read_microseconds() {
-  static const double measured = [] {
-    std::uint64_t value = 0;
-    const auto address = reinterpret_cast<std::uint64_t>(&value);
-    double rounds[5] = {};
-    for (double& round : rounds) {
-      constexpr int reads = 20;
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < reads; ++i) {
-        (void)game::guarded_read<std::uint64_t>(address, game::process_reader());
-      }
-      const std::chrono::duration<double, std::micro> took =
-          std::chrono::steady_clock::now() - start;
-      round = took.count() / reads;
-    }
-    std::sort(std::begin(rounds), std::end(rounds));
-    return rounds[2];
-  }();
-  return measured;
-}
-
-// Whether every guarded read here costs a round trip to a server (Wine 8): the stress tests,
-// whose every scan then costs milliseconds, make fewer cycles where it does.
-[[nodiscard]] inline bool guarded_reads_are_round_trips() {
-  return guarded_read_microseconds() > 20;
-}
 
 }  // namespace ravelhatch::testing
