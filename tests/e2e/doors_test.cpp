@@ -194,8 +194,9 @@ TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
     if (text.starts_with(logged_start(MessageId::slow_scan))) slow_scans += "\n  " + text;
   }
   ASSERT_TRUE(has_line(texts, open_line))
-      << sessions
-      << " sessions each ended by three slow scans before the pass was seen:" << slow_scans;
+      << "none of " << sessions
+      << " sessions logged that the open door is left alone; the slow scans they logged:"
+      << (slow_scans.empty() ? std::string(" none") : slow_scans);
 
   const auto count = [&texts](const std::string& line) {
     return std::count(texts.begin(), texts.end(), line);
