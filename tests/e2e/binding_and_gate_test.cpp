@@ -20,8 +20,8 @@
 #include "standin/stand_in_host.hpp"
 #include "support/hex_text.hpp"
 #include "support/logged_lines.hpp"
+#include "support/plugin_with_its_own_ini.hpp"
 #include "support/seamed_plugin.hpp"
-#include "support/shipped_plugin.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -195,7 +195,7 @@ class LineTimes {
 // A busy machine only makes it later.
 TEST(BindingAndGate, InRealTimeTheShippedPluginServesTheStartDelayOnTheSystemsClock) {
   standin::StandInGame game(standin::GameOptions{.gate = standin::GateValues::loading()});
-  const ShippedPluginWithItsOwnIni shipped("start_delay_s = 2\n");
+  const InstalledPlugin shipped("ravelhatch", "start_delay_s = 2\n");
   standin::StandInHost host(shipped.library());
   LineTimes times(host);
   host.options.target_image_base = game.image_base();

@@ -16,8 +16,8 @@
 #include "support/door_calls.hpp"
 #include "support/hex_text.hpp"
 #include "support/logged_lines.hpp"
+#include "support/plugin_with_its_own_ini.hpp"
 #include "support/seamed_plugin.hpp"
-#include "support/shipped_plugin.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -159,7 +159,7 @@ bool has_line(const std::vector<std::string>& texts, const std::string& line) {
 // player would start the game again, until one has seen the last door of the pool. The doors are
 // judged over all sessions; were all ten ended so, the test fails with the slow scans they logged.
 TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
-  const ShippedPluginWithItsOwnIni shipped("start_delay_s = 0\nprobe = 1\n");
+  const InstalledPlugin shipped("ravelhatch", "start_delay_s = 0\nprobe = 1\n");
   standin::StandInGame game;
   const std::uint32_t shut = game.add_entity(door_at(3.0f, 0));
   const std::uint32_t ajar =
