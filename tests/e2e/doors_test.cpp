@@ -22,7 +22,6 @@
 namespace ravelhatch::testing {
 namespace {
 
-using game::GameFunctions;
 using host::line;
 using host::MessageId;
 
