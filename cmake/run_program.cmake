@@ -1,9 +1,9 @@
 # Runs one program once and checks its exit status and its output, for ctest:
 #   cmake -DNAME=<program name> -DRUN=<run file> -P run_program.cmake
 # The run file (program_test.cmake writes it) holds one item a line: "status <exit status>",
-# "word <the command's next word>", "expect <regular expression>" and "expect-file <file>",
-# whose every line is one more expression. Every expression must match the output (stdout and
-# stderr together). No expression is ever kept in a CMake list, so that ";" and "|" in it stay
+# "word <the command's next word>", "expect <regular expression>", "expect-file <file>", whose
+# every line is one more expression, and "narrower-than <bytes>". Every expression must match the
+# output (stdout and stderr together), and with narrower-than every line of it must be shorter. No expression is ever kept in a CMake list, so that ";" and "|" in it stay
 # what they are, and a word's ";" is escaped in the list of the command's words.
 
 # Calls the macro `handle` with `line` set to each line of the variable `text_variable`, its CR at
@@ -50,8 +50,10 @@ macro(read_item)
   elseif(line MATCHES "^expect-file ")
     string(SUBSTRING "${line}" 12 -1 expect_file)
     list(APPEND expect_files "${expect_file}")
+  elseif(line MATCHES "^narrower-than ")
+    string(SUBSTRING "${line}" 14 -1 narrower_than)
   else()
-    message(FATAL_ERROR "${RUN}: an item that is none of status, word, expect, expect-file: ${line}")
+    message(FATAL_ERROR "${RUN}: an item that is none of status, word, expect, expect-file, narrower-than: ${line}")
   endif()
 endmacro()
 
@@ -71,6 +73,15 @@ set(output "${output}${errors}")
 message("${output}")
 if(NOT status STREQUAL "${expected_status}")
   message(FATAL_ERROR "${NAME} ended with status '${status}'; expected ${expected_status}")
+endif()
+macro(check_width)
+  string(LENGTH "${line}" length)
+  if(NOT length LESS narrower_than)
+    message(FATAL_ERROR "a line of ${length} bytes, not fewer than ${narrower_than}: ${line}")
+  endif()
+endmacro()
+if(DEFINED narrower_than)
+  for_each_line(output check_width)
 endif()
 set(index 0)
 while(index LESS expressions)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,6 @@ void require(bool holds, const char* what) {
   std::abort();
 }
 
-template <typename Value>
-bool within(Value value, Limits<Value> limits) {
-  return value >= limits.lower && value <= limits.upper;  // false for NaN too
-}
-
 void check_models(const std::vector<std::uint64_t>& models) {
   const std::size_t builtins = std::size(builtin_model_hashes);
   require(models.size() >= builtins, "models holds the built-in hashes");
@@ -46,17 +42,19 @@ void check_models(const std::vector<std::uint64_t>& models) {
           "models holds no duplicate");
 }
 
+// Every number setting of the settings table, in the file's own terms, lies within its range
+// (false for NaN too).
 void check_settings(const Settings& s) {
   check_models(s.models);
-  require(within(s.radius, radius_limits), "radius within its limits");
-  require(within(s.max_doors, max_doors_limits), "max_doors within its limits");
-  require(within(s.interval_s, Limits<double>{interval_ms_limits.lower / 1000.0,
-                                              interval_ms_limits.upper / 1000.0}),
-          "interval_s within its limits");
-  require(within(s.start_delay_s, start_delay_s_limits), "start_delay_s within its limits");
-  require(within(s.retry_secs, retry_secs_limits), "retry_secs within its limits");
-  require(within(s.open_threshold, open_threshold_limits), "open_threshold within its limits");
-  require(within(s.full_open, full_open_limits), "full_open within its limits");
+  for (const std::string_view key : setting_keys()) {
+    const std::optional<SettingRange> range = setting_range(key);
+    if (!range) continue;
+    const SettingValue value = setting_value(s, key);
+    const bool within =
+        value.index() == range->lowest.index() && range->lowest <= value && value <= range->highest;
+    if (!within) std::fprintf(stderr, "%.*s: ", static_cast<int>(key.size()), key.data());
+    require(within, "every number within its limits");
+  }
   require(s.force_flag == 0 || s.force_flag == 1, "force_flag is 0 or 1");
 }
 

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
 #include "config/ini_text.hpp"
 #include "config/ini_values.hpp"
 #include "host/line.hpp"
+#include "host/log_format.hpp"
 
 namespace ravelhatch::config {
 namespace {
@@ -148,36 +151,49 @@ std::vector<std::uint64_t> hashes_named(std::string_view value) {
   return hashes;
 }
 
+// The limits of a number setting, in the file's own terms.
+template <const auto& limits>
+SettingRange range_of() {
+  return {limits.lower, limits.upper};
+}
+
 struct Key {
   std::string_view name;
   Outcome (*apply)(Settings&, std::string_view value, Warnings&);
   SettingValue (*value_of)(const Settings&);
+  // Null for a boolean and for the model list.
+  SettingRange (*range)() = nullptr;
 };
 
-// The thirteen keys of the file.
+// The keys of the file. A key added here is read, reported and checked with no other change; what
+// else a new setting needs is in docs/development.md, "Adding a setting".
 constexpr Key keys[] = {
     {"enabled", &apply_enabled, [](const Settings& s) -> SettingValue { return s.enabled; }},
     {"probe", &apply_probe, [](const Settings& s) -> SettingValue { return s.probe; }},
     {"models", &apply_models, [](const Settings& s) -> SettingValue { return s.models; }},
-    {"radius", &apply_radius, [](const Settings& s) -> SettingValue { return s.radius; }},
-    {"max_doors", &apply_max_doors, [](const Settings& s) -> SettingValue { return s.max_doors; }},
+    {"radius", &apply_radius, [](const Settings& s) -> SettingValue { return s.radius; },
+     &range_of<radius_limits>},
+    {"max_doors", &apply_max_doors, [](const Settings& s) -> SettingValue { return s.max_doors; },
+     &range_of<max_doors_limits>},
     {"interval_ms", &apply_interval_ms,
-     [](const Settings& s) -> SettingValue { return s.interval_s * 1000.0; }},
+     [](const Settings& s) -> SettingValue { return s.interval_s * 1000.0; },
+     &range_of<interval_ms_limits>},
     {"start_delay_s", &apply_start_delay_s,
-     [](const Settings& s) -> SettingValue { return s.start_delay_s; }},
+     [](const Settings& s) -> SettingValue { return s.start_delay_s; },
+     &range_of<start_delay_s_limits>},
     {"retry_secs", &apply_retry_secs,
-     [](const Settings& s) -> SettingValue { return s.retry_secs; }},
+     [](const Settings& s) -> SettingValue { return s.retry_secs; }, &range_of<retry_secs_limits>},
     {"open_threshold", &apply_open_threshold,
-     [](const Settings& s) -> SettingValue { return s.open_threshold; }},
-    {"full_open", &apply_full_open, [](const Settings& s) -> SettingValue { return s.full_open; }},
+     [](const Settings& s) -> SettingValue { return s.open_threshold; },
+     &range_of<open_threshold_limits>},
+    {"full_open", &apply_full_open, [](const Settings& s) -> SettingValue { return s.full_open; },
+     &range_of<full_open_limits>},
     {"force_flag", &apply_force_flag,
      [](const Settings& s) -> SettingValue { return s.force_flag != 0; }},
     {"require_hinged", &apply_require_hinged,
      [](const Settings& s) -> SettingValue { return s.require_hinged; }},
     {"reload", &apply_reload, [](const Settings& s) -> SettingValue { return s.reload; }},
 };
-static_assert(std::size(keys) == 13);
-
 constexpr auto key_names = [] {
   std::array<std::string_view, std::size(keys)> names{};
   for (std::size_t i = 0; i < names.size(); ++i) names[i] = keys[i].name;
@@ -269,6 +285,36 @@ std::span<const std::string_view> setting_keys() { return key_names; }
 SettingValue setting_value(const Settings& settings, std::string_view key) {
   const Key* found = find_key(key);
   return found ? found->value_of(settings) : SettingValue{};
+}
+
+std::optional<SettingRange> setting_range(std::string_view key) {
+  const Key* found = find_key(key);
+  if (found == nullptr || found->range == nullptr) return std::nullopt;
+  return found->range();
+}
+
+std::string setting_text(const SettingValue& value) {
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, bool>) {
+          return v ? "true" : "false";
+        } else if constexpr (std::is_same_v<V, std::uint64_t>) {
+          return host::decimal(v);
+        } else if constexpr (std::is_same_v<V, std::vector<std::uint64_t>>) {
+          std::string text;
+          for (std::uint64_t hash : v) {
+            if (!text.empty()) text += ',';
+            text += host::model_hash(hash);
+          }
+          return text.empty() ? "(none)" : text;
+        } else {
+          char buffer[64];
+          const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+          return std::string(buffer, result.ptr);
+        }
+      },
+      value);
 }
 
 }  // namespace ravelhatch::config

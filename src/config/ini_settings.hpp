@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,10 +55,25 @@ struct LineReport {
 std::vector<host::Line> apply_ini_text(Settings& settings, std::string_view text,
                                        std::vector<LineReport>* report = nullptr);
 
-// The thirteen keys of the file, in the order of the settings.
+// The keys of the file, in the order of the settings: the one list of them, from which the
+// checker, the example ravelhatch.ini's and the documents' tests and the tests' printer of
+// Settings take theirs.
 [[nodiscard]] std::span<const std::string_view> setting_keys();
 
 // The value of the setting of `key` (one of setting_keys()) in the file's own terms.
 [[nodiscard]] SettingValue setting_value(const Settings& settings, std::string_view key);
+
+// The lowest and the highest value a number setting is pulled to, in the file's own terms.
+struct SettingRange {
+  SettingValue lowest;
+  SettingValue highest;
+};
+
+// For `key` (one of setting_keys()); none for a boolean and for the model list.
+[[nodiscard]] std::optional<SettingRange> setting_range(std::string_view key);
+
+// A value as the file would write it, exactly: "true", "8", "0.97" (the shortest text that reads
+// back as the same value), "0x88f8e77793317ce0,0xee9320a659dc5f42".
+[[nodiscard]] std::string setting_text(const SettingValue& value);
 
 }  // namespace ravelhatch::config

@@ -129,6 +129,8 @@ std::optional<bool> parse_boolean(std::string_view value) {
 std::optional<float> parse_real32(std::string_view value) { return parse_real<float>(value); }
 std::optional<double> parse_real64(std::string_view value) { return parse_real<double>(value); }
 
+bool is_decimal_real(std::string_view value) { return match_real_syntax(value).has_value(); }
+
 std::optional<std::uint64_t> parse_unsigned(std::string_view value) {
   const std::string_view digits = value.starts_with('+') ? value.substr(1) : value;
   if (digits.empty() || !all_of(digits, &is_digit)) return std::nullopt;

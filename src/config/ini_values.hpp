@@ -24,6 +24,9 @@ inline constexpr std::array<std::string_view, 4> false_words = {"0", "no", "off"
 // type is invalid, one too small for it becomes a zero of its sign.
 [[nodiscard]] std::optional<float> parse_real32(std::string_view value);
 [[nodiscard]] std::optional<double> parse_real64(std::string_view value);
+// Whether `value` is written as a decimal real, whatever its size: a real that is and still
+// cannot be parsed is too large for its type.
+[[nodiscard]] bool is_decimal_real(std::string_view value);
 
 // An optional single `+` and one or more decimal digits that fit in 64 bits.
 [[nodiscard]] std::optional<std::uint64_t> parse_unsigned(std::string_view value);

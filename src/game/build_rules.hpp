@@ -5,12 +5,14 @@
 // compiler's message names the rule and the function or field that broke it. The same rules
 // answer `first_broken_rule`, which a test asks about records broken on purpose.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "game/game_build.hpp"
 #include "game/lowest_address.hpp"
@@ -26,6 +28,9 @@ inline constexpr std::string_view jumps_through_the_slot =
 inline constexpr std::string_view on_one_page =
     "a function's bytes and the slot after them lie on one page of the image";
 inline constexpr std::string_view in_the_image = "a world place lies inside the image";
+inline constexpr std::string_view apart =
+    "no byte is claimed twice: each function's bytes and the slot after them, and each world "
+    "place, lie apart from every other";
 inline constexpr std::string_view gate_bytes_adjacent =
     "gate_byte_4 follows gate_byte_3: the two are read with one read";
 inline constexpr std::string_view in_the_smallest_element =
@@ -107,19 +112,112 @@ consteval void check_functions(RuleCheck& check, const GameBuild& build) {
   for_each_function(build.functions, [&](const auto& row) { check_function(check, build, row); });
 }
 
+// The world places of a record, each with its name and the bytes read from it.
+struct WorldPlace {
+  std::string_view name;
+  std::uint64_t (*rva)(const WorldRvas& world);
+  std::uint64_t size;
+};
+
+inline constexpr std::array<WorldPlace, 7> world_places{{
+    {"world.focus_object", [](const WorldRvas& w) { return w.focus_object.offset; }, 8},
+    {"world.object_pool", [](const WorldRvas& w) { return w.object_pool.offset; }, 8},
+    {"world.gate.gate_word", [](const WorldRvas& w) { return w.gate.gate_word; }, 4},
+    {"world.gate.gate_byte_1", [](const WorldRvas& w) { return w.gate.gate_byte_1; }, 1},
+    {"world.gate.gate_byte_2", [](const WorldRvas& w) { return w.gate.gate_byte_2; }, 1},
+    {"world.gate.gate_byte_3", [](const WorldRvas& w) { return w.gate.gate_byte_3; }, 1},
+    {"world.gate.gate_byte_4", [](const WorldRvas& w) { return w.gate.gate_byte_4; }, 1},
+}};
+
 consteval void check_world(RuleCheck& check, const GameBuild& build) {
-  const WorldRvas& world = build.world;
-  const auto in_image = [&](std::uint64_t rva, std::uint64_t size) {
-    return rva + size <= build.identity.size_of_image;
-  };
-  check.require(in_image(world.focus_object.offset, 8), rules::in_the_image, "world.focus_object");
-  check.require(in_image(world.object_pool.offset, 8), rules::in_the_image, "world.object_pool");
-  check.require(in_image(world.gate.gate_word, 4), rules::in_the_image, "world.gate.gate_word");
-  check.require(in_image(world.gate.gate_byte_1, 1), rules::in_the_image, "world.gate.gate_byte_1");
-  check.require(in_image(world.gate.gate_byte_2, 1), rules::in_the_image, "world.gate.gate_byte_2");
-  check.require(world.gate.gate_byte_4 == world.gate.gate_byte_3 + 1, rules::gate_bytes_adjacent,
+  for (const WorldPlace& place : world_places) {
+    check.require(place.rva(build.world) + place.size <= build.identity.size_of_image,
+                  rules::in_the_image, place.name);
+  }
+  const GateRvas& gate = build.world.gate;
+  check.require(gate.gate_byte_4 == gate.gate_byte_3 + 1, rules::gate_bytes_adjacent,
                 "world.gate.gate_byte_4");
-  check.require(in_image(world.gate.gate_byte_4, 1), rules::in_the_image, "world.gate.gate_byte_4");
+}
+
+// The places in the image that a record claims, in this order: each function's bytes and the
+// slot after them, then each world place.
+inline constexpr std::array claimed_places = [] {
+  std::array<std::string_view, game_functions.size() + world_places.size()> names{};
+  std::ranges::copy(function_list::names, names.begin());
+  std::ranges::transform(world_places, names.begin() + game_functions.size(), &WorldPlace::name);
+  return names;
+}();
+
+// The bytes [begin, end) a record claims for each of claimed_places, relative to the image base.
+struct ClaimedBytes {
+  std::uint64_t begin;
+  std::uint64_t end;
+};
+
+consteval std::array<ClaimedBytes, claimed_places.size()> claimed_bytes(const GameBuild& build) {
+  std::array<ClaimedBytes, claimed_places.size()> claimed{};
+  std::size_t next = 0;
+  for_each_function(build.functions, [&](const GameFunctionRow& row) {
+    claimed[next++] = {row.rva, row.rva + row.expected_bytes.size() + 8};
+  });
+  for (const WorldPlace& place : world_places) {
+    const std::uint64_t rva = place.rva(build.world);
+    claimed[next++] = {rva, rva + place.size};
+  }
+  return claimed;
+}
+
+// A place's name as a template argument, so that the compiler's trace of the rule names both
+// places that overlap; with a NUL after it, so that the trace shows it whole.
+template <std::size_t Size>
+struct PlaceName {
+  consteval explicit PlaceName(std::string_view name) { std::ranges::copy(name, chars.begin()); }
+  [[nodiscard]] constexpr std::string_view view() const { return {chars.data(), Size}; }
+  std::array<char, Size + 1> chars{};
+};
+
+template <std::size_t index>
+inline constexpr PlaceName<claimed_places[index].size()> place_name{claimed_places[index]};
+
+// "door_comp_get_open_ratio and get_model_info_by_id", in static storage for BrokenRule::where.
+template <PlaceName first, PlaceName second>
+inline constexpr auto both_places = [] {
+  constexpr std::string_view joint = " and ";
+  std::array<char, first.view().size() + joint.size() + second.view().size()> text{};
+  auto end = std::ranges::copy(first.view(), text.begin()).out;
+  end = std::ranges::copy(joint, end).out;
+  std::ranges::copy(second.view(), end);
+  return text;
+}();
+
+template <PlaceName first, PlaceName second>
+consteval void check_apart(RuleCheck& check, ClaimedBytes a, ClaimedBytes b) {
+  constexpr std::string_view where{both_places<first, second>.data(),
+                                   both_places<first, second>.size()};
+  check.require(a.end <= b.begin || b.end <= a.begin, rules::apart, where);
+}
+
+// The pair of places number `pair` checks, in the order (0, 1), (0, 2), ..., (1, 2), ...
+consteval std::pair<std::size_t, std::size_t> places_of_pair(std::size_t pair) {
+  std::size_t first = 0;
+  while (pair >= claimed_places.size() - 1 - first) pair -= claimed_places.size() - 1 - first++;
+  return {first, first + 1 + pair};
+}
+
+template <std::size_t... pair>
+consteval void check_pairs_apart(RuleCheck& check,
+                                 const std::array<ClaimedBytes, claimed_places.size()>& claimed,
+                                 std::index_sequence<pair...>) {
+  (check_apart<place_name<places_of_pair(pair).first>, place_name<places_of_pair(pair).second>>(
+       check, claimed[places_of_pair(pair).first], claimed[places_of_pair(pair).second]),
+   ...);
+}
+
+// No two places share a byte, so no two functions share an RVA and no world value is read from a
+// function's bytes. The two gate bytes read as one are adjacent, not overlapping.
+consteval void check_places_apart(RuleCheck& check, const GameBuild& build) {
+  constexpr std::size_t pairs = claimed_places.size() * (claimed_places.size() - 1) / 2;
+  check_pairs_apart(check, claimed_bytes(build), std::make_index_sequence<pairs>{});
 }
 
 consteval void check_layouts(RuleCheck& check, const GameBuild& build) {
@@ -191,6 +289,7 @@ consteval void check_values(RuleCheck& check, const GameBuild& build) {
 consteval void check_record(RuleCheck& check, const GameBuild& build) {
   check_functions(check, build);
   check_world(check, build);
+  check_places_apart(check, build);
   check_layouts(check, build);
   check_offsets(check, build);
   check_values(check, build);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "builds/game_side.hpp"
 #include "game/build_rules.hpp"
 #include "game/builds/known_builds.hpp"
 #include "game/game_build.hpp"
@@ -55,14 +56,15 @@ inline constexpr game::GameBuild made_up_build =
 
 // The made-up build's objects as its game lays them out, written down from the game's side
 // apart from the record above, as game_layout.hpp is for the supported build: a slip in either
-// leaves the made-up build's door shut.
+// leaves the made-up build's door shut. The model record and the model info have room after
+// their fields, as the game's objects do, so that a field read too far on reads zeros.
 inline constexpr standin::ObjectLayout made_up_objects = [] {
   standin::ObjectLayout objects = standin::game_layout::objects;
   objects.entity.model_record = 0x28;
   objects.entity.position = 0x60;
   objects.entity.door_component_id = 0x94;
-  objects.model_record = {.model_id = 0x44, .direct_hash = 0x48, .size = 0x50};
-  objects.model_info = {.model_hash = 0x50, .size = 0x58};
+  objects.model_record = {.model_id = 0x44, .direct_hash = 0x48, .size = 0x60};
+  objects.model_info = {.model_hash = 0x50, .size = 0x68};
   objects.door_component.lock_object = 0x50;
   objects.door_component.component_type = 0x6E;
   objects.door_component.type_end = 0x70;
@@ -70,5 +72,11 @@ inline constexpr standin::ObjectLayout made_up_objects = [] {
 }();
 
 static_assert(well_formed(made_up_build));
+
+// The made-up build's game as the stand-in plays it: its world places are the record's, since
+// the record is all there is of this game; its objects as above; its hinged type, which the
+// supported build would call not hinged.
+inline constexpr GameSide made_up_game{
+    .world = made_up_build.world, .objects = made_up_objects, .hinged_type = 5};
 
 }  // namespace ravelhatch::testing

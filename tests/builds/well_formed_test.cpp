@@ -28,6 +28,14 @@ consteval bool breaks(Change change, std::string_view rule, std::string_view whe
          game::BrokenRule{rule, where};
 }
 
+// Whether the made-up build changed by `change` breaks `rule` first, at `where`: the slips in a
+// port of a moved fact that a rule catches (the others are caught by second_build_test.cpp).
+template <typename Change>
+consteval bool breaks_made_up(Change change, std::string_view rule, std::string_view where) {
+  return game::first_broken_rule(game::derive(made_up_build, change)) ==
+         game::BrokenRule{rule, where};
+}
+
 static_assert(game::well_formed(game::supported_build));
 static_assert(game::well_formed(made_up_build));
 static_assert(!game::first_broken_rule(game::supported_build).has_value());
@@ -43,6 +51,28 @@ static_assert(breaks([](GameBuild& b) { b.functions.door_set_flag_layer.expected
 static_assert(
     breaks([](GameBuild& b) { b.functions.object_pool_entity_lookup.expected_bytes = wrong_slot; },
            rules::jumps_through_the_slot, "object_pool_entity_lookup"));
+// Places that overlap: two functions at one RVA, a function reaching into another's slot, a world
+// place in a function's bytes, two world places sharing a byte.
+static_assert(breaks(
+    [](GameBuild& b) {
+      b.functions.door_comp_get_open_ratio = {b.functions.get_model_info_by_id.rva,
+                                              b.functions.get_model_info_by_id.expected_bytes};
+    },
+    rules::apart, "door_comp_get_open_ratio and get_model_info_by_id"));
+static_assert(breaks(
+    [](GameBuild& b) {
+      // door_comp_swing_away's 64 bytes and slot end at 0x3AE8988.
+      b.functions.door_comp_get_open_ratio.rva = 0x3AE8980;
+    },
+    rules::apart, "door_comp_swing_away and door_comp_get_open_ratio"));
+static_assert(
+    breaks([](GameBuild& b) { b.world.gate.gate_word = b.functions.get_door_comp.rva + 8; },
+           rules::apart, "get_door_comp and world.gate.gate_word"));
+static_assert(
+    breaks([](GameBuild& b) { b.world.focus_object.offset = b.world.object_pool.offset + 4; },
+           rules::apart, "world.focus_object and world.object_pool"));
+static_assert(breaks([](GameBuild& b) { b.world.gate.gate_byte_2 = b.world.gate.gate_byte_3; },
+                     rules::apart, "world.gate.gate_byte_2 and world.gate.gate_byte_3"));
 // World places.
 static_assert(breaks([](GameBuild& b) { b.world.gate.gate_byte_4 += 1; },
                      rules::gate_bytes_adjacent, "world.gate.gate_byte_4"));
@@ -69,6 +99,15 @@ static_assert(breaks([](GameBuild& b) { b.limits.max_count = 0x8001; }, rules::d
                      "limits.max_count"));
 static_assert(breaks([](GameBuild& b) { b.door_calls.last_flag_layer = 0; }, rules::positive,
                      "door_calls.last_flag_layer"));
+// The made-up build's moved facts, one put back wrong.
+static_assert(breaks_made_up(
+    [](GameBuild& b) { b.identity.size_of_image = game::supported_build.identity.size_of_image; },
+    rules::in_the_image, "world.focus_object"));
+static_assert(breaks_made_up(
+    [](GameBuild& b) { b.world.gate.gate_byte_4 = game::supported_build.world.gate.gate_byte_4; },
+    rules::gate_bytes_adjacent, "world.gate.gate_byte_4"));
+static_assert(breaks_made_up([](GameBuild& b) { b.model_record.model_id += 4; },
+                             rules::identity_adjacent, "model_record.direct_hash"));
 // The first broken rule is the one named, in the order of the record's groups.
 static_assert(breaks(
     [](GameBuild& b) {

@@ -27,9 +27,12 @@ void PrintTo(const CommandLine& line, std::ostream* out) { *out << line.name; }
 
 class WrongCommandLine : public ::testing::TestWithParam<CommandLine> {};
 
+// Read at a width that breaks no line: the words are the test here.
+constexpr std::size_t wide = 1000;
+
 TEST_P(WrongCommandLine, NamesWhatIsWrongAndShowsTheUsage) {
   std::ostringstream out;
-  const int status = run_check(GetParam().arguments, out);
+  const int status = run_check(GetParam().arguments, out, game::known_builds, wide);
   EXPECT_EQ(status, status_unreadable);
   EXPECT_THAT(out.str(), StartsWith("ravelhatch-check: " + GetParam().problem + "\nusage:\n"));
 }
@@ -63,6 +66,15 @@ TEST(CommandLine, HelpShowsTheUsageAndSucceeds) {
     EXPECT_THAT(out.str(), StartsWith("usage:\n"));
     EXPECT_THAT(out.str(), HasSubstr("ravelhatch-check --find GAME.exe"));
   }
+}
+
+// Laid out for 80 columns by itself: at 80 it reads as at any width, no line broken.
+TEST(CommandLine, TheUsageFitsEightyColumnsUnbroken) {
+  std::ostringstream at_80;
+  std::ostringstream at_wide;
+  EXPECT_EQ(run_check({"--help"}, at_80, game::known_builds, 80), status_ok);
+  EXPECT_EQ(run_check({"--help"}, at_wide, game::known_builds, wide), status_ok);
+  EXPECT_EQ(at_80.str(), at_wide.str());
 }
 
 }  // namespace

@@ -90,10 +90,65 @@ TEST(FindFunctions, NoneOneOrSeveralPlacesAcrossPieceBoundaries) {
   // A function found nowhere comes with what to do next; one that was found does not.
   EXPECT_THAT(report, HasSubstr("\nget_door_comp was not found: its 40 leading bytes (its row in "
                                 "src/game/builds/build_6af783d4.hpp) are nowhere in the code, so "
-                                "the function changed. The check below shows the bytes at its old "
-                                "rva 0x4fbbe70 and the first that differs;"));
+                                "the function changed."));
   EXPECT_THAT(report, Not(HasSubstr("door_comp_swing_away was not found")));
 }
+
+// For a function found nowhere, what the file holds at its old RVA: the bytes there and the
+// first that differs, a sentence when no section holds bytes there, and its bytes unchanged in
+// a section that is not searched because it is not marked as code.
+struct OldPlace {
+  std::string name;
+  void (*change)(PeDescription&);
+  std::string expected;
+};
+
+void PrintTo(const OldPlace& place, std::ostream* out) { *out << place.name; }
+
+class FunctionFoundNowhere : public ::testing::TestWithParam<OldPlace> {};
+
+TEST_P(FunctionFoundNowhere, IsShownAtItsOldRva) {
+  PeDescription description = testing::supported_build_file();
+  GetParam().change(description);
+  const Searched searched = search_in(description, 0x1000);
+  EXPECT_EQ(searched.search.functions[3].count, 0u);
+  const std::string report = search_report(searched.file, searched.search, unbroken_columns);
+  EXPECT_THAT(report, HasSubstr(GetParam().expected)) << report;
+  // Only the function found nowhere is spoken of.
+  EXPECT_THAT(report, Not(HasSubstr("get_door_comp was not found")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OldPlaces, FunctionFoundNowhere,
+    ::testing::Values(
+        OldPlace{"changed_in_place",
+                 [](PeDescription& d) {
+                   // The function's thirteenth byte changed where it lies: ff 25 36 00 ...
+                   testing::section_of_function(d, 3).data[testing::offset_in_section(3) + 12] ^=
+                       0x40;
+                 },
+                 "so the function changed. At its old rva 0x5e8200 the file holds ff 25 36 00 00 "
+                 "00 f0 39 71 1e 54 82 bb 3d 7b b5 8b e2 36 b0 dd 1c 23 3e 43 1c ed a0 9a cb 5f 09 "
+                 "50 e0 f1 80 7a fe df d8 1a 37 7c 9d c0 b1 41 2c 65 7e fc 05 46 c7 53 9d e1 39 0a "
+                 "ae, which differs from its row first at byte 12 (found bb, need fb). To find its "
+                 "new place,"},
+        OldPlace{"moved_and_changed",
+                 [](PeDescription& d) {
+                   PeSection& section = testing::section_of_function(d, 3);
+                   section.virtual_address += 0x3000;
+                   section.data[testing::offset_in_section(3)] = 0xE9;
+                 },
+                 "so the function changed. Its old rva 0x5e8200 lies outside the file's code: no "
+                 "section of the file holds bytes there. To find its new place,"},
+        OldPlace{"in_a_section_not_marked_as_code",
+                 [](PeDescription& d) {
+                   testing::section_of_function(d, 3).characteristics = 0x40000040;  // data
+                 },
+                 "door_set_open_ratio was not found: its 60 leading bytes (its row in "
+                 "src/game/builds/build_6af783d4.hpp) are nowhere in the code, but its old rva "
+                 "0x5e8200 holds them unchanged, in a section that is not marked as code, which "
+                 "this search leaves out; the check below finds them there\n"}),
+    [](const auto& test) { return test.param.name; });
 
 TEST(FindFunctions, OnlyCodeSectionsAreSearchedUnlessNoneIsCode) {
   PeDescription description;
@@ -175,6 +230,8 @@ HostileFile hostile_file(std::size_t count, std::uint32_t data_size,
   return file;
 }
 
+// What the search reads of a file, without the reads of each function found nowhere at its old
+// RVA: at most one, of the function's row, each.
 struct CountedSearch {
   PeFile file;
   FunctionSearch search;
@@ -182,14 +239,22 @@ struct CountedSearch {
   std::uint64_t bytes_read = 0;
 };
 
+std::uint64_t old_place_reads(const FunctionSearch& search) {
+  return static_cast<std::uint64_t>(std::ranges::count_if(
+      search.functions, [](const FunctionPlaces& f) { return !f.at_old_rva.found_bytes.empty(); }));
+}
+
 CountedSearch counted_search(const std::string& bytes) {
   const MemorySource memory(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   CountedSearch counted{read_pe_file(memory).value(), {}};
   const CountingSource source(memory);
   counted.search = find_functions(counted.file, source);
-  counted.reads = source.reads();
+  counted.reads = source.reads() - old_place_reads(counted.search);
   counted.bytes_read = source.bytes_read();
+  for (const FunctionPlaces& function : counted.search.functions) {
+    counted.bytes_read -= function.at_old_rva.found_bytes.size();
+  }
   return counted;
 }
 

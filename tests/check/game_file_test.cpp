@@ -13,6 +13,8 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "builds/made_up_build.hpp"
@@ -20,7 +22,7 @@
 #include "check_command.hpp"
 #include "game/builds/known_builds.hpp"
 #include "host/line.hpp"
-#include "host/line.hpp"
+#include "host/log_format.hpp"
 #include "standin/temp_folder.hpp"
 
 namespace ravelhatch::check {
@@ -150,6 +152,37 @@ TEST_F(GameFileCheck, JudgesAgainstEveryKnownBuildAndNamesTheOneThatMatches) {
   EXPECT_THAT(row_line(differs.output, "door_set_open_ratio"), HasSubstr("differs at byte 7"));
 }
 
+// The builds a file is judged against: the plug-in's list, and the same with one more build
+// after them, as a port adds one. A verdict about the supported build's file reads the same
+// against both but where it names the builds of the list.
+struct BuildList {
+  std::string name;
+  game::KnownBuilds builds;
+};
+
+constexpr auto known_and_made_up = [] {
+  std::array<const game::GameBuild*, game::known_builds.size() + 1> builds{};
+  std::ranges::copy(game::known_builds, builds.begin());
+  builds.back() = &testing::made_up_build;
+  return builds;
+}();
+
+const BuildList build_lists[] = {{"the_shipped_list", game::known_builds},
+                                 {"one_more_build", known_and_made_up}};
+
+// Where an expected text names the TimeDateStamps of every build it was judged against.
+constexpr std::string_view the_list = "<the list>";
+
+// As a verdict names the builds of a list: "0x6af783d4", or "one of 0x6af783d4, 0x5eed0b1d".
+std::string stamps_of(game::KnownBuilds builds) {
+  std::string text = builds.size() > 1 ? "one of " : "";
+  for (const game::GameBuild* build : builds) {
+    if (build != builds.front()) text += ", ";
+    text += host::hex(build->identity.time_date_stamp);
+  }
+  return text;
+}
+
 struct Variant {
   std::string name;
   void (*change)(PeDescription&);
@@ -157,27 +190,36 @@ struct Variant {
 };
 
 void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
+void PrintTo(const BuildList& list, std::ostream* out) { *out << list.name; }
 
-class GameFileVariant : public GameFileCheck, public ::testing::WithParamInterface<Variant> {};
+class GameFileVariant : public GameFileCheck,
+                        public ::testing::WithParamInterface<std::tuple<Variant, BuildList>> {};
 
 TEST_P(GameFileVariant, IsNotSupportedAndSaysWhy) {
+  const auto& [variant, list] = GetParam();
   PeDescription description = supported_build_file();
-  GetParam().change(description);
-  const CheckRun run = check(description);
+  variant.change(description);
+  const CheckRun run = check(description, {}, list.builds);
   EXPECT_EQ(run.status, status_not_supported) << run.output;
-  for (const std::string& expected : GetParam().expected) {
+  for (std::string expected : variant.expected) {
+    if (const std::size_t at = expected.find(the_list); at != std::string::npos) {
+      expected.replace(at, the_list.size(), stamps_of(list.builds));
+    }
     EXPECT_THAT(run.output, HasSubstr(expected));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, GameFileVariant,
-    ::testing::Values(
+    ::testing::Combine(
+        ::testing::Values(
         Variant{"another_time_date_stamp",
                 [](PeDescription& d) { d.time_date_stamp = 0x6B000001; },
-                {"TimeDateStamp  0x6b000001  0x6af783d4       differs",
-                 "verdict: not supported: TimeDateStamp is 0x6b000001, not 0x6af783d4; the "
-                 "plug-in would stay inactive"}},
+                // Compared with the first build of the list, whose values the plug-in names.
+                {"TimeDateStamp  0x6b000001  " +
+                     host::hex(game::known_builds.front()->identity.time_date_stamp),
+                 "verdict: not supported: TimeDateStamp is 0x6b000001, not " +
+                     std::string(the_list) + "; the plug-in would stay inactive"}},
         Variant{"another_size_of_image",
                 [](PeDescription& d) { d.size_of_image = 0x0B070000; },
                 {"SizeOfImage    185008128   184995840        differs",
@@ -236,7 +278,10 @@ INSTANTIATE_TEST_SUITE_P(
                 [](PeDescription& d) { d.machine = 0x1234; },
                 {"verdict: not supported: an image for machine 0x1234; the supported build is "
                  "x86-64"}}),
-    [](const auto& test) { return test.param.name; });
+        ::testing::ValuesIn(build_lists)),
+    [](const auto& test) {
+      return std::get<0>(test.param).name + "_with_" + std::get<1>(test.param).name;
+    });
 
 TEST_F(GameFileCheck, TheFirstFailingTestIsTheVerdictInThePluginsOrder) {
   // The header fails first, so the rows that differ too do not decide the reason.

@@ -1,4 +1,4 @@
-// ravelhatch-check --ini: each line's fate, the thirteen settings and where each came from, and
+// ravelhatch-check --ini: each line's fate, every setting and where it came from, and
 // the reason for every settings file the plug-in passes over.
 
 #include <gmock/gmock.h>
@@ -17,7 +17,7 @@
 #include "ini_check.hpp"
 #include "platform/platform.hpp"
 #include "standin/temp_folder.hpp"
-#include "text_table.hpp"
+#include "text/text_table.hpp"
 
 namespace ravelhatch::check {
 namespace {
@@ -232,7 +232,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "a negative number; max_doors takes a whole number from 1 to 32, such as 8"},
         ReasonCase{"no_number_at_all", "radius = far",
                    "not a number the plug-in reads; radius takes a number from 0.5 to 200 with "
-                   "'.' for decimals, such as 10"}),
+                   "'.' for decimals, such as 10"},
+        ReasonCase{"a_number_beyond_a_double", "radius = 1e400",
+                   "a number too large to read, so the plug-in ignores it instead of pulling it "
+                   "to the limit; radius takes a number from 0.5 to 200: for the largest, write "
+                   "radius = 200"},
+        ReasonCase{"a_number_beyond_a_float", "full_open = 1e39",
+                   "a number too large to read, so the plug-in ignores it instead of pulling it "
+                   "to the limit; full_open takes a number from 0.5 to 1: for the largest, write "
+                   "full_open = 1"},
+        ReasonCase{"a_negative_number_beyond_a_double", "start_delay_s = -1e400",
+                   "a number too large to read, so the plug-in ignores it instead of pulling it "
+                   "to the limit; start_delay_s takes a number from 0 to 3600: for the smallest, "
+                   "write start_delay_s = 0"},
+        ReasonCase{"a_whole_number_beyond_64_bits", "max_doors = 99999999999999999999",
+                   "a number too large to read, so the plug-in ignores it instead of pulling it "
+                   "to the limit; max_doors takes a whole number from 1 to 32: for the largest, "
+                   "write max_doors = 32"}),
     [](const auto& test) { return test.param.name; });
 
 // Every fix the checker offers, written into a file, is taken by the plug-in as written.
@@ -422,12 +438,14 @@ INSTANTIATE_TEST_SUITE_P(
         PassOverCase{"missing", [](const fs::path&) {}, "not found"},
         PassOverCase{"utf16_big_endian",
                      [](const fs::path& f) { write_bytes(f, std::string("\xFE\xFF\0r", 4)); },
-                     "saved as UTF-16"},
+                     "saved as UTF-16; the plug-in reads only UTF-8: save it as UTF-8 (in "
+                     "Notepad: Save as, Encoding UTF-8)"},
         PassOverCase{"not_utf8",
                      [](const fs::path& f) { write_bytes(f, "radius = 5\n; caf\xE9 au lait\n"); },
                      "not valid UTF-8, which the plug-in requires: line 2, byte 6 of the line is "
                      "0xe9 (saved as ANSI or Latin-1?); one such byte, even in a comment, makes "
-                     "the plug-in pass over the whole file: save it as UTF-8"},
+                     "the plug-in pass over the whole file: save it as UTF-8 (in Notepad: Save "
+                     "as, Encoding UTF-8)"},
         PassOverCase{"over_65536_bytes",
                      [](const fs::path& f) { write_bytes(f, std::string(65537, ';')); },
                      "over 65536 bytes, which the plug-in does not read (65537 bytes)"},
@@ -516,7 +534,8 @@ TEST(SettingsLookup, NamesAFileBesideWhoseNameLooksMeantForTheSettingsFile) {
 std::size_t widest_line(const std::string& text) {
   std::size_t widest = 0;
   std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) widest = std::max(widest, display_width(line));
+  for (std::string line; std::getline(lines, line);)
+    widest = std::max(widest, text::display_width(line));
   return widest;
 }
 
@@ -531,7 +550,7 @@ TEST(OutputWidth, EveryLineFitsAndLongValuesShowTheirLength) {
   for (int i = 1; i <= 800; ++i) models += " 0x" + std::to_string(1000000 + i) + ",";
   write_bytes(file, models + "\nradius = 1,5\ninterval = 5\ncolour = " + std::string(300, 'x') +
                         "\nmax_doors = 0x10\n");
-  for (const std::size_t columns : {std::size_t{80}, pipe_columns}) {
+  for (const std::size_t columns : {std::size_t{80}, std::size_t{120}}) {
     std::ostringstream out;
     EXPECT_EQ(run_check({"--ini", utf8_of(file)}, out, game::known_builds, columns), status_ok);
     EXPECT_LT(widest_line(out.str()), columns) << out.str();

@@ -11,6 +11,22 @@
 #include "check/pe_writer.hpp"
 #include "standin/temp_folder.hpp"
 
+namespace {
+
+// The patched build is one the plug-in does not know: `wanted`, or the next stamp up that no
+// known build has, so that a port whose stamp happens to be the sample's breaks no test.
+std::uint32_t unknown_stamp(std::uint32_t wanted) {
+  for (std::uint32_t stamp = wanted;; ++stamp) {
+    bool known = false;
+    for (const ravelhatch::game::GameBuild* build : ravelhatch::game::known_builds) {
+      known = known || build->identity.time_date_stamp == stamp;
+    }
+    if (!known) return stamp;
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const bool large = argc == 3 && std::string_view(argv[1]) == "--large";
   if (argc != 2 && !large) {
@@ -24,7 +40,7 @@ int main(int argc, char** argv) {
                                    t::pe_file_bytes(t::supported_build_file()));
 
   t::PeDescription patched = t::supported_build_file();
-  patched.time_date_stamp = 0x6B1A2C09;
+  patched.time_date_stamp = unknown_stamp(0x6B1A2C09);
   patched.size_of_image = 0x0B07A000;
   for (t::PeSection& section : patched.sections) section.virtual_address += 0x3000;
   // A copy of get_door_comp in a second place, and a changed byte in door_set_open_ratio.

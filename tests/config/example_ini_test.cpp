@@ -1,8 +1,10 @@
 // The example ravelhatch.ini shipped with the repository documents the defaults: read like any
-// settings file, it must give exactly the built-in settings and raise no warning.
+// settings file, it must give exactly the built-in settings and raise no warning, and it sets
+// every key of the settings table.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "platform/platform.hpp"
 #include "standin/host_os.hpp"
 #include "support/printed_line.hpp"
+#include "support/settings_printer.hpp"
 
 namespace ravelhatch::config {
 namespace {
@@ -35,17 +38,17 @@ TEST(ExampleIni, ParsesToExactlyTheDefaultsWithoutWarnings) {
   EXPECT_EQ(settings, default_settings());
 }
 
-TEST(ExampleIni, SetsEveryKeyExplicitly) {
+TEST(ExampleIni, SetsEveryKeyOfTheSettingsTable) {
   const std::optional<SettingsFile> file = read_first_candidate({example_path()});
   ASSERT_TRUE(file.has_value());
   std::vector<std::string> keys;
   for (std::string_view line : split_lines(file->text)) {
     if (const std::optional<KeyLine> key_line = read_key_line(line)) keys.push_back(key_line->key);
   }
-  for (const char* key :
-       {"enabled", "probe", "models", "radius", "max_doors", "interval_ms", "start_delay_s",
-        "retry_secs", "open_threshold", "full_open", "force_flag", "require_hinged", "reload"}) {
-    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+  for (const std::string_view key : setting_keys()) {
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end())
+        << "the example ravelhatch.ini sets no " << key
+        << ": add it there at its default, with a comment that says what it does";
   }
 }
 

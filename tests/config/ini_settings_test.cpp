@@ -14,19 +14,9 @@
 #include "host/line.hpp"
 #include "host/log_format.hpp"
 #include "support/printed_line.hpp"
+#include "support/settings_printer.hpp"
 
 namespace ravelhatch::config {
-
-// Shows every field when two Settings differ.
-void PrintTo(const Settings& s, std::ostream* out) {
-  *out << settings_summary(s).text << " | enabled " << s.enabled << " probe " << s.probe
-       << " max_doors " << s.max_doors << " interval_s " << host::fixed(s.interval_s, 17)
-       << " start_delay_s " << host::fixed(s.start_delay_s, 17) << " retry_secs "
-       << host::fixed(s.retry_secs, 17) << " radius " << host::fixed(s.radius, 9)
-       << " open_threshold " << host::fixed(s.open_threshold, 9) << " full_open "
-       << host::fixed(s.full_open, 9) << " force_flag " << s.force_flag << " require_hinged "
-       << s.require_hinged << " reload " << s.reload;
-}
 
 namespace {
 

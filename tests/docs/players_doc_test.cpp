@@ -1,11 +1,15 @@
 // The players' document against the table of messages: its troubleshooting table has one row for
 // each line the plug-in can log, in the table's words, the zip's README.txt made from it shows
-// each line whole, and both name the supported game build; install and uninstall read the same in
-// the README.
+// each line whole, and both name the builds the plug-in knows; install and uninstall read the
+// same in the README.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -157,9 +161,48 @@ TEST(PlayersText, FitsEightyColumnsButForLoggedLinesQuotedWhole) {
   }
 }
 
-TEST(SupportedBuild, IsNamedInTheReadmeAndInThePlayersDocuments) {
-  const std::string stamp = host::hex(game::supported_build.identity.time_date_stamp);
-  const std::string size = host::decimal(game::supported_build.identity.size_of_image);
+// A build as a document names it: "TimeDateStamp 0x6af783d4 and SizeOfImage 184995840
+// (0x0b06d000)", the size in hexadecimal being optional.
+struct NamedBuild {
+  std::string stamp;
+  std::string size;
+  std::string size_in_hex;
+
+  friend bool operator==(const NamedBuild&, const NamedBuild&) = default;
+};
+
+void PrintTo(const NamedBuild& build, std::ostream* out) {
+  *out << "TimeDateStamp " << build.stamp << " and SizeOfImage " << build.size;
+  if (!build.size_in_hex.empty()) *out << " (" << build.size_in_hex << ")";
+}
+
+std::vector<NamedBuild> builds_named_in(const std::string& text) {
+  static const std::regex named(
+      R"(TimeDateStamp\s+(0x[0-9a-f]+)\s+and\s+SizeOfImage\s+([0-9]+)(?:\s+\((0x[0-9a-f]+)\))?)");
+  std::vector<NamedBuild> builds;
+  for (auto match = std::sregex_iterator(text.begin(), text.end(), named);
+       match != std::sregex_iterator(); ++match) {
+    builds.push_back({(*match)[1].str(), (*match)[2].str(), (*match)[3].str()});
+  }
+  return builds;
+}
+
+std::size_t stamps_named_in(const std::string& text) {
+  static const std::regex stamp(R"(TimeDateStamp\s+0x[0-9a-fA-F]+)");
+  return static_cast<std::size_t>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), stamp), std::sregex_iterator()));
+}
+
+// Where players and the README's readers learn which builds the plug-in supports: the builds of
+// the plug-in's list, in its order, each with its TimeDateStamp and SizeOfImage, and no other.
+TEST(KnownBuilds, AreTheBuildsTheReadmeAndThePlayersDocumentsName) {
+  std::vector<NamedBuild> known;
+  for (const game::GameBuild* build : game::known_builds) {
+    char size_in_hex[16];
+    std::snprintf(size_in_hex, sizeof size_in_hex, "0x%08x", build->identity.size_of_image);
+    known.push_back({host::hex(build->identity.time_date_stamp),
+                     host::decimal(build->identity.size_of_image), size_in_hex});
+  }
   const struct {
     const char* name;
     std::string text;
@@ -167,8 +210,23 @@ TEST(SupportedBuild, IsNamedInTheReadmeAndInThePlayersDocuments) {
                    {"docs/players.md", source_file(players_md)},
                    {"README.txt", players_text()}};
   for (const auto& document : documents) {
-    EXPECT_NE(document.text.find("TimeDateStamp " + stamp), std::string::npos) << document.name;
-    EXPECT_NE(document.text.find("SizeOfImage " + size), std::string::npos) << document.name;
+    std::vector<NamedBuild> named = builds_named_in(document.text);
+    for (std::size_t i = 0; i < named.size() && i < known.size(); ++i) {
+      if (named[i].size_in_hex.empty()) named[i].size_in_hex = known[i].size_in_hex;
+    }
+    EXPECT_EQ(named, known) << document.name << " names other builds than the plug-in knows";
+    EXPECT_EQ(stamps_named_in(document.text), named.size())
+        << document.name << " names a TimeDateStamp without its SizeOfImage";
+    const bool says_one = document.text.find("One build only") != std::string::npos;
+    EXPECT_EQ(says_one, known.size() == 1)
+        << document.name << ": the plug-in knows " << known.size()
+        << (known.size() == 1 ? " build" : " builds");
+  }
+  // The README names the file of each build's record.
+  const std::string readme = source_file("README.md");
+  for (const NamedBuild& build : known) {
+    const std::string record = "src/game/builds/build_" + build.stamp.substr(2) + ".hpp";
+    EXPECT_NE(readme.find(record), std::string::npos) << "README.md does not name " << record;
   }
 }
 

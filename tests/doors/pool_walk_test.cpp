@@ -604,8 +604,7 @@ INSTANTIATE_TEST_SUITE_P(
         BudgetCase{"exactly_the_slice_at_a_chunk_goes_on", 250'000, {0}, 300},
         BudgetCase{"over_the_slice_at_a_chunk_stops_there", 251'000, {0}, 256},
         // The flag words are the call's unit of work: the slice may stop it after them.
-        BudgetCase{
-            "over_the_slice_after_the_flag_words_stops_before_the_first_chunk", 2'000'000, {}, 0},
+        BudgetCase{"over_the_slice_after_the_flag_words_stops_before_a_chunk", 2'000'000, {}, 0},
         BudgetCase{"a_stopped_clock_walks_the_whole_pass", 0, {0, 300, 600, 900}, 0, false}),
     [](const auto& test) { return std::string(test.param.what); });
 

@@ -63,8 +63,10 @@ class Unloading : public ::testing::Test {
 
 TEST_F(Unloading, AfterAShutdownWithoutATickTheLibraryIsGone) {
   ASSERT_EQ(host_.init(), 0);
-  host_.tick(step);
-  ASSERT_FALSE(game_.calls().empty());
+  // On the real clock the image scan may take more than one tick on a busy machine: ticks go on
+  // until one has called the game.
+  for (int n = 0; n < 10'000 && game_.calls().empty(); ++n) host_.tick(step);
+  ASSERT_FALSE(game_.calls().empty()) << "no tick called the game";
   host_.shutdown();
   ASSERT_TRUE(standin::library_is_loaded(library_));
   host_.unload();

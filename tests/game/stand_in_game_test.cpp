@@ -270,6 +270,31 @@ TEST(StandInGame, DoorsBehaveAsTheyAreTold) {
   EXPECT_EQ(functions.door_comp_get_open_ratio(game.door_component_address(plain)), 0.0f);
 }
 
+// Called with other fixed arguments than those of the build it plays, the game does not do what
+// was meant: the calls are recorded and change nothing.
+TEST(StandInGame, DoorFunctionsGivenOtherFixedArgumentsDoNothing) {
+  standin::StandInGame game;
+  const std::uint32_t slot = game.add_entity({.door = standin::DoorSpec{}});
+  const game::BoundFunctions right = bind(game);
+  game::GameBuild other_arguments = right.build();
+  other_arguments.door_calls.flag_layer_argument += 1;
+  other_arguments.door_calls.open_ratio_mode += 1;
+  const game::BoundFunctions wrong(other_arguments, game.image_base());
+  const std::uint64_t lock = game.lock_object_address(slot);
+
+  wrong.door_set_flag_layer(lock, 11, LayerFlag::one);
+  wrong.door_set_open_ratio(lock, 1.0f, 0);
+  EXPECT_EQ(game.layer_flag(slot, 11), 0u);
+  EXPECT_EQ(game.open_ratio(slot), 0.0f);
+  EXPECT_EQ(game.open_requests(slot), 1);
+  EXPECT_EQ(game.calls().size(), 2u);
+
+  right.door_set_flag_layer(lock, 11, LayerFlag::one);
+  right.door_set_open_ratio(lock, 1.0f, 0);
+  EXPECT_EQ(game.layer_flag(slot, 11), 1u);
+  EXPECT_EQ(game.open_ratio(slot), 1.0f);
+}
+
 TEST(StandInGame, ComponentAndLockFieldsCanBeBroken) {
   standin::StandInGame game;
   const std::uint32_t no_lock = game.add_entity({.door = standin::DoorSpec{.lock_field = 0}});

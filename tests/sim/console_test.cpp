@@ -1,5 +1,5 @@
-// The simulator's console: the thread that logs only queues, a printer thread writes batches; on
-// a terminal, long lines are broken to its width.
+// The simulator's console: the thread that logs only queues, a printer thread writes batches;
+// long lines are broken to the output's width.
 
 #include "console.hpp"
 
@@ -7,11 +7,10 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "standin/line_wrap.hpp"
+#include "host/log_format.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -102,77 +101,38 @@ TEST(Console, AFailedWriteMarksTheOutputLostAndFlushStillReturns) {
   EXPECT_EQ(output.writes().size(), 1u) << "nothing more is written to a lost output";
 }
 
-// On a terminal of 40 columns: log lines break under the plug-in's text, prose under the first
-// word of its line, and the tables of the summary stay whole; a pipe gets every line whole.
-TEST(Console, OnATerminalLogLinesAndProseAreBrokenToItsWidthAndTablesAreNot) {
+// At 40 columns: log lines break under the plug-in's text, prose and errors under the first word of
+// their line, and the tables of the summary stay whole; at a width wider than every line
+// (COLUMNS=1000), every line stays whole.
+TEST(Console, LogLinesAndProseAreBrokenToTheWidthAndTablesAreNot) {
   const standin::LoggedLine line{2, "[ravelhatch] door found: entity 0x1234 model 0x88f8", 7.0163};
   const std::string table = "door  where             kind                    ratio\n";
-  for (const std::optional<std::size_t> columns :
-       {std::optional<std::size_t>(40), std::optional<std::size_t>()}) {
+  const std::string prose = "  - door a (hall, north) waited 3.00 s in range\n";
+  const std::string error = "ravelhatch-sim: cannot read the INI my.ini: not found\n";
+  for (const std::size_t columns : {std::size_t{40}, std::size_t{1000}}) {
     HeldOutput output;
     output.release();
-    Console console(false, output.writer("out"), output.writer("err"), columns);
-    console.log_line(line);
-    console.prose("  - door a (hall, north) waited 3.00 s in range\n");
-    console.summary(table);
-    console.flush();
-    if (columns.has_value()) {
+    {
+      Console console(false, output.writer("out"), output.writer("err"), columns);
+      console.log_line(line);
+      console.prose(prose);
+      console.summary(table);
+      console.error(error);
+    }
+    if (columns == 40) {
       EXPECT_EQ(joined(output.writes()),
                 "[   7.016] info  [ravelhatch] door\n"
                 "                 found: entity 0x1234\n"
                 "                 model 0x88f8\n"
                 "  - door a (hall, north) waited 3.00 s\n"
                 "    in range\n" +
-                    table);
+                    table +
+                    "ravelhatch-sim: cannot read the INI\n"
+                    "  my.ini: not found\n");
     } else {
-      EXPECT_EQ(
-          joined(output.writes()),
-          format_log_line(line) + "  - door a (hall, north) waited 3.00 s in range\n" + table);
+      EXPECT_EQ(joined(output.writes()), host::cat(format_log_line(line), prose, table, error));
     }
   }
-}
-
-struct WrapCase {
-  const char* name;
-  std::string text;
-  std::size_t columns;
-  std::size_t hang;
-  std::string expected;
-};
-
-class Wrapped : public ::testing::TestWithParam<WrapCase> {};
-
-TEST_P(Wrapped, BreaksLongLinesAtSpacesAndKeepsTheLastColumnFree) {
-  EXPECT_EQ(standin::wrapped(GetParam().text, GetParam().columns, GetParam().hang),
-            GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, Wrapped,
-    ::testing::Values(
-        WrapCase{"a_line_that_fits_stays", "aaaa bbbb cccc dddd eeee ffff\n", 30, 2,
-                 "aaaa bbbb cccc dddd eeee ffff\n"},
-        // 29 characters in 29 columns would fill the last one.
-        WrapCase{"a_full_line_breaks", "aaaa bbbb cccc dddd eeee ffff\n", 29, 2,
-                 "aaaa bbbb cccc dddd eeee\n  ffff\n"},
-        WrapCase{"each_line_on_its_own", "aaa bbb ccc ddd eee fff ggg hhh\nshort\n\n", 28, 4,
-                 "aaa bbb ccc ddd eee fff ggg\n    hhh\nshort\n\n"},
-        WrapCase{"spaces_at_a_break_go", "alpha beta gamma    delta epsilon", 24, 0,
-                 "alpha beta gamma\ndelta epsilon"},
-        WrapCase{"a_long_word_is_cut", "abcdefghijklmnopqrstuvwxyz0123456789", 31, 4,
-                 "abcdefghijklmnopqrstuvwxyz0123\n    456789"},
-        // Too little room after the hang: broken lines start at the margin.
-        WrapCase{"a_hang_too_deep_for_the_width", "aaaa bbbb cccc dddd eeee ffff", 25, 10,
-                 "aaaa bbbb cccc dddd eeee\nffff"},
-        // The cut moves back to the start of the character: "\xc3\xa9" is one, an e acute.
-        WrapCase{"a_cut_never_splits_a_character", "abcdefghijklmnopqrstuvw\xc3\xa9xyz", 25, 0,
-                 "abcdefghijklmnopqrstuvw\n\xc3\xa9xyz"}),
-    [](const auto& test) { return std::string(test.param.name); });
-
-TEST(WrappedProse, HangsUnderTheFirstWordOfAListItem) {
-  EXPECT_EQ(
-      standin::wrapped_prose("  - door a (hall, north) waited 3.00 s in range\nresult: ok\n", 30),
-      "  - door a (hall, north)\n    waited 3.00 s in range\nresult: ok\n");
 }
 
 }  // namespace

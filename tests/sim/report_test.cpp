@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "aligned_columns.hpp"
 #include "console.hpp"
 #include "delay_table.hpp"
 #include "door_table.hpp"
@@ -21,6 +20,8 @@ namespace ravelhatch::sim {
 namespace {
 
 constexpr std::uint64_t listed = 0x88f8e77793317ce0;
+// What the reads cost in a run: 40 us for one, 300 us for a chunk.
+constexpr ReadCosts reads{40e-6, 300e-6};
 // The log of a run in which the plug-in took the game build.
 const std::vector<std::string> bound_log = {
     testing::logged_text(host::line<host::MessageId::verified_game_build>("0x10000"))};
@@ -102,7 +103,7 @@ TEST(DoorGlyph, TellsShutOpeningAndFullyOpenByMagnitude) {
 TEST_F(Report, TheDoorTableHasOneAlignedRowPerEntity) {
   record.entities[1].ratios.push_back({4, 1.0f});
   record.entities[1].fully_open_at = 4.0;
-  const Verdict verdict = judge_run(world, record, settings, bound_log);
+  const Verdict verdict = judge_run(world, record, settings, bound_log, reads);
   const std::string table = door_table(verdict, settings);
   EXPECT_EQ(table,
             "door  where   kind               ratio  attempts  expected    result\n"
@@ -117,7 +118,7 @@ TEST_F(Report, TheDelayTableShowsEachDoorThePlugInShouldAttemptThatCameIntoRange
   record.entities[1].ratios.push_back({7.5, 1.0f});
   record.entities[1].fully_open_at = 7.5;
   record.entities[1].attempts = {{6.5, 1, 0}, {7, 1, 0}};
-  const Verdict verdict = judge_run(world, record, settings, bound_log);
+  const Verdict verdict = judge_run(world, record, settings, bound_log, reads);
   EXPECT_EQ(delay_table(verdict),
             "delay, counted while in range with the world ready and the start delay past\n"
             "(times of the run; next wait: the longest wait for a next attempt):\n"
@@ -126,21 +127,36 @@ TEST_F(Report, TheDelayTableShowsEachDoorThePlugInShouldAttemptThatCameIntoRange
             "b            6.00 s      3.00 s         6.50 s  0.50 s     0.50 s      1.50 s\n"
             "longest wait for a first attempt: 4.00 s (door a), at most 2.00 s\n"
             "longest wait for a next attempt:  0.50 s (door b), at most 5.00 s\n"
-            "(the interval 1.00 s and 1 s; for a next attempt also retry_secs 3.00 s)\n");
+            "(at most: the interval of 1.00 s and 1.00 s to spare; for a next attempt also\n"
+            "  retry_secs of 3.00 s, after 6 attempts the long spacing of 30.00 s instead)\n");
 
   world.focus_path = {{0, {40, 40}}};  // far from every door
-  EXPECT_EQ(delay_table(judge_run(world, record, settings, {})),
+  EXPECT_EQ(delay_table(judge_run(world, record, settings, {}, reads)),
             "delay: no door that the plug-in should attempt came into range\n");
 }
 
-// A terminal of 80 columns shows every line of the tables and the cost whole, for every built-in
-// world, with the widest figures a run shows, both at the end of a run and when it is cut short
-// before any door's turn ("not yet", the widest result), and no word of a door's kind is lost.
+// After six attempts a door that stays shut waits for the long spacing: the longest wait for a
+// next attempt is shown beside its own limit, not beside the one of retry_secs it did not have.
+TEST_F(Report, TheLongestNextWaitStandsBesideItsOwnLimit) {
+  world.default_seconds = 20;
+  record.game_seconds = 20;
+  record.entities[1].attempts = {{6, 1, 0}, {6.5, 1, 0}, {7, 1, 0},   {7.5, 1, 0},
+                                 {8, 1, 0}, {8.5, 1, 0}, {18.5, 1, 0}};
+  const std::string table = delay_table(judge_run(world, record, settings, bound_log, reads));
+  EXPECT_NE(table.find("longest wait for a next attempt:  10.00 s (door b), at most 32.00 s\n"),
+            std::string::npos)
+      << table;
+}
+
+// A terminal of 80 columns shows every line of the tables and the cost whole, its last column
+// free, for every built-in world, with the widest figures a run shows, both at the end of a run
+// and when it is cut short before any door's turn ("not yet", the widest result), and no word of
+// a door's kind is lost.
 TEST(Tables, FitEightyColumnsForEveryBuiltInWorld) {
   const config::Settings settings = config::default_settings();
   TickCost cost(1.0, 4);
   for (const double seconds : {123.4e-3, 0.5e-3, 99.9e-3, 1e-6}) cost.add_tick(1.0, seconds);
-  const std::string cost_block = tick_cost_text(cost, {1e-6, 999.9e-6});
+  const std::string cost_block = tick_cost_text(cost, {1e-6, 99999.9e-6, 999.9e-6});
   for (const World& world : built_in_worlds()) {
     for (const bool cut_short : {false, true}) {
       RunRecord record;
@@ -155,14 +171,14 @@ TEST(Tables, FitEightyColumnsForEveryBuiltInWorld) {
         entry.fully_open_at = 200.0;
         record.entities.push_back(entry);
       }
-      const Verdict verdict = judge_run(world, record, settings, {});
+      const Verdict verdict = judge_run(world, record, settings, {}, reads);
       const std::string doors = door_table(verdict, settings);
       std::string tables = doors;
       tables += delay_table(verdict);
       tables += cost_block;
       std::istringstream lines(tables);
       for (std::string line; std::getline(lines, line);) {
-        EXPECT_LE(line.size(), table_columns) << world.name << ": " << line;
+        EXPECT_LT(line.size(), 80u) << world.name << ": " << line;
       }
       std::istringstream words(doors);
       std::string table_words;
@@ -184,45 +200,24 @@ TEST_F(Report, TheDoorTableWrapsTheKindWithinEightyColumns) {
   world.entities[0].place = "west, by the long window";
   world.entities[0].door->behaviour.stuck_attempts = 2;
   world.entities[0].door->behaviour.needs_force = true;
-  const Verdict verdict = judge_run(world, record, settings, bound_log);
+  const Verdict verdict = judge_run(world, record, settings, bound_log, reads);
   EXPECT_EQ(door_table(verdict, settings),
-            "door  where                     kind         ratio  attempts  expected    result\n"
-            "a     west, by the long window  hinged,      0.000         0  stays shut  WRONG\n"
-            "                                stuck for 2\n"
+            "door  where                     kind        ratio  attempts  expected    result\n"
+            "a     west, by the long window  hinged,     0.000         0  stays shut  WRONG\n"
+            "                                stuck for\n"
+            "                                2\n"
             "                                attempts,\n"
-            "                                needs force\n"
-            "b     middle                    hinged       0.500         2  opens       WRONG\n"
-            "c     east                      hinged,      1.000         0  left alone  ok\n"
+            "                                needs\n"
+            "                                force\n"
+            "b     middle                    hinged      0.500         2  opens       WRONG\n"
+            "c     east                      hinged,     1.000         0  left alone  ok\n"
             "                                open\n"
-            "e     east                      no door          -         -  -           -\n"
+            "e     east                      no door         -         -  -           -\n"
             "                                component\n");
 }
 
-// A list of parts on lines of a given width: whole parts where they fit, words where not.
-TEST(WrappedList, PutsAsManyPartsOnALineAsFitAndBreaksAWidePartBetweenWords) {
-  struct Case {
-    const char* text;
-    std::size_t width;
-    const char* lines;
-  };
-  const Case cases[] = {
-      {"hinged", 20, "hinged"},
-      {"", 5, ""},
-      {"hinged, open", 12, "hinged, open"},
-      {"hinged, open", 11, "hinged,\nopen"},
-      {"hinged, stuck for 2 attempts", 23, "hinged,\nstuck for 2 attempts"},
-      {"hinged, stuck for 2 attempts", 18, "hinged, stuck for\n2 attempts"},
-      {"hinged, open, model not listed", 16, "hinged, open,\nmodel not listed"},
-      {"no door component", 3, "no\ndoor\ncomponent"},
-      {"no door component", 0, "no\ndoor\ncomponent"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(wrapped_list(c.text, c.width), c.lines) << c.text << " in " << c.width;
-  }
-}
-
 TEST_F(Report, ThePictureHasALaneForEachEntityWithItsAttemptsMarked) {
-  const Verdict verdict = judge_run(world, record, settings, {});
+  const Verdict verdict = judge_run(world, record, settings, {}, reads);
   const std::string svg = svg_chart(world, record, verdict, settings);
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
@@ -242,7 +237,7 @@ TEST_F(Report, ThePictureHasALaneForEachEntityWithItsAttemptsMarked) {
 // The colour of each status is a fill attribute; a fill in the style sheet would override every
 // one of them and make "ok" and "WRONG" look alike.
 TEST_F(Report, ThePictureShowsEachResultInItsOwnColour) {
-  const Verdict verdict = judge_run(world, record, settings, {});
+  const Verdict verdict = judge_run(world, record, settings, {}, reads);
   ASSERT_FALSE(verdict.entities[0].problem.empty()) << "a never opened";
   ASSERT_TRUE(verdict.entities[2].problem.empty()) << "c was left alone";
   const std::string svg = svg_chart(world, record, verdict, settings);
@@ -258,7 +253,7 @@ TEST_F(Report, ThePictureShowsEachResultInItsOwnColour) {
 TEST_F(Report, ThePictureAndTheTableOfAShortRunShowADoorWhoseTurnHadNotCome) {
   world.default_seconds = 40;
   record.game_seconds = 7;
-  const Verdict verdict = judge_run(world, record, settings, bound_log);
+  const Verdict verdict = judge_run(world, record, settings, bound_log, reads);
   ASSERT_FALSE(verdict.entities[0].turn_came);
   EXPECT_NE(svg_chart(world, record, verdict, settings).find("fill=\"#57606a\">not yet</text>"),
             std::string::npos);
@@ -270,7 +265,7 @@ TEST_F(Report, ThePictureAndTheTableOfAShortRunShowADoorWhoseTurnHadNotCome) {
 
 TEST_F(Report, ThePictureAndTheTableOfAnInterruptedRunJudgeNoDoor) {
   record.entities[0].ratios.back().ratio = 1;
-  Verdict verdict = judge_run(world, record, settings, {});
+  Verdict verdict = judge_run(world, record, settings, {}, reads);
   verdict.problems.clear();
   verdict.interrupted_at = 4;
   const std::string svg = svg_chart(world, record, verdict, settings);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "doors/pool_walk.hpp"
 #include "game/guarded_read.hpp"
 #include "game/region_query.hpp"
 #include "standin/manual_clock.hpp"
@@ -55,7 +56,7 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
   TickCost cost(1.0, 4);
   cost.add_tick(1.0, 200e-6);
   cost.add_tick(0.1, 2e-6);
-  const std::string text = tick_cost_text(cost, {40e-6, 3e-6});
+  const std::string text = tick_cost_text(cost, {40e-6, 300e-6, 3e-6});
   EXPECT_NE(text.find("                  count      median         p99         max\n"
                       "  interval ticks      1    200.0 us    200.0 us    200.0 us\n"
                       "                         5.00 reads  5.00 reads  5.00 reads\n"
@@ -63,16 +64,21 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
                       "                         0.05 reads  0.05 reads  0.05 reads\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("one guarded read of 8 bytes: 40.0 us"), std::string::npos) << text;
+  EXPECT_NE(text.find("  1 read = one guarded read of 8 bytes in this run, 40.0 us (median of "
+                      "1000)\n  a chunk read, 64 KiB of the pool at once: 300.0 us (median of "
+                      "100)\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("one region query, asked before a call's first read in a region: 3.0 us\n"
                       "    (0.07 reads, median of 1000 in this run)\n"),
             std::string::npos)
       << text;
 }
 
-// The own process, where each read takes 7 us of a clock of the test's own and each region
-// question 3 us, but only every third of each succeeds: the others take 100 us and refuse the
-// read or answer that the page cannot be read. Only what succeeded is measured, each alone.
+// The own process, where each read of a value takes 7 us of a clock of the test's own, each read
+// of a chunk 200 us and each region question 3 us, but only every third read and every third
+// question succeeds: the others take 100 us and refuse the read or answer that the page cannot be
+// read. Only what succeeded is measured, each alone.
 class TimedMemory final : public game::MemoryReader, public game::RegionQuery {
  public:
   explicit TimedMemory(const standin::ManualClock& clock) : clock_(clock) {}
@@ -83,7 +89,7 @@ class TimedMemory final : public game::MemoryReader, public game::RegionQuery {
       clock_.advance(100us);
       return false;
     }
-    clock_.advance(7us);
+    clock_.advance(count == doors::chunk_bytes ? 200us : 7us);
     return game::process_reader().copy(address, destination, count, copied);
   }
   std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const override {
@@ -105,13 +111,14 @@ class TimedMemory final : public game::MemoryReader, public game::RegionQuery {
   mutable int queries_ = 0;
 };
 
-TEST(TickCost, AReadAndARegionQuestionAreTimedEachAloneAndOnlyWhenTheySucceed) {
+TEST(TickCost, AReadAChunkReadAndARegionQuestionAreTimedEachAloneAndOnlyWhenTheySucceed) {
   const standin::ManualClock clock;
   const TimedMemory memory(clock);
   const ReadCosts costs = measure_read_costs(clock, {memory, memory}, 60);
-  EXPECT_EQ(memory.reads(), 60);
+  EXPECT_EQ(memory.reads(), 60 + 6) << "a tenth as many chunk reads";
   EXPECT_EQ(memory.queries(), 60);
   EXPECT_DOUBLE_EQ(costs.guarded_read_seconds, 7e-6);
+  EXPECT_DOUBLE_EQ(costs.chunk_read_seconds, 200e-6);
   EXPECT_DOUBLE_EQ(costs.region_query_seconds, 3e-6);
 }
 

@@ -61,7 +61,7 @@ class VerdictTest : public ::testing::Test {
     forced().changed_by_call = true;
   }
 
-  Verdict judge() const { return judge_run(world, record, settings, log); }
+  Verdict judge() const { return judge_run(world, record, settings, log, reads); }
   EntityRecord& opened() { return record.entities[0]; }
   EntityRecord& forced() { return record.entities[1]; }
   EntityRecord& left_alone() { return record.entities[2]; }
@@ -70,6 +70,8 @@ class VerdictTest : public ::testing::Test {
   RunRecord record;
   config::Settings settings = config::default_settings();
   std::vector<std::string> log = {logged_text(line<MessageId::verified_game_build>("0x10000"))};
+  // What the reads cost in the run: 40 us for one, 300 us for a chunk.
+  ReadCosts reads{40e-6, 300e-6};
 };
 
 TEST_F(VerdictTest, ARunInWhichEveryDoorFaredAsExpectedPasses) {
@@ -150,27 +152,47 @@ TEST_F(VerdictTest, AnInterruptedRunIsNotJudgedAndHasAnExitStatusOfItsOwn) {
 // From coming into range, a door may wait one interval and a second for its first attempt, and
 // after an attempt that left it shut retry_secs, one interval and a second for the next.
 TEST_F(VerdictTest, ADoorThatWaitedInRangeLongerThanTheRulesAllowFailsTheRun) {
-  opened().attempts = {{7.5, 1.0f, 0}};  // in reach from 5 s
-  opened().fully_open_at = 7.5;
-  Verdict verdict = judge();
-  EXPECT_EQ(verdict.problems, std::vector<std::string>{
-                                  "door a (hall) waited 2.50 s in range for its first attempt (at "
-                                  "most 2.00 s: the interval 1.00 s and 1 s)"});
-  EXPECT_EQ(verdict.entities[0].problem, verdict.problems[0]);
-  EXPECT_EQ(verdict.exit_status(), 1);
-
-  opened().attempts = {{6.9, 1.0f, 0}};
   forced().attempts = {{6.0, 1.0f, 0}, {11.5, 1.0f, 0}, {14.5, 1.0f, 0}, {17.5, 1.0f, 0}};
-  EXPECT_EQ(judge().problems,
+  Verdict verdict = judge();
+  EXPECT_EQ(verdict.problems,
             std::vector<std::string>{
                 "door f (hall) waited 5.50 s in range for its next attempt after attempt 1 at "
-                "6.00 s (at most 5.00 s: retry_secs 3.00 s, the interval 1.00 s and 1 s)"});
+                "6.00 s (at most 5.00 s: retry_secs of 3.00 s, the interval of 1.00 s and 1.00 s "
+                "to spare)"});
+  EXPECT_STREQ(result_word(verdict, verdict.entities[1]), "WRONG");
+  EXPECT_EQ(verdict.exit_status(), 1);
 
   forced().attempts.clear();
   EXPECT_EQ(judge().problems,
             std::vector<std::string>{
                 "door f (hall) waited 15.00 s in range for its first attempt, and none came "
-                "before the run ended at 20.00 s (at most 2.00 s: the interval 1.00 s and 1 s)"});
+                "before the run ended at 20.00 s (at most 2.00 s: the interval of 1.00 s and "
+                "1.00 s to spare)"});
+}
+
+// A door that opened after waiting longer than allowed is late, not wrong: its line says when it
+// was fully open and what the machine's reads cost, which is what a slow pass is made of. The run
+// still fails. A door that waited as long and never opened stays WRONG.
+TEST_F(VerdictTest, ADoorThatOpenedLaterThanAllowedIsLateWithTheReadCosts) {
+  opened().attempts = {{7.5, 1.0f, 0}};  // in reach from 5 s
+  opened().ratios = {{0, 0.0f}, {7.5, 0.0f}, {8.0, 1.0f}};
+  opened().fully_open_at = 8.0;
+  Verdict verdict = judge();
+  EXPECT_EQ(verdict.problems,
+            std::vector<std::string>{
+                "door a (hall) opened late, fully open 3.00 s after it came in range: it waited "
+                "2.50 s in range for its first attempt (at most 2.00 s: the interval of 1.00 s "
+                "and 1.00 s to spare); this machine's reads in this run: one read 40.0 us, one "
+                "chunk read of 64 KiB 300.0 us"});
+  EXPECT_STREQ(result_word(verdict, verdict.entities[0]), "late");
+  EXPECT_EQ(verdict.exit_status(), 1);
+
+  opened().ratios = {{0, 0.0f}, {7.5, 0.0f}, {8.0, 0.5f}};
+  opened().fully_open_at.reset();
+  verdict = judge();
+  EXPECT_STREQ(result_word(verdict, verdict.entities[0]), "WRONG");
+  EXPECT_EQ(verdict.entities[0].problem,
+            "door a (hall) ended at ratio 0.500 after 1 attempt; expected fully open");
 }
 
 // A run shorter than the world's story: the end of a door whose turn had not come is not judged,
@@ -225,7 +247,8 @@ TEST_F(VerdictTest, AShortRunFailsADoorThatShouldHaveOpenedByThen) {
   EXPECT_EQ(verdict.problems,
             std::vector<std::string>{
                 "door a (hall) waited 3.00 s in range for its first attempt, and none came "
-                "before the run ended at 8.00 s (at most 2.00 s: the interval 1.00 s and 1 s)"});
+                "before the run ended at 8.00 s (at most 2.00 s: the interval of 1.00 s and "
+                "1.00 s to spare)"});
   EXPECT_STREQ(result_word(verdict, verdict.entities[0]), "WRONG");
 }
 
@@ -309,9 +332,9 @@ TEST_F(VerdictTest, ADoorListedByAnEditOfTheIniIsJudgedFromTheEditOn) {
   history.edited_at = 8.0;
   history.edited.models.push_back(unlisted);
   log.push_back(logged_text(line<MessageId::settings_reloaded>("C:\\mods\\ravelhatch.ini")));
-  const auto problems = [&] { return judge_run(world, record, history, log).problems; };
+  const auto problems = [&] { return judge_run(world, record, history, log, reads).problems; };
   EXPECT_EQ(problems(), std::vector<std::string>{});
-  EXPECT_EQ(describe_verdict(judge_run(world, record, history, log)),
+  EXPECT_EQ(describe_verdict(judge_run(world, record, history, log, reads)),
             "result: ok: 2 opened as expected, 1 stayed shut, 1 left alone\n");
 
   record.entities.back().attempts = {{7.0, 1.0f, 0}};
@@ -321,9 +344,12 @@ TEST_F(VerdictTest, ADoorListedByAnEditOfTheIniIsJudgedFromTheEditOn) {
 
   record.entities.back().attempts = {{12.5, 1.0f, 0}};
   record.entities.back().fully_open_at = 13.0;
-  EXPECT_EQ(problems(), std::vector<std::string>{
-                            "door u (cupboard) waited 2.50 s in range for its first attempt (at "
-                            "most 2.00 s: the interval 1.00 s and 1 s)"});
+  EXPECT_EQ(problems(),
+            std::vector<std::string>{
+                "door u (cupboard) opened late, fully open 5.00 s after it came in range: it "
+                "waited 2.50 s in range for its first attempt (at most 2.00 s: the interval of "
+                "1.00 s and 1.00 s to spare); this machine's reads in this run: one read 40.0 us, "
+                "one chunk read of 64 KiB 300.0 us"});
 
   record.entities.back() = entry;
   log.pop_back();

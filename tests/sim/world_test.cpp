@@ -14,6 +14,7 @@
 #include "expectation.hpp"
 #include "run_settings.hpp"
 #include "standin/temp_folder.hpp"
+#include "support/settings_printer.hpp"
 #include "worlds.hpp"
 
 namespace ravelhatch::sim {

@@ -7,9 +7,12 @@
 #include "game/function_verification.hpp"
 #include "game/pe_header.hpp"
 #include "host/log_format.hpp"
-#include "text_table.hpp"
+#include "text/text_table.hpp"
 
 namespace ravelhatch::check {
+
+using text::TextTable;
+
 namespace {
 
 using game::HeaderTest;
@@ -54,25 +57,6 @@ std::string header_reason(HeaderTest test, const PeFile& file, const BuildCheck&
   return "the header does not pass";
 }
 
-RowCheck check_row(const game::GameBuild& build, game::GameFunction function, const PeFile& file,
-                   const ByteSource& source) {
-  const game::GameFunctionRow& row = build.row(function);
-  RowCheck check{function, &row};
-  const std::size_t count = row.expected_bytes.size();
-  const std::optional<std::uint64_t> offset = file_offset_of(file, row.rva, count);
-  std::vector<std::uint8_t> found(count);
-  if (!offset || !source.read_at(*offset, found)) return check;
-  if (const std::optional<std::size_t> byte = game::first_differing_byte(row, found)) {
-    check.result = RowResult::differs;
-    check.byte = *byte;
-    check.found = found[*byte];
-    check.need = row.expected_bytes[*byte];
-    return check;
-  }
-  check.result = RowResult::ok;
-  return check;
-}
-
 std::string row_reason(const RowCheck& check) {
   if (check.result == RowResult::differs) {
     return game::describe(
@@ -109,6 +93,37 @@ const game::GameBuild* build_to_compare(const PeFile& file, game::KnownBuilds bu
 }
 
 }  // namespace
+
+std::string hex_bytes(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    if (!text.empty()) text += ' ';
+    text += two_digits(byte);
+  }
+  return text;
+}
+
+RowCheck check_row(const game::GameBuild& build, game::GameFunction function, const PeFile& file,
+                   const ByteSource& source) {
+  const game::GameFunctionRow& row = build.row(function);
+  RowCheck check;
+  check.function = function;
+  check.row = &row;
+  const std::size_t count = row.expected_bytes.size();
+  const std::optional<std::uint64_t> offset = file_offset_of(file, row.rva, count);
+  std::vector<std::uint8_t> found(count);
+  if (!offset || !source.read_at(*offset, found)) return check;
+  if (const std::optional<std::size_t> byte = game::first_differing_byte(row, found)) {
+    check.result = RowResult::differs;
+    check.byte = *byte;
+    check.found = found[*byte];
+    check.need = row.expected_bytes[*byte];
+  } else {
+    check.result = RowResult::ok;
+  }
+  check.found_bytes = std::move(found);
+  return check;
+}
 
 BuildCheck check_build(const PeFile& file, const ByteSource& source, game::KnownBuilds builds) {
   BuildCheck check;

@@ -8,13 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "byte_source.hpp"
 #include "game/build_header.hpp"
 #include "game/builds/known_builds.hpp"
 #include "pe_file.hpp"
-#include "text_table.hpp"
+#include "text/output_width.hpp"
 
 namespace ravelhatch::check {
 
@@ -28,7 +30,16 @@ struct RowCheck {
   std::size_t byte = 0;
   std::uint8_t found = 0;
   std::uint8_t need = 0;
+  // The bytes the file holds at the row's RVA, as many as the row compares; empty when
+  // not_in_file.
+  std::vector<std::uint8_t> found_bytes;
 };
+
+// The leading bytes of `function`'s row in `build` against what the file holds at its RVA.
+[[nodiscard]] RowCheck check_row(const game::GameBuild& build, game::GameFunction function,
+                                 const PeFile& file, const ByteSource& source);
+// "ff 25 22 00": each byte as two hex digits, with a space between.
+[[nodiscard]] std::string hex_bytes(std::span<const std::uint8_t> bytes);
 
 struct BuildCheck {
   // The known build the file is judged against: the one whose header it has, else the first
@@ -55,6 +66,6 @@ struct BuildCheck {
 
 // The check as lines a player can paste into a bug report.
 [[nodiscard]] std::string build_report(const PeFile& file, const BuildCheck& check,
-                                       std::size_t columns = pipe_columns);
+                                       std::size_t columns = text::standard_columns);
 
 }  // namespace ravelhatch::check

@@ -9,21 +9,24 @@
 #include "host/log_format.hpp"
 #include "ini_check.hpp"
 #include "pe_file.hpp"
-#include "standin/line_wrap.hpp"
+#include "text/line_wrap.hpp"
 
 namespace ravelhatch::check {
 namespace {
 
 using host::cat;
 
+// Laid out for 80 columns by itself, so that no line of it needs breaking there.
 constexpr std::string_view usage =
     "usage:\n"
-    "  ravelhatch-check GAME.exe          does the plug-in support this build of the game?\n"
-    "  ravelhatch-check --find GAME.exe   where do the game functions lie in this file?\n"
-    "  ravelhatch-check --ini PATH        what does the plug-in make of this ravelhatch.ini\n"
-    "                                     (or of the one it finds for a plug-in folder)?\n"
+    "  ravelhatch-check GAME.exe         does the plug-in support this game build?\n"
+    "  ravelhatch-check --find GAME.exe  where in the file are the game functions?\n"
+    "  ravelhatch-check --ini PATH       what does the plug-in make of this\n"
+    "                                    ravelhatch.ini (or of the one it finds\n"
+    "                                    for a plug-in folder)?\n"
     "exit status: 0 supported (--ini: a file was read), 1 not supported (--ini: none\n"
-    "qualifies, defaults apply), 2 the file cannot be read or is not a 64-bit PE image\n";
+    "qualifies, defaults apply), 2 the file cannot be read or is not a 64-bit PE\n"
+    "image\n";
 
 int usage_error(std::ostream& out, std::string_view problem) {
   out << "ravelhatch-check: " << problem << "\n" << usage;
@@ -97,7 +100,7 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out,
   // Tables fit by themselves; sentences and the paths in them are broken here.
   std::ostringstream text;
   const int status = run_check_into(arguments, text, builds, columns);
-  out << standin::wrapped_prose(text.str(), columns);
+  out << text::wrapped_prose(text.str(), columns);
   return status;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/builds/known_builds.hpp"
-#include "text_table.hpp"
+#include "text/output_width.hpp"
 
 namespace ravelhatch::check {
 
@@ -21,10 +21,10 @@ inline constexpr int status_unreadable = 2;
 
 // Runs the command with `arguments` (after the program's name), writing what it finds to `out`.
 // A game file is judged against `builds`, the builds the plug-in knows. Every line is narrower
-// than `columns`: the terminal's width, or 100 for a pipe or a file; a table too wide for it has
+// than `columns`: the terminal's width, or 80 for a pipe or a file; a table too wide for it has
 // one column broken into lines, and a sentence is broken at spaces.
 [[nodiscard]] int run_check(const std::vector<std::string>& arguments, std::ostream& out,
                             game::KnownBuilds builds = game::known_builds,
-                            std::size_t columns = pipe_columns);
+                            std::size_t columns = text::standard_columns);
 
 }  // namespace ravelhatch::check

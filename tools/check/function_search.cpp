@@ -4,10 +4,13 @@
 #include <functional>
 
 #include "host/log_format.hpp"
-#include "text_table.hpp"
-#include "wording.hpp"
+#include "text/text_table.hpp"
+#include "text/wording.hpp"
 
 namespace ravelhatch::check {
+
+using text::counted;
+using text::TextTable;
 namespace {
 
 using host::cat;
@@ -109,6 +112,38 @@ std::string names_of(const std::vector<const Section*>& sections) {
   return text;
 }
 
+// What a maintainer learns of a function whose leading bytes are nowhere in the code: what the
+// file holds at its old RVA, and how to find where it went.
+std::string not_found_text(const FunctionPlaces& found) {
+  const std::string stamp = hex(game::supported_build.identity.time_date_stamp).substr(2);
+  const std::string rva = hex(found.row->rva);
+  const RowCheck& old = found.at_old_rva;
+  std::string text = cat(game::name_of(found.function), " was not found: its ",
+                         decimal(found.row->expected_bytes.size()),
+                         " leading bytes (its row in src/game/builds/build_", stamp,
+                         ".hpp) are nowhere in the code");
+  if (old.result == RowResult::ok) {
+    return cat(text, ", but its old rva ", rva,
+               " holds them unchanged, in a section that is not marked as code, which this search "
+               "leaves out; the check below finds them there");
+  }
+  text += ", so the function changed. ";
+  if (old.result == RowResult::differs) {
+    text += cat("At its old rva ", rva, " the file holds ", hex_bytes(old.found_bytes),
+                ", which differs from its row first at byte ", decimal(old.byte), " (found ",
+                hex_bytes(std::span(&old.found, 1)), ", need ", hex_bytes(std::span(&old.need, 1)),
+                "). ");
+  } else {
+    text += cat("Its old rva ", rva,
+                " lies outside the file's code: no section of the file holds bytes there. ");
+  }
+  return cat(text,
+             "To find its new place, follow a call of it from code that did not change, or look "
+             "near where the other functions moved for an indirect jmp through the slot after "
+             "its bytes; then write its rva and bytes into the new build's record "
+             "(docs/porting.md says how)");
+}
+
 }  // namespace
 
 void find_leading_bytes(std::span<const std::uint8_t> bytes, std::size_t starts_before,
@@ -177,7 +212,12 @@ FunctionSearch find_functions(const PeFile& file, const ByteSource& source,
     }
     first = last;
   }
-  for (FunctionPlaces& places : search.functions) std::ranges::sort(places.rvas);
+  for (FunctionPlaces& places : search.functions) {
+    std::ranges::sort(places.rvas);
+    if (places.count == 0) {
+      places.at_old_rva = check_row(game::supported_build, places.function, file, source);
+    }
+  }
   return search;
 }
 
@@ -224,18 +264,7 @@ std::string search_report(const PeFile& file, const FunctionSearch& search, std:
   text += cat("searched ", decimal(search.bytes_searched), " of the file's ",
               counted(file.file_size, "byte", "bytes"), "\n", places.text(columns));
   for (const FunctionPlaces& found : search.functions) {
-    if (found.count != 0) continue;
-    const std::string stamp = hex(game::supported_build.identity.time_date_stamp).substr(2);
-    text += cat("\n", game::name_of(found.function), " was not found: its ",
-                decimal(found.row->expected_bytes.size()),
-                " leading bytes (its row in src/game/builds/build_", stamp,
-                ".hpp) are nowhere in the code, so the function changed. The check below shows "
-                "the bytes at its old rva ",
-                hex(found.row->rva),
-                " and the first that differs; find its new place with a disassembler (it begins "
-                "with an indirect jmp through the slot after its bytes, often near where the "
-                "other functions moved) and write its rva and bytes into the new build's record "
-                "(docs/porting.md)\n");
+    if (found.count == 0) text += cat("\n", not_found_text(found), "\n");
   }
   return text;
 }

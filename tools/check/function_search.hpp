@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "build_check.hpp"
 #include "byte_source.hpp"
 #include "game/builds/known_builds.hpp"
 #include "pe_file.hpp"
-#include "text_table.hpp"
+#include "text/output_width.hpp"
 
 namespace ravelhatch::check {
 
@@ -27,6 +28,8 @@ struct FunctionPlaces {
   const game::GameFunctionRow* row = nullptr;
   std::vector<std::uint64_t> rvas;  // ascending, at most kept_places
   std::uint64_t count = 0;          // every place found
+  // For a function found nowhere: what the file holds at its RVA in the supported build.
+  RowCheck at_old_rva{};
 };
 
 struct FunctionSearch {
@@ -58,6 +61,6 @@ void find_leading_bytes(std::span<const std::uint8_t> bytes, std::size_t starts_
 
 // The header values of the file and the places of each function, for a maintainer.
 [[nodiscard]] std::string search_report(const PeFile& file, const FunctionSearch& search,
-                                        std::size_t columns = pipe_columns);
+                                        std::size_t columns = text::standard_columns);
 
 }  // namespace ravelhatch::check

@@ -1,13 +1,10 @@
 #include "ini_check.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <type_traits>
-#include <variant>
 
 #include "byte_source.hpp"
 #include "check_paths.hpp"
@@ -17,11 +14,14 @@
 #include "host/messages.hpp"
 #include "platform/platform.hpp"
 #include "platform/unicode.hpp"
-#include "text_table.hpp"
+#include "text/text_table.hpp"
+#include "text/wording.hpp"
 #include "value_reasons.hpp"
-#include "wording.hpp"
 
 namespace ravelhatch::check {
+
+using text::counted;
+using text::TextTable;
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,15 +29,9 @@ namespace fs = std::filesystem;
 using config::LineFate;
 using config::LineKind;
 using config::LineReport;
+using config::setting_text;
 using host::cat;
 using host::decimal;
-
-template <typename Real>
-std::string shortest(Real value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 // The text with control characters written as \xNN, so that a NUL or a lone CR of a file saved
 // in another encoding shows in the report instead of garbling it.
@@ -57,7 +51,10 @@ std::string visible(std::string_view text) {
   return shown;
 }
 
-std::string_view pass_over_reason(config::PassOver reason) {
+// What to do with a file in another encoding than UTF-8.
+constexpr std::string_view save_as_utf8 = "save it as UTF-8 (in Notepad: Save as, Encoding UTF-8)";
+
+std::string pass_over_reason(config::PassOver reason) {
   switch (reason) {
     case config::PassOver::not_found:
       return "not found";
@@ -68,7 +65,7 @@ std::string_view pass_over_reason(config::PassOver reason) {
     case config::PassOver::unreadable:
       return "it cannot be opened or read";
     case config::PassOver::utf16:
-      return "saved as UTF-16; the plug-in reads only UTF-8";
+      return cat("saved as UTF-16; the plug-in reads only UTF-8: ", save_as_utf8);
     case config::PassOver::not_utf8:
       return "not valid UTF-8, which the plug-in requires";
   }
@@ -119,12 +116,13 @@ std::string candidate_line(const config::CandidateOutcome& outcome,
   const std::optional<std::string> denied =
       may_be_denied ? access_problem(outcome.path) : std::nullopt;
   std::string line = cat("  passed over ", outcome.path, ": ",
-                         denied ? std::string_view(*denied) : pass_over_reason(outcome.reason));
+                         denied ? *denied : pass_over_reason(outcome.reason));
   if (outcome.reason == config::PassOver::not_utf8) {
     if (const std::optional<std::string> where = first_bad_utf8(outcome.path)) {
       line += cat(": ", *where,
                   " (saved as ANSI or Latin-1?); one such byte, even in a comment, makes the "
-                  "plug-in pass over the whole file: save it as UTF-8");
+                  "plug-in pass over the whole file: ",
+                  save_as_utf8);
     }
   }
   if (outcome.reason == config::PassOver::too_large && outcome.stamp) {
@@ -248,36 +246,13 @@ std::string lines_report(const IniCheck& check, std::size_t columns) {
     text += cat("\nthese values may not be what was meant:\n", misread.text(columns));
   }
   if (check.candidates.back().file->text.find('\0') != std::string::npos) {
-    text +=
-        "\nthe file holds NUL bytes: it looks saved as UTF-16 without a byte-order mark; save it "
-        "as UTF-8\n";
+    text += cat("\nthe file holds NUL bytes: it looks saved as UTF-16 without a byte-order mark; ",
+                save_as_utf8, "\n");
   }
   return text;
 }
 
 }  // namespace
-
-std::string setting_text(const config::SettingValue& value) {
-  return std::visit(
-      [](const auto& v) -> std::string {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, bool>) {
-          return v ? "true" : "false";
-        } else if constexpr (std::is_same_v<V, std::uint64_t>) {
-          return decimal(v);
-        } else if constexpr (std::is_same_v<V, std::vector<std::uint64_t>>) {
-          std::string text;
-          for (std::uint64_t hash : v) {
-            if (!text.empty()) text += ',';
-            text += host::model_hash(hash);
-          }
-          return text.empty() ? "(none)" : text;
-        } else {
-          return shortest(v);
-        }
-      },
-      value);
-}
 
 IniCheck check_ini(const std::string& utf8_path) {
   IniCheck check;
@@ -324,7 +299,8 @@ std::string ini_report(const IniCheck& check, std::size_t columns) {
         text += cat("  ", visible(warning.text), "\n");
     }
   }
-  TextTable settings({"setting", "value", "from"}, 1);
+  TextTable settings({"setting", "value", "from"});
+  settings.break_column(1);
   for (std::string_view key : config::setting_keys()) {
     settings.add({std::string(key), setting_text(config::setting_value(check.settings, key)),
                   source_of(check, key)});

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the plug-in makes of ravelhatch.ini: which file it reads and why it passes others over,
-// what became of each line, and the thirteen settings in force with where each came from.
+// what became of each line, and every setting in force with where it came from.
 
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 #include "config/settings_file.hpp"
 #include "file_names.hpp"
 #include "host/line.hpp"
-#include "text_table.hpp"
+#include "text/output_width.hpp"
 
 namespace ravelhatch::check {
 
@@ -38,9 +38,7 @@ struct IniCheck {
 // does: beside, then in the folder above.
 [[nodiscard]] IniCheck check_ini(const std::string& utf8_path);
 
-[[nodiscard]] std::string ini_report(const IniCheck& check, std::size_t columns = pipe_columns);
-
-// A setting's value as the file would write it.
-[[nodiscard]] std::string setting_text(const config::SettingValue& value);
+[[nodiscard]] std::string ini_report(const IniCheck& check,
+                                     std::size_t columns = text::standard_columns);
 
 }  // namespace ravelhatch::check

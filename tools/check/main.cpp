@@ -6,6 +6,7 @@
 
 #include "check_command.hpp"
 #include "standin/host_os.hpp"
+#include "text/output_width.hpp"
 
 int main(int argc, char** argv) {
   namespace check = ravelhatch::check;
@@ -14,8 +15,7 @@ int main(int argc, char** argv) {
   int status = check::status_unreadable;
   try {
     status = check::run_check(standin::program_arguments(argc, argv), out,
-                              ravelhatch::game::known_builds,
-                              standin::output_terminal_columns().value_or(check::pipe_columns));
+                              ravelhatch::game::known_builds, ravelhatch::text::output_columns());
   } catch (const std::exception& error) {
     out << "ravelhatch-check: " << error.what() << "\n";
   } catch (...) {

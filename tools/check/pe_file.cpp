@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "host/log_format.hpp"
-#include "wording.hpp"
+#include "text/wording.hpp"
 
 namespace ravelhatch::check {
 namespace {
@@ -191,8 +191,9 @@ std::optional<std::string> read_into(PeFile& file, const ByteSource& source) {
   const std::uint64_t table_offset = optional_offset + optional_size;
   const std::uint64_t table_size = std::uint64_t{section_count} * section_header_size;
   if (table_offset + table_size > file.file_size) {
-    return outside(cat("the section table of ", counted(section_count, "section", "sections")),
-                   table_offset, file.file_size);
+    return outside(
+        cat("the section table of ", text::counted(section_count, "section", "sections")),
+        table_offset, file.file_size);
   }
   std::vector<std::uint8_t> table(static_cast<std::size_t>(table_size));
   if (!source.read_at(table_offset, table)) return std::string("the section table cannot be read");

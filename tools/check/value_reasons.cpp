@@ -11,12 +11,12 @@
 #include "config/ini_text.hpp"
 #include "config/ini_values.hpp"
 #include "host/log_format.hpp"
-#include "ini_check.hpp"
 
 namespace ravelhatch::check {
 namespace {
 
 using config::LineFate;
+using config::setting_text;
 using host::cat;
 
 enum class Kind { boolean, whole, real };
@@ -55,13 +55,22 @@ std::string words(std::span<const std::string_view> list) {
   return text;
 }
 
-// "from 0.5 to 200": the limits of a number setting, as the plug-in pulls values to them.
-std::string range_of(std::string_view key, Kind kind) {
-  const bool whole = kind == Kind::whole;
-  const config::LineReport lowest = read_as_the_plugin_does(key, whole ? "0" : "-1e30");
-  const config::LineReport highest =
-      read_as_the_plugin_does(key, whole ? "18446744073709551615" : "1e30");
-  return cat("from ", setting_text(lowest.in_force), " to ", setting_text(highest.in_force));
+// The lowest and the highest value of a number setting, as the file writes them.
+struct Range {
+  std::string lowest;
+  std::string highest;
+};
+
+Range range_of(std::string_view key) {
+  const std::optional<config::SettingRange> range = config::setting_range(key);
+  if (!range) return {"?", "?"};
+  return {setting_text(range->lowest), setting_text(range->highest)};
+}
+
+// "from 0.5 to 200".
+std::string range_text(std::string_view key) {
+  const Range range = range_of(key);
+  return cat("from ", range.lowest, " to ", range.highest);
 }
 
 // What the setting of `key` takes, for a sentence "radius takes ...".
@@ -71,12 +80,11 @@ std::string what_is_read(std::string_view key) {
     case Kind::boolean:
       return cat(words(config::true_words), " (on), or ", words(config::false_words), " (off)");
     case Kind::whole:
-      return cat("a whole number ", range_of(key, Kind::whole), ", such as ",
-                 setting_text(fallback));
+      return cat("a whole number ", range_text(key), ", such as ", setting_text(fallback));
     case Kind::real:
       break;
   }
-  return cat("a number ", range_of(key, Kind::real), " with '.' for decimals, such as ",
+  return cat("a number ", range_text(key), " with '.' for decimals, such as ",
              setting_text(fallback));
 }
 
@@ -270,6 +278,22 @@ std::optional<std::string> text_after_number_reason(std::string_view key, std::s
   return cat("text after the number; ", takes(key));
 }
 
+// A number written as the plug-in reads numbers but beyond what its type holds (1e400, a whole
+// number of more than 64 bits): the plug-in ignores it instead of pulling it to the limit.
+std::optional<std::string> too_large_reason(std::string_view key, std::string_view value,
+                                            Kind kind) {
+  const bool whole_digits = value.find_first_not_of("+0123456789") == std::string_view::npos;
+  if (kind == Kind::whole ? !whole_digits : !config::is_decimal_real(value)) return std::nullopt;
+  const Range range = range_of(key);
+  const bool negative = value.starts_with('-');
+  return cat(
+      "a number too large to read, so the plug-in ignores it instead of pulling it to the "
+      "limit; ",
+      key, kind == Kind::whole ? " takes a whole number from " : " takes a number from ",
+      range.lowest, " to ", range.highest, ": for the ", negative ? "smallest" : "largest",
+      ", write ", key, " = ", negative ? range.lowest : range.highest);
+}
+
 // The edits (a letter added, removed, changed, or two neighbours swapped) from one text to the
 // other.
 std::size_t edit_distance(std::string_view from, std::string_view to) {
@@ -317,6 +341,7 @@ std::string unreadable_reason(std::string_view key, std::string_view value) {
     return instead(key, dotted, kind == Kind::whole ? "a comma in the number" : "a decimal comma");
   }
   if (std::optional<std::string> reason = text_after_number_reason(key, value)) return *reason;
+  if (std::optional<std::string> reason = too_large_reason(key, value, kind)) return *reason;
   if (kind == Kind::whole) {
     if (const std::optional<double> real = config::parse_real64(value)) {
       return cat(*real < 0 ? "a negative number; " : "not a whole number; ", takes(key));

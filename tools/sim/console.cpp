@@ -4,9 +4,13 @@
 #include <utility>
 
 #include "host/log_format.hpp"
-#include "standin/line_wrap.hpp"
+#include "text/line_wrap.hpp"
 
 namespace ravelhatch::sim {
+
+using text::wrapped;
+using text::wrapped_prose;
+
 namespace {
 
 std::string level_name(std::int32_t level) {
@@ -47,8 +51,7 @@ OutputWriter standard_error() {
   return [](std::string_view text) { return write_whole(stderr, text); };
 }
 
-Console::Console(bool quiet, OutputWriter out, OutputWriter errors,
-                 std::optional<std::size_t> columns)
+Console::Console(bool quiet, OutputWriter out, OutputWriter errors, std::size_t columns)
     : quiet_(quiet), columns_(columns), out_(std::move(out)), errors_(std::move(errors)) {
   printer_ = std::thread([this] { print_queued(); });
 }
@@ -66,8 +69,7 @@ void Console::log_line(const standin::LoggedLine& line) {
   if (quiet_) return;
   std::string text = format_log_line(line);
   // Broken lines start under the plug-in's text, clear of the time stamp and the level.
-  if (columns_.has_value()) text = standin::wrapped(text, *columns_, text.find(line.text));
-  queue(text);
+  queue(wrapped(text, columns_, text.find(line.text)));
 }
 
 void Console::block(const std::string& text) {
@@ -76,13 +78,11 @@ void Console::block(const std::string& text) {
 
 void Console::summary(const std::string& text) { queue(text); }
 
-void Console::prose(const std::string& text) {
-  queue(columns_.has_value() ? standin::wrapped_prose(text, *columns_) : text);
-}
+void Console::prose(const std::string& text) { queue(wrapped_prose(text, columns_)); }
 
 void Console::error(const std::string& text) {
   flush();
-  errors_(text);
+  errors_(wrapped_prose(text, columns_));
 }
 
 void Console::flush() {

@@ -4,18 +4,19 @@
 // such as the map, and the summary are only queued by the thread that has them (the plug-in's
 // tick among them) and written by a printer thread of the console's own, each batch of queued
 // text in one write, so that neither a slow terminal nor a pipe that is read slowly holds up the
-// plug-in. In quiet mode only the summary is printed. On a terminal, log lines and prose are
-// broken to its width.
+// plug-in. In quiet mode only the summary is printed. Log lines and prose are broken to the width
+// of the output: a terminal's, or 80 columns for a pipe or a file.
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "standin/stand_in_host.hpp"
+#include "text/output_width.hpp"
 
 namespace ravelhatch::sim {
 
@@ -31,11 +32,10 @@ using OutputWriter = std::function<bool(std::string_view text)>;
 
 class Console {
  public:
-  // `columns`: the terminal's width, to which log lines and prose are broken; none for a pipe or
-  // a file, which get every line whole.
+  // `columns`: the width to which log lines and prose are broken.
   explicit Console(bool quiet, OutputWriter out = standard_output(),
                    OutputWriter errors = standard_error(),
-                   std::optional<std::size_t> columns = std::nullopt);
+                   std::size_t columns = text::standard_columns);
   // Prints what is still queued.
   ~Console();
   Console(const Console&) = delete;
@@ -44,15 +44,15 @@ class Console {
   // Each of these queues the text and returns at once.
   void log_line(const standin::LoggedLine& line);
   // Text that is part of the run's story, such as the map; `text` ends in a newline. Broken to
-  // the terminal's width like prose.
+  // the width like prose.
   void block(const std::string& text);
   // Text that belongs to the summary, printed also in quiet mode.
   void summary(const std::string& text);
-  // Summary text of sentences, such as the verdict: broken to the terminal's width.
+  // Summary text of sentences, such as the verdict: broken to the width.
   void prose(const std::string& text);
 
   // A problem of the simulator itself: printed on the error stream after everything queued
-  // before it, before the call returns.
+  // before it, before the call returns; broken to the width like prose.
   void error(const std::string& text);
   // Waits until everything queued so far has been written.
   void flush();
@@ -64,7 +64,7 @@ class Console {
   void print_queued();
 
   const bool quiet_;
-  const std::optional<std::size_t> columns_;
+  const std::size_t columns_;
   const OutputWriter out_;
   const OutputWriter errors_;
 

@@ -80,6 +80,9 @@ DelayLimits delay_limits(const config::Settings& settings) {
   DelayLimits limits;
   limits.interval = settings.interval_s;
   limits.retry = settings.retry_secs;
+  limits.spare = spare_seconds;
+  limits.attempts_at_retry_spacing = attempts_at_retry_spacing;
+  limits.long_spacing = long_spacing_seconds;
   limits.first_attempt = settings.interval_s + spare_seconds;
   limits.next_attempt = settings.retry_secs + settings.interval_s + spare_seconds;
   limits.next_attempt_after_many = long_spacing_seconds + settings.interval_s + spare_seconds;
@@ -93,10 +96,17 @@ const Wait* DoorDelay::first_too_long() const {
   return found == next_attempts.end() ? nullptr : &*found;
 }
 
-std::optional<double> DoorDelay::longest_next_wait() const {
-  std::optional<double> longest;
-  for (const Wait& wait : next_attempts) longest = std::max(longest.value_or(0), wait.seconds);
+const Wait* DoorDelay::longest_next() const {
+  const Wait* longest = nullptr;
+  for (const Wait& wait : next_attempts) {
+    if (longest == nullptr || wait.seconds > longest->seconds) longest = &wait;
+  }
   return longest;
+}
+
+std::optional<double> DoorDelay::longest_next_wait() const {
+  const Wait* longest = longest_next();
+  return longest == nullptr ? std::nullopt : std::optional<double>(longest->seconds);
 }
 
 DoorDelay door_delay(const EntityRecord& record, const std::vector<Span>& spans,
@@ -119,6 +129,7 @@ DoorDelay door_delay(const EntityRecord& record, const std::vector<Span>& spans,
     return wait;
   };
   delay.in_reach_at = spans.front().from;
+  delay.came_in_range_at = delay.in_reach_at;
   delay.first_attempt = wait_from(*delay.in_reach_at, 0);
   for (std::size_t i = 0; i < attempts.size(); ++i) {
     const double at = attempts[i].at_seconds;
@@ -126,6 +137,23 @@ DoorDelay door_delay(const EntityRecord& record, const std::vector<Span>& spans,
     const bool opened_it = record.fully_open_at.has_value() && *record.fully_open_at >= at &&
                            *record.fully_open_at <= next;
     if (!opened_it) delay.next_attempts.push_back(wait_from(at, i + 1));
+  }
+  return delay;
+}
+
+DoorDelay door_delay(const World& world, const EntityRecord& record,
+                     const SettingsHistory& settings, const DelayLimits& limits,
+                     double end_seconds) {
+  DoorDelay delay = door_delay(record, reach_spans(world, *record.entity, settings, end_seconds),
+                               limits, end_seconds);
+  // Between the edit and the moment it must be in force the plug-in may run with either
+  // settings: the door may come into range under either.
+  if (settings.edited_at && delay.in_reach_at) {
+    const std::vector<Span> earliest =
+        reach_spans(world, *record.entity, settings.noticed_at_once(), end_seconds);
+    if (!earliest.empty()) {
+      delay.came_in_range_at = std::min(*delay.in_reach_at, earliest.front().from);
+    }
   }
   return delay;
 }

@@ -39,6 +39,11 @@ struct Span {
 struct DelayLimits {
   double interval = 0;
   double retry = 0;
+  // Time to spare on top of what the plug-in's rules allow, for frames and a busy machine.
+  double spare = 0;
+  // After this many attempts the plug-in tries a door that stays shut at its long spacing.
+  std::size_t attempts_at_retry_spacing = 0;
+  double long_spacing = 0;
   // For a first attempt: the interval and the spare second.
   double first_attempt = 0;
   // For the next attempt after one that left the door shut, while it has had fewer attempts than
@@ -68,7 +73,12 @@ struct Wait {
 };
 
 struct DoorDelay {
-  // When the door first came into reach; none when it never did.
+  // When the door first came into reach under any settings the plug-in may be running with (an
+  // edit of the INI may be in force from the moment it is made); none when it never did.
+  std::optional<double> came_in_range_at;
+  // From when its waits are judged: when it came into reach under the settings the plug-in must
+  // be running with by then (an edit once the plug-in has had time to read it). The same as
+  // came_in_range_at in a run without an edit.
   std::optional<double> in_reach_at;
   // None when the door never came into reach.
   std::optional<Wait> first_attempt;
@@ -78,12 +88,19 @@ struct DoorDelay {
   // The first wait over its limit, or none.
   [[nodiscard]] const Wait* first_too_long() const;
   // The longest wait for a next attempt, or none.
+  [[nodiscard]] const Wait* longest_next() const;
   [[nodiscard]] std::optional<double> longest_next_wait() const;
 };
 
 // What `record` shows of the door's waits in the run so far: `spans` are its reach spans up to
-// `end_seconds`, the end of the run.
+// `end_seconds`, the end of the run; came_in_range_at is their start.
 [[nodiscard]] DoorDelay door_delay(const EntityRecord& record, const std::vector<Span>& spans,
                                    const DelayLimits& limits, double end_seconds);
+
+// The door's waits judged under `settings`, and when it came into range under any settings the
+// plug-in may be running with.
+[[nodiscard]] DoorDelay door_delay(const World& world, const EntityRecord& record,
+                                   const SettingsHistory& settings, const DelayLimits& limits,
+                                   double end_seconds);
 
 }  // namespace ravelhatch::sim

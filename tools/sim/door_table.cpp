@@ -1,10 +1,10 @@
 #include "door_table.hpp"
 
-#include <array>
 #include <vector>
 
-#include "aligned_columns.hpp"
 #include "host/log_format.hpp"
+#include "text/output_width.hpp"
+#include "text/text_table.hpp"
 
 namespace ravelhatch::sim {
 namespace {
@@ -12,14 +12,13 @@ namespace {
 using host::decimal;
 using host::fixed;
 
-constexpr std::size_t column_count = 7;
 constexpr std::size_t kind_column = 2;
-using Row = std::array<std::string, column_count>;
-// Columns that hold numbers are aligned to the right.
-constexpr std::array<bool, column_count> right_aligned = {false, false, false, true,
-                                                          true,  false, false};
+// The kind is a few words that may go onto lines of their own; the other columns are short and
+// stay whole.
+constexpr std::size_t least_kind_width = 8;
 
-Row row_of(const Verdict& verdict, const EntityVerdict& judged, const config::Settings& settings) {
+std::vector<std::string> row_of(const Verdict& verdict, const EntityVerdict& judged,
+                                const config::Settings& settings) {
   const EntityRecord& record = *judged.record;
   const WorldEntity& entity = *record.entity;
   const bool is_door = entity.door.has_value();
@@ -35,19 +34,16 @@ Row row_of(const Verdict& verdict, const EntityVerdict& judged, const config::Se
 }  // namespace
 
 std::string door_table(const Verdict& verdict, const config::Settings& settings) {
-  std::vector<Row> rows = {{"door", "where", "kind", "ratio", "attempts", "expected", "result"}};
+  text::TextTable table({"door", "where", "kind", "ratio", "attempts", "expected", "result"});
+  // The numbers are aligned to the right; the kind, the widest column, takes the width the
+  // others leave and wraps within it.
+  table.align_right(3);
+  table.align_right(4);
+  table.break_column(kind_column, text::Breaking::at_list_parts, least_kind_width);
   for (const EntityVerdict& judged : verdict.entities) {
-    rows.push_back(row_of(verdict, judged, settings));
+    table.add(row_of(verdict, judged, settings));
   }
-  // The kind, the widest column, takes the width the others leave and wraps within it.
-  const std::array<std::size_t, column_count> widths = column_widths(rows);
-  std::size_t others = (column_count - 1) * column_gap;
-  for (std::size_t i = 0; i < column_count; ++i) {
-    if (i != kind_column) others += widths[i];
-  }
-  const std::size_t kind_width = table_columns > others ? table_columns - others : 0;
-  for (Row& row : rows) row[kind_column] = wrapped_list(row[kind_column], kind_width);
-  return aligned_columns(rows, right_aligned);
+  return table.text(text::standard_columns);
 }
 
 }  // namespace ravelhatch::sim

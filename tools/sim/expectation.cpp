@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "host/log_format.hpp"
-#include "wording.hpp"
+#include "text/wording.hpp"
 
 namespace ravelhatch::sim {
+
+using text::counted;
+
 namespace {
 
 constexpr std::uint8_t hinged_type = 3;
@@ -42,7 +45,7 @@ std::string describe_entity(const WorldEntity& entity, const config::Settings& s
   const standin::DoorSpec& door = *entity.door;
   std::string text = door.component_type == hinged_type
                          ? std::string("hinged")
-                         : host::cat("type ", host::decimal(door.component_type), " (not hinged)");
+                         : host::cat("not hinged, type ", host::decimal(door.component_type));
   if (std::fabs(door.open_ratio) >= settings.full_open) text += ", open";
   if (door.behaviour.stuck_attempts > 0) {
     text += host::cat(", stuck for ",

@@ -31,8 +31,8 @@ struct ExpectedOutcome {
 [[nodiscard]] ExpectedOutcome expected_outcome(const World& world, const WorldEntity& entity,
                                                const config::Settings& settings);
 
-// What the entity is, in a few words: "hinged", "hinged, stuck for 2 attempts", "type 1 (not
-// hinged)", "no door component".
+// What the entity is, in a few words: "hinged", "hinged, stuck for 2 attempts", "not hinged,
+// type 1", "no door component".
 [[nodiscard]] std::string describe_entity(const WorldEntity& entity,
                                           const config::Settings& settings);
 

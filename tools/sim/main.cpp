@@ -8,6 +8,8 @@
 #include "options.hpp"
 #include "simulation.hpp"
 #include "standin/host_os.hpp"
+#include "text/output_width.hpp"
+#include "text/text_table.hpp"
 #include "worlds.hpp"
 
 namespace {
@@ -23,18 +25,16 @@ int run(int argc, char** argv) {
     return 2;
   }
   const sim::Options& options = parsed.value();
-  sim::Console console(options.quiet, sim::standard_output(), sim::standard_error(),
-                       standin::output_terminal_columns());
+  const std::size_t columns = text::output_columns();
+  sim::Console console(options.quiet, sim::standard_output(), sim::standard_error(), columns);
   if (options.help) {
     console.summary(sim::usage_text());
     return 0;
   }
   if (options.list_worlds) {
-    for (const sim::World& world : sim::built_in_worlds()) {
-      std::string name = world.name;
-      name.resize(std::max<std::size_t>(name.size(), 14), ' ');
-      console.summary(host::cat(name, "  ", world.summary, "\n"));
-    }
+    text::TextTable worlds;
+    for (const sim::World& world : sim::built_in_worlds()) worlds.add({world.name, world.summary});
+    console.summary(worlds.text(columns));
     return 0;
   }
   const sim::World* world = sim::find_world(options.world);

@@ -94,9 +94,12 @@ doors and a table of how long each waited in range for the plug-in. The exit
 status is 0 when every door is as the world expects at the end and none waited
 longer than allowed, 1 when not, 2 when the run could not start, and 130 when
 it was cut short (Ctrl+C, or nobody reads its output any more). A run shorter
-than its world's story does not judge the end of a door whose turn had not come.
+than its world's story does not judge the end of a door whose turn had not
+come. Into a pipe or a file the output is laid out for 80 columns; COLUMNS, set
+to a number, gives another width.
 
-  --world NAME     the world to run (default: default); --list-worlds names them
+  --world NAME     the world to run (default: default); --list-worlds names
+                   them
   --list-worlds    lists the built-in worlds and exits
   --plugin PATH    the plug-in library to load (default: the one beside this)
   --ini PATH       runs the plug-in with this ravelhatch.ini (default: the
@@ -104,7 +107,8 @@ than its world's story does not judge the end of a door whose turn had not come.
   --no-ini         runs the plug-in without any ravelhatch.ini
   --seconds N      the run's length in seconds (default: the world's own)
   --map-every N    prints the map every N seconds too
-  --svg FILE       writes a picture of the run: each door's open ratio over time
+  --svg FILE       writes a picture of the run: each door's open ratio over
+                   time
   --quiet          prints only the summary: the tables, the cost and the result
   --help           shows this text
 )";

@@ -28,11 +28,21 @@ struct SettingsHistory {
   std::optional<double> edited_at;
   // The settings of the edited file; the same as `first` without an edit.
   config::Settings edited;
+  // How long after the edit the edited settings are in force: by then the plug-in has read the
+  // file again.
+  double noticed_after = settings_check_spacing_seconds;
 
   // The settings the plug-in should be running with at `seconds` of game time: the edited ones
-  // from settings_check_spacing_seconds after the edit.
+  // from `noticed_after` the edit.
   [[nodiscard]] const config::Settings& in_force_at(double seconds) const {
-    return edited_at && seconds >= *edited_at + settings_check_spacing_seconds ? edited : first;
+    return edited_at && seconds >= *edited_at + noticed_after ? edited : first;
+  }
+  // The same history with the edited settings in force from the moment of the edit: the
+  // earliest the plug-in may run with them.
+  [[nodiscard]] SettingsHistory noticed_at_once() const {
+    SettingsHistory at_once = *this;
+    at_once.noticed_after = 0;
+    return at_once;
   }
   // Those in force at the end of the run.
   [[nodiscard]] const config::Settings& last() const { return edited; }

@@ -126,19 +126,6 @@ bool watch_run(const World& world, const LivingWorld& living, const config::Sett
   }
 }
 
-// The test build of the plug-in (ravelhatch-testseams) exports this; the shipped one does not.
-using SetPluginClock = void (*)(std::int64_t seconds, std::uint32_t nanoseconds);
-
-// Sets the test build's monotonic clock to `game_seconds`. Set before init and before every tick,
-// it holds still inside a tick, so that what the plug-in times by that clock (its scan budget,
-// the slow-scan rule, the start delay) follows the run's game time, not how busy the machine is.
-void set_plugin_clock(SetPluginClock set_clock, double game_seconds) {
-  if (set_clock == nullptr) return;
-  const double whole = std::floor(game_seconds);
-  set_clock(static_cast<std::int64_t>(whole),
-            static_cast<std::uint32_t>(std::min((game_seconds - whole) * 1e9, 999'999'999.0)));
-}
-
 // The lines as one, "; " between them.
 std::string one_line(const std::string& lines) {
   std::string text;
@@ -164,6 +151,13 @@ std::string plugin_errors(const std::vector<standin::LoggedLine>& lines) {
 }
 
 }  // namespace
+
+void set_plugin_clock(SetPluginClock set_clock, double game_seconds) {
+  if (set_clock == nullptr) return;
+  const double whole = std::floor(game_seconds);
+  set_clock(static_cast<std::int64_t>(whole),
+            static_cast<std::uint32_t>(std::min((game_seconds - whole) * 1e9, 999'999'999.0)));
+}
 
 int run_simulation(const World& world, const Options& options, Console& console) {
   const std::optional<IniChoice> ini = choose_ini(options, console);
@@ -212,7 +206,7 @@ int run_simulation(const World& world, const Options& options, Console& console)
       tick_cost.add_tick(step, plugin_seconds);
     });
 
-    const auto set_clock = host.export_as<SetPluginClock>("ravelhatch_test_set_clock");
+    const auto set_clock = host.export_as<SetPluginClock>(set_clock_export);
     set_plugin_clock(set_clock, living.game_seconds());
     const host::HostStatus status = host.init();
     console.block(cat("host: quor_plugin_init returned ", host::decimal(status), "\n"));
@@ -234,15 +228,15 @@ int run_simulation(const World& world, const Options& options, Console& console)
     host.shutdown();
 
     const RunRecord record = living.record();
-    Verdict verdict = judge_run(world, record, history, host.texts());
+    const ReadCosts reads = measure_read_costs(platform::system_clock(), game::process_memory());
+    Verdict verdict = judge_run(world, record, history, host.texts(), reads);
     judge_slow_scans(verdict, host.lines());
     if (interrupted) verdict.interrupted_at = living.game_seconds();
     console.block(map_block(world, record, settings));
     console.summary(door_table(verdict, settings));
     if (!verdict.interrupted_at.has_value()) console.summary(cat("\n", delay_table(verdict)));
     console.prose(plugin_errors(host.lines()));
-    console.prose(tick_cost_text(
-        tick_cost, measure_read_costs(platform::system_clock(), game::process_memory())));
+    console.prose(tick_cost_text(tick_cost, reads));
     console.prose(slow_scans_text(verdict.slow_scans));
     console.prose(cat("\n", describe_verdict(verdict)));
     if (options.svg_path.has_value()) {

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "host/log_format.hpp"
-#include "wording.hpp"
+#include "text/wording.hpp"
 
 namespace ravelhatch::sim {
+
+using text::counted;
+
 namespace {
 
 using host::cat;
@@ -73,6 +76,7 @@ class Chart {
 // Green for ok, red for wrong, grey for a door whose turn had not come.
 const char* result_colour(const std::string& result) {
   if (result == "ok") return "#1a7f37";
+  if (result == "late") return "#9a6700";
   return result == "WRONG" ? "#cf222e" : "#57606a";
 }
 

@@ -2,8 +2,9 @@
 
 // What the plug-in costs the host: the time spent inside each call of its tick, split into the
 // interval ticks (those on which the plug-in's interval comes round and it does its work) and
-// the other ticks, next to the time of one guarded read of 8 bytes measured in the same run, and
-// the time of the question to the regions that a call asks before it first reads in a region.
+// the other ticks, next to what its reads cost on this machine, measured in the same run: one
+// guarded read of 8 bytes, one of a chunk of the object pool, and the question to the regions
+// that a call asks before it first reads in a region.
 
 #include <cstddef>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "game/game_memory.hpp"
+#include "game/guarded_read.hpp"
 #include "platform/platform.hpp"
 
 namespace ravelhatch::sim {
@@ -46,18 +48,33 @@ class TickCost {
   std::vector<double> other_;
 };
 
-// The median times on `clock`, over `samples` of each, of one guarded read of 8 bytes in `memory`
-// and of one question to its regions about the same address, taking turns; a read that gives
-// other bytes and an answer that does not find the address readable are left out. The simulator
+// The median time on `clock` of one guarded read through `reader` of `bytes` bytes of this
+// program's own, over `reads` reads; a read that fails or copies other bytes is left out.
+[[nodiscard]] double measure_guarded_read_seconds(const platform::MonotonicClock& clock,
+                                                  const game::MemoryReader& reader,
+                                                  std::size_t bytes, int reads);
+
+// What the plug-in's reads cost on this machine: a read of a value, a read of one chunk of the
+// object pool (the largest block the pass over it reads at once) and a question to the regions
+// about the same address; each the median of `samples` on `clock` in `memory`, the chunk reads'
+// of a tenth as many, the value reads and the questions taking turns. A read that gives other
+// bytes and an answer that does not find the address readable are left out. The simulator
 // measures the own process on the system's clock.
 struct ReadCosts {
   double guarded_read_seconds = 0;
+  double chunk_read_seconds = 0;
   double region_query_seconds = 0;
 };
 inline constexpr int read_cost_samples = 1000;
 [[nodiscard]] ReadCosts measure_read_costs(const platform::MonotonicClock& clock,
                                            game::GameMemory memory,
                                            int samples = read_cost_samples);
+
+// "104.7 us": a time of the cost figures.
+[[nodiscard]] std::string microseconds(double seconds);
+
+// "one read 104.7 us, one chunk read of 64 KiB 281.0 us".
+[[nodiscard]] std::string read_costs_text(const ReadCosts& costs);
 
 // The lines printed at the end of a run.
 [[nodiscard]] std::string tick_cost_text(const TickCost& cost, const ReadCosts& reads);

@@ -9,9 +9,12 @@
 #include "host/log_format.hpp"
 #include "host/messages.hpp"
 #include "logged_message.hpp"
-#include "wording.hpp"
+#include "text/wording.hpp"
 
 namespace ravelhatch::sim {
+
+using text::counted;
+
 namespace {
 
 using host::cat;
@@ -64,29 +67,45 @@ std::string problem_of(const EntityRecord& record, const ExpectedOutcome& expect
 
 std::string seconds_text(double value) { return cat(fixed(value, 2), " s"); }
 
-// What a wait of `wait.limit` seconds is made of.
-std::string limit_parts(const Wait& wait, const DelayLimits& limits) {
-  std::string interval = cat("the interval ", seconds_text(limits.interval), " and 1 s");
-  if (wait.attempts_before == 0) return interval;
-  if (wait.limit == limits.next_attempt) {
-    return cat("retry_secs ", seconds_text(limits.retry), ", ", interval);
-  }
-  return cat("the long spacing after ", counted(wait.attempts_before, "attempt"), ", ", interval);
+// "its first attempt", "its next attempt after attempt 2 at 7.00 s".
+std::string attempt_waited_for(const Wait& wait) {
+  if (wait.attempts_before == 0) return "its first attempt";
+  return cat("its next attempt after attempt ", decimal(wait.attempts_before), " at ",
+             seconds_text(wait.since));
+}
+
+// " (at most 2.00 s: the interval of 1.00 s and 1.00 s to spare)".
+std::string allowed(const Wait& wait, const DelayLimits& limits) {
+  return cat(" (at most ", seconds_text(wait.limit), ": ", limit_parts(wait, limits), ")");
 }
 
 std::string wait_problem(const EntityRecord& record, const Wait& wait, const DelayLimits& limits,
                          double ended_at) {
-  const std::string waited_for = wait.attempts_before == 0 ? std::string("its first attempt")
-                                                           : cat("its next attempt after attempt ",
-                                                                 decimal(wait.attempts_before),
-                                                                 " at ", seconds_text(wait.since));
   const std::string none_came =
       wait.ended_at.has_value()
           ? ""
           : cat(", and none came before the run ended at ", seconds_text(ended_at));
-  return cat(name_of(record), " waited ", seconds_text(wait.seconds), " in range for ", waited_for,
-             none_came, " (at most ", seconds_text(wait.limit), ": ", limit_parts(wait, limits),
-             ")");
+  return cat(name_of(record), " waited ", seconds_text(wait.seconds), " in range for ",
+             attempt_waited_for(wait), none_came, allowed(wait, limits));
+}
+
+// A door that opened, but later than allowed: how long after coming in range, the wait that was
+// too long, and what this machine's reads cost, of which a slow pass over the pool is made.
+std::string late_problem(const EntityRecord& record, const DoorDelay& delay, const Wait& wait,
+                         const DelayLimits& limits, const ReadCosts& reads) {
+  return cat(name_of(record), " opened late, fully open ",
+             seconds_text(*record.fully_open_at - *delay.came_in_range_at),
+             " after it came in range: it waited ", seconds_text(wait.seconds), " in range for ",
+             attempt_waited_for(wait), allowed(wait, limits),
+             "; this machine's reads in this run: ", read_costs_text(reads));
+}
+
+// Whether the door opened, but later than allowed: it should open, it is fully open in the end,
+// and a wait for an attempt was over its limit.
+bool opened_late(const EntityRecord& record, const ExpectedOutcome& expected,
+                 const std::string& end_problem, const Wait* too_long) {
+  return expected.expectation == Expectation::opens && end_problem.empty() &&
+         record.fully_open_at.has_value() && too_long != nullptr;
 }
 
 // Whether the world's story had come to the point at which a door that should open is fully
@@ -203,28 +222,43 @@ std::string slow_scans_text(const SlowScans& slow_scans) {
              ")\n");
 }
 
+std::string limit_parts(const Wait& wait, const DelayLimits& limits) {
+  std::string interval = cat("the interval of ", seconds_text(limits.interval), " and ",
+                             seconds_text(limits.spare), " to spare");
+  if (wait.attempts_before == 0) return interval;
+  if (wait.limit == limits.next_attempt) {
+    return cat("retry_secs of ", seconds_text(limits.retry), ", ", interval);
+  }
+  return cat("the long spacing of ", seconds_text(limits.long_spacing), " after ",
+             counted(wait.attempts_before, "attempt"), ", ", interval);
+}
+
 Verdict judge_run(const World& world, const RunRecord& record, const config::Settings& settings,
-                  const std::vector<std::string>& log_texts) {
-  return judge_run(world, record, unchanged_settings(settings), log_texts);
+                  const std::vector<std::string>& log_texts, const ReadCosts& reads) {
+  return judge_run(world, record, unchanged_settings(settings), log_texts, reads);
 }
 
 Verdict judge_run(const World& world, const RunRecord& record, const SettingsHistory& history,
-                  const std::vector<std::string>& log_texts) {
+                  const std::vector<std::string>& log_texts, const ReadCosts& reads) {
   const config::Settings& settings = history.last();
   Verdict verdict;
   verdict.ended_at = record.game_seconds;
   verdict.limits = delay_limits(settings);
   const bool short_run = record.game_seconds < world.default_seconds;
   for (const EntityRecord& entity : record.entities) {
-    EntityVerdict judged{&entity, expected_outcome(world, *entity.entity, settings), {}, "", true};
+    EntityVerdict judged;
+    judged.record = &entity;
+    judged.expected = expected_outcome(world, *entity.entity, settings);
     if (attempted(judged.expected)) {
-      const std::vector<Span> spans =
-          reach_spans(world, *entity.entity, history, record.game_seconds);
-      judged.delay = door_delay(entity, spans, verdict.limits, record.game_seconds);
+      judged.delay = door_delay(world, entity, history, verdict.limits, record.game_seconds);
     }
     std::vector<std::string> problems;
     const Wait* too_long = judged.delay.first_too_long();
-    if (std::string end = problem_of(entity, judged.expected, settings); !end.empty()) {
+    std::string end = problem_of(entity, judged.expected, settings);
+    const bool late = opened_late(entity, judged.expected, end, too_long);
+    if (late) {
+      problems.push_back(late_problem(entity, judged.delay, *too_long, verdict.limits, reads));
+    } else if (!end.empty()) {
       // Cut short, a door that should open may still be on its way: only what did happen to it
       // is judged.
       if (short_run && judged.expected.expectation == Expectation::opens &&
@@ -234,12 +268,14 @@ Verdict judge_run(const World& world, const RunRecord& record, const SettingsHis
         problems.push_back(std::move(end));
       }
     }
-    if (too_long != nullptr) {
+    if (too_long != nullptr && !late) {
       problems.push_back(wait_problem(entity, *too_long, verdict.limits, record.game_seconds));
     }
     if (std::string early = attempt_before_the_edit(world, entity, history); !early.empty()) {
       problems.push_back(std::move(early));
     }
+    // Late only when that is all that went wrong with it.
+    judged.late = late && problems.size() == 1;
     if (!problems.empty()) judged.problem = problems.front();
     verdict.problems.insert(verdict.problems.end(), problems.begin(), problems.end());
     verdict.entities.push_back(std::move(judged));
@@ -297,7 +333,8 @@ const char* result_word(const Verdict& verdict, const EntityVerdict& judged) {
   if (judged.expected.expectation == Expectation::not_a_door) return "-";
   if (verdict.interrupted_at.has_value()) return "-";
   if (!judged.turn_came) return "not yet";
-  return judged.problem.empty() ? "ok" : "WRONG";
+  if (judged.problem.empty()) return "ok";
+  return judged.late ? "late" : "WRONG";
 }
 
 }  // namespace ravelhatch::sim

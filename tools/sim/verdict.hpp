@@ -18,6 +18,7 @@
 #include "run_record.hpp"
 #include "run_settings.hpp"
 #include "standin/stand_in_host.hpp"
+#include "tick_cost.hpp"
 #include "world.hpp"
 
 namespace ravelhatch::sim {
@@ -32,6 +33,8 @@ struct EntityVerdict {
   // False for a door whose turn had not come when a run shorter than the world's story ended:
   // its end is not judged, only what did happen to it.
   bool turn_came = true;
+  // A door that opened, but waited longer than allowed for an attempt: its only problem.
+  bool late = false;
 };
 
 // The exit status of a run that Ctrl+C or a request to end the program cut short: its doors are
@@ -73,16 +76,20 @@ struct Verdict {
   }
 };
 
-// `log_texts` are the plug-in's log lines as the host received them. In a world that edits the
-// INI during the run the doors are judged by the edited settings at the end, their waits by the
+// `log_texts` are the plug-in's log lines as the host received them; `reads`, what the reads cost
+// in the run, which the line of a door that opened late names. In a world that edits the INI
+// during the run the doors are judged by the edited settings at the end, their waits by the
 // settings in force at each moment, and a door may be attempted before the edit only when the
 // settings before it had it attempted and in the radius.
 [[nodiscard]] Verdict judge_run(const World& world, const RunRecord& record,
                                 const SettingsHistory& settings,
-                                const std::vector<std::string>& log_texts);
+                                const std::vector<std::string>& log_texts, const ReadCosts& reads);
 [[nodiscard]] Verdict judge_run(const World& world, const RunRecord& record,
                                 const config::Settings& settings,
-                                const std::vector<std::string>& log_texts);
+                                const std::vector<std::string>& log_texts, const ReadCosts& reads);
+
+// What a wait of `wait.limit` seconds is made of: "the interval of 1.00 s and 1.00 s to spare".
+[[nodiscard]] std::string limit_parts(const Wait& wait, const DelayLimits& limits);
 
 // The slow scans among the plug-in's log lines, and its switch-off: a run in which the plug-in
 // switched itself off fails, named with the time and the slow scans.
@@ -95,8 +102,8 @@ void judge_slow_scans(Verdict& verdict, const std::vector<standin::LoggedLine>& 
 // interrupted at N s ..." for a run that was cut short; then the doors whose turn had not come.
 [[nodiscard]] std::string describe_verdict(const Verdict& verdict);
 
-// The entity's result in a word: "ok", "WRONG", "not yet" (its turn had not come) or "-" (not a
-// door, or a run cut short).
+// The entity's result in a word: "ok", "late" (it opened, later than allowed), "WRONG", "not yet"
+// (its turn had not come) or "-" (not a door, or a run cut short).
 [[nodiscard]] const char* result_word(const Verdict& verdict, const EntityVerdict& judged);
 
 }  // namespace ravelhatch::sim

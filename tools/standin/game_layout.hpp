@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/game_build.hpp"
 #include "standin/object_layout.hpp"
 
 namespace ravelhatch::standin::game_layout {
@@ -19,6 +20,19 @@ inline constexpr std::uint64_t gate_byte_3_rva = 0xABBE2E0;           // u8, 0 w
 inline constexpr std::uint64_t gate_byte_4_rva = 0xABBE2E1;           // u8, 0 when ready
 inline constexpr std::uint64_t focus_object_pointer_rva = 0xAB56E38;  // u64
 inline constexpr std::uint64_t object_pool_pointer_rva = 0xABBE2E8;   // u64
+
+// The same places as a build record's world, for a stand-in of another build that takes them
+// from the game's side too. The pointer kinds and the ready values are the plug-in's, unused by
+// the stand-in.
+inline constexpr game::WorldRvas world{
+    .focus_object = {focus_object_pointer_rva, game::PointerKind::may_be_empty},
+    .object_pool = {object_pool_pointer_rva, game::PointerKind::may_be_empty},
+    .gate = {.gate_word = gate_word_rva,
+             .gate_byte_1 = gate_byte_1_rva,
+             .gate_byte_2 = gate_byte_2_rva,
+             .gate_byte_3 = gate_byte_3_rva,
+             .gate_byte_4 = gate_byte_4_rva},
+    .ready = {0, 1, 0, 0, 0}};
 
 // The PE header of the image.
 inline constexpr std::uint32_t e_lfanew_offset = 0x3C;

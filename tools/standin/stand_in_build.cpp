@@ -6,14 +6,13 @@
 namespace ravelhatch::standin {
 
 game::GameBuild supported_stand_in_build() {
-  game::GameBuild build = game::supported_build;
-  build.world.focus_object.offset = game_layout::focus_object_pointer_rva;
-  build.world.object_pool.offset = game_layout::object_pool_pointer_rva;
-  build.world.gate = {.gate_word = game_layout::gate_word_rva,
-                      .gate_byte_1 = game_layout::gate_byte_1_rva,
-                      .gate_byte_2 = game_layout::gate_byte_2_rva,
-                      .gate_byte_3 = game_layout::gate_byte_3_rva,
-                      .gate_byte_4 = game_layout::gate_byte_4_rva};
+  return with_world_places(game::supported_build, game_layout::world);
+}
+
+game::GameBuild with_world_places(game::GameBuild build, const game::WorldRvas& places) {
+  build.world.focus_object.offset = places.focus_object.offset;
+  build.world.object_pool.offset = places.object_pool.offset;
+  build.world.gate = places.gate;
   return build;
 }
 

@@ -13,4 +13,9 @@ namespace ravelhatch::standin {
 // the plug-in carries, the world places the stand-in's own copy of the game's layout.
 [[nodiscard]] game::GameBuild supported_stand_in_build();
 
+// `build` with its world values at `places` (their RVAs only): a stand-in image of a build whose
+// world places are written down from the game's side, apart from its record.
+[[nodiscard]] game::GameBuild with_world_places(game::GameBuild build,
+                                                const game::WorldRvas& places);
+
 }  // namespace ravelhatch::standin

@@ -138,7 +138,8 @@ struct StandInGame::GameSide {
       std::uint64_t value = 0;
       if (flag_value != nullptr) std::memcpy(&value, flag_value, sizeof value);
       if (Door* door = game.door_with_lock(lock_object);
-          door != nullptr && layer < flag_layer_count) {
+          door != nullptr && layer < flag_layer_count &&
+          flag_layer_argument == game.build_.door_calls.flag_layer_argument) {
         door->layer_flags[layer] = value;
       }
       if (game.recording_calls_)
@@ -163,16 +164,18 @@ struct StandInGame::GameSide {
   }
 
   static void door_set_open_ratio(std::uint64_t lock_object, float target_ratio,
-                                  std::uint32_t force_flag, std::uint32_t seven) noexcept {
+                                  std::uint32_t force_flag,
+                                  std::uint32_t open_ratio_mode) noexcept {
     with_game(&GameFunctions::door_set_open_ratio, [&](StandInGame& game) {
       if (game.recording_calls_)
         game.calls_.push_back({&GameFunctions::door_set_open_ratio,
-                               {lock_object, target_ratio, force_flag, seven},
+                               {lock_object, target_ratio, force_flag, open_ratio_mode},
                                std::nullopt,
                                0});
       Door* door = game.door_with_lock(lock_object);
       if (door == nullptr) return 0;
       ++door->open_requests;
+      if (open_ratio_mode != game.build_.door_calls.open_ratio_mode) return 0;
       if (door->open_requests <= door->behaviour.stuck_attempts) return 0;
       if (door->behaviour.needs_force && force_flag != 1) return 0;
       if (door->behaviour.swing_seconds <= 0) {

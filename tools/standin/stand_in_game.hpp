@@ -7,7 +7,8 @@
 // it is given (the supported build's, game_layout.hpp, unless told otherwise). A call of a game
 // function at image base + RVA jumps through the function's slot into the stand-in's own
 // implementation, as in the game, and is recorded with its arguments. What the game does when a
-// door function is called is each door's DoorBehaviour.
+// door function is called is each door's DoorBehaviour; a door function given other fixed
+// arguments than those of the build it plays (GameBuild::door_calls) does nothing.
 //
 // The world's state is kept behind a mutex: the plug-in calls the game functions from its tick
 // thread while a test or the simulator changes and reads the world from another. The images'

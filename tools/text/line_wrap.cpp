@@ -1,12 +1,12 @@
-#include "standin/line_wrap.hpp"
+#include "text/line_wrap.hpp"
 
-namespace ravelhatch::standin {
+#include "text/utf8_columns.hpp"
+
+namespace ravelhatch::text {
 namespace {
 
 // Fewer columns than this after the hang, and broken lines start at the margin.
 constexpr std::size_t least_room = 20;
-
-bool continues_a_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 // Where to break `line` so that its first part has at most `limit` bytes: after the last space
 // within the limit, else at the limit, never inside a UTF-8 character.
@@ -67,4 +67,4 @@ std::string wrapped_prose(std::string_view text, std::size_t columns) {
   return wrap_each_line(text, columns, prose_hang);
 }
 
-}  // namespace ravelhatch::standin
+}  // namespace ravelhatch::text

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces of the checker's sentences.
+// Small pieces of the tools' sentences.
 
 #include <cstdint>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "host/log_format.hpp"
 
-namespace ravelhatch::check {
+namespace ravelhatch::text {
 
 // "1 section", "2 sections": the count and the noun in the number it takes.
 [[nodiscard]] inline std::string counted(std::uint64_t count, std::string_view singular,
@@ -16,4 +16,9 @@ namespace ravelhatch::check {
   return host::cat(host::decimal(count), " ", count == 1 ? singular : plural);
 }
 
-}  // namespace ravelhatch::check
+// The same for a noun whose plural adds an "s": "1 attempt", "0 attempts".
+[[nodiscard]] inline std::string counted(std::uint64_t count, std::string_view noun) {
+  return counted(count, noun, host::cat(noun, "s"));
+}
+
+}  // namespace ravelhatch::text

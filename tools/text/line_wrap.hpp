@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ravelhatch::standin {
+namespace ravelhatch::text {
 
 // Each line of `text` that is longer than `columns` - 1 (the last column stays free: a line
 // that fills a console's width makes it start a line of its own) is broken at spaces, a word
@@ -20,4 +20,4 @@ namespace ravelhatch::standin {
 // first word of a list item ("  - door a ...").
 [[nodiscard]] std::string wrapped_prose(std::string_view text, std::size_t columns);
 
-}  // namespace ravelhatch::standin
+}  // namespace ravelhatch::text
