@@ -14,6 +14,9 @@ namespace ravelhatch::plugin {
 template <typename State>
 class StateCell {
  public:
+  // `pause` runs between the looks at the lock of a thread that waits for it (StateLock).
+  explicit StateCell(PauseBetweenLooks pause = &pause_between_looks) : lock_(pause) {}
+
   enum class Entry {
     ran,              // the body ran and returned
     busy,             // another holder had the lock; nothing ran

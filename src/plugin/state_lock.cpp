@@ -25,7 +25,7 @@ void StateLock::acquire() {
   // that the library's wait misses (its emulation without futexes can) would never come again.
   // Init is rare and a tick short, so the poll costs little.
   for (int tries = 0; held_.exchange(true, std::memory_order_seq_cst); ++tries) {
-    pause_before_retry(tries);
+    pause_(tries);
   }
   waiting_.fetch_sub(1, std::memory_order_acq_rel);
   owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
@@ -43,8 +43,8 @@ bool StateLock::held_elsewhere() const {
          owner_.load(std::memory_order_relaxed) != std::this_thread::get_id();
 }
 
-void StateLock::pause_before_retry(int tries) {
-  if (tries < 1000) {
+void pause_between_looks(int looks) {
+  if (looks < 1000) {
     std::this_thread::yield();
   } else {
     std::this_thread::sleep_for(std::chrono::microseconds(100));

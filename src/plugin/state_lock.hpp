@@ -5,12 +5,22 @@
 
 namespace ravelhatch::plugin {
 
+// What a thread that waits for the lock does between two looks at it, told how many looks came
+// before in this wait.
+using PauseBetweenLooks = void (*)(int looks);
+// Yields for the first looks of a wait, then sleeps a little between them.
+void pause_between_looks(int looks);
+
 // The lock of the StateCell. Unlike std::mutex, its non-waiting try fails cleanly when the
 // calling thread already holds the lock (a host whose log service calls back into the plug-in
 // during a tick), it tells a thread whether another thread holds it, and it carries the
 // `faulted` mark that a contained fault leaves behind for every later holder to see.
 class StateLock {
  public:
+  // `pause` runs between a waiting thread's looks at the lock; a test's counts them, and so sees
+  // a thread waiting for it.
+  explicit StateLock(PauseBetweenLooks pause = &pause_between_looks) : pause_(pause) {}
+
   // Takes the lock if it is free and no other thread waits for it; never waits.
   [[nodiscard]] bool try_acquire();
   // Takes the lock, waiting while another thread holds it. Throws std::logic_error instead of
@@ -27,7 +37,7 @@ class StateLock {
   [[nodiscard]] bool wait_while_held_elsewhere(GiveUp give_up) const {
     for (int tries = 0; held_elsewhere(); ++tries) {
       if (give_up()) return false;
-      pause_before_retry(tries);
+      pause_(tries);
     }
     return true;
   }
@@ -37,9 +47,8 @@ class StateLock {
 
  private:
   [[nodiscard]] bool held_elsewhere() const;
-  // Yields for the first tries of a wait, then sleeps a little between them.
-  static void pause_before_retry(int tries);
 
+  PauseBetweenLooks pause_;
   std::atomic<bool> held_{false};
   // Threads waiting in acquire(); while there are any, try_acquire() fails, so that a thread
   // that ticks flat out cannot keep init waiting for ever.

@@ -21,6 +21,7 @@
 #include "check/pe_writer.hpp"
 #include "check_command.hpp"
 #include "game/builds/known_builds.hpp"
+#include "host/line.hpp"
 #include "host/log_format.hpp"
 #include "standin/temp_folder.hpp"
 
@@ -232,8 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"door_set_flag_layer        0x1360120  64     differs at byte 7 (found 00, "
                  "need d5)",
-                 "verdict: not supported: door_set_flag_layer at rva 0x1360120 does not match "
-                 "the expected bytes"}},
+                 "verdict: not supported: " +
+                     std::string(host::reason_of(host::line<host::MessageId::function_not_matching>(
+                         "door_set_flag_layer", "0x1360120")))}},
         Variant{"function_moved",
                 [](PeDescription& d) {
                   // get_door_comp now lies one page further on.

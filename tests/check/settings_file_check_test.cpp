@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check_command.hpp"
+#include "host/line.hpp"
 #include "ini_check.hpp"
 #include "platform/platform.hpp"
 #include "standin/temp_folder.hpp"
@@ -278,13 +279,14 @@ TEST(SettingsTable, ShowsAllThirteenWithTheirSource) {
       "\xEF\xBB\xBFradius = 20\r\nmodels = 0x1\r\nforce_flag = on\r\nradius = 30\r\n"
       "models = 0x2 0x1\r\nmystery = 1\r\nreload = no\r\n");
   EXPECT_EQ(run.status, status_ok);
-  for (const std::string expected :
-       {"enabled true default", "radius 30 line 4", "force_flag true line 3", "reload false line 7",
-        "require_hinged true default", "interval_ms 1000 default",
-        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one expected text in two pieces
-        "models 0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000000001,"
-        "0x0000000000000002 default and lines 2, 5",
-        "the plug-in warns in its log:\n unknown ini key 'mystery'\n"}) {
+  for (const std::string& expected :
+       {std::string("enabled true default"), std::string("radius 30 line 4"),
+        std::string("force_flag true line 3"), std::string("reload false line 7"),
+        std::string("require_hinged true default"), std::string("interval_ms 1000 default"),
+        std::string("models 0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000000001,"
+                    "0x0000000000000002 default and lines 2, 5"),
+        "the plug-in warns in its log:\n " +
+            host::line<host::MessageId::unknown_ini_key>("mystery").text + "\n"}) {
     EXPECT_THAT(run.output, HasSubstr(expected)) << run.output;
   }
 }
@@ -387,7 +389,7 @@ TEST(SettingsFile, Utf16WithoutAByteOrderMarkShowsItsBytesAndTheLikelyCause) {
                                  10));
   EXPECT_EQ(run.status, status_ok) << run.output;
   EXPECT_THAT(run.output, HasSubstr("r\\x00=\\x001\\x00\\x0d\\x00"));
-  EXPECT_THAT(run.output, HasSubstr("unknown ini key 'r\\x00'"));
+  EXPECT_THAT(run.output, HasSubstr(host::line<host::MessageId::unknown_ini_key>("r\\x00").text));
   EXPECT_THAT(run.output, HasSubstr("it looks saved as UTF-16 without a byte-order mark"));
   EXPECT_EQ(run.output.find('\0'), std::string::npos);
   EXPECT_EQ(run.output.find('\r'), std::string::npos);

@@ -54,8 +54,7 @@ class SettingsReload : public ::testing::Test {
   fs::path ini_beside() const { return beside_ / "ravelhatch.ini"; }
   fs::path ini_above() const { return above_ / "ravelhatch.ini"; }
   std::string kept_line(const fs::path& file, std::string_view why) const {
-    return "settings not reloaded from " + utf8_of(file) + " (" + std::string(why) +
-           "); keeping the settings in force";
+    return line<MessageId::settings_not_reloaded>(utf8_of(file), why).text;
   }
 
   CapturedLog log_;
@@ -87,9 +86,10 @@ TEST_F(SettingsReload, AnEditIsReadAsInitReadsItWithItsWarnings) {
   expected.radius = 10.0f;
   expected.models.push_back(0x12);
   EXPECT_EQ(*reloaded, expected);
-  EXPECT_EQ(log_.messages(),
-            (std::vector<std::string>{"settings reloaded from " + utf8_of(ini_beside()),
-                                      "ignoring bad model hash 'zz'", "unknown ini key 'radios'"}));
+  EXPECT_EQ(log_.messages(), (std::vector<std::string>{
+                                 line<MessageId::settings_reloaded>(utf8_of(ini_beside())).text,
+                                 line<MessageId::bad_model_hash>("zz").text,
+                                 line<MessageId::unknown_ini_key>("radios").text}));
   EXPECT_EQ(files_.reads, 1);
 
   // The new file is the one watched now: no change, no work.
@@ -165,8 +165,8 @@ TEST_F(SettingsReload, OnTheDefaultsAFileAppearingInEitherPlaceIsRead) {
   std::optional<Settings> found = reload();
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->radius, 20.0f);
-  EXPECT_EQ(log_.messages(),
-            std::vector<std::string>{"settings reloaded from " + utf8_of(ini_above())});
+  EXPECT_EQ(log_.messages(), std::vector<std::string>{
+                                 line<MessageId::settings_reloaded>(utf8_of(ini_above())).text});
 
   // The file above is in use; one beside takes its place, as at init.
   save(ini_beside(), "radius = 3\n");

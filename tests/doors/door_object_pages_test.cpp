@@ -36,27 +36,33 @@ class DoorObjectPages : public ::testing::Test {
   game::BlockReader reads_{game::process_reader()};
 };
 
-TEST_F(DoorObjectPages, AComponentIsUsableExactlyWhenItsFirstAndLastByteAreReadable) {
-  for (std::uint64_t back = 0; back <= 0x102; ++back) {
-    const std::uint64_t component = boundary() - back;
-    const bool probe = game::range_readable(component, 0x100, game::process_reader());
-    EXPECT_EQ(usable_door_component(component, game::supported_build, own_process()).has_value(),
-              probe)
-        << back << " bytes before the boundary";
-    EXPECT_EQ(probe, back >= 0x100);
-  }
-  // Starting on the readable page before it, far from the boundary.
-  EXPECT_TRUE(
-      usable_door_component(pages_.address(0), game::supported_build, own_process()).has_value());
-}
-
-TEST_F(DoorObjectPages, ALockObjectIsUsableExactlyWhenItsFirstAndLastByteAreReadable) {
-  for (std::uint64_t back = 0; back <= 0x112; ++back) {
-    const std::uint64_t lock = boundary() - back;
-    const bool probe = game::range_readable(lock, 0x110, game::process_reader());
-    EXPECT_EQ(usable_lock_object(lock, game::supported_build, own_process()), probe)
-        << back << " bytes before the boundary";
-    EXPECT_EQ(probe, back >= 0x110);
+// Each object before the boundary, from flush against it to a few bytes past its own size.
+TEST_F(DoorObjectPages, AnObjectIsUsableExactlyWhenItsFirstAndLastByteAreReadable) {
+  struct Object {
+    const char* what;
+    std::uint64_t size;
+    bool (*usable)(std::uint64_t address, game::CallMemory memory);
+  };
+  const Object objects[] = {
+      {"door component", game::supported_build.door_component.readable_bytes,
+       [](std::uint64_t address, game::CallMemory memory) {
+         return usable_door_component(address, game::supported_build, memory).has_value();
+       }},
+      {"lock object", game::supported_build.lock_object.readable_bytes,
+       [](std::uint64_t address, game::CallMemory memory) {
+         return usable_lock_object(address, game::supported_build, memory);
+       }},
+  };
+  for (const Object& object : objects) {
+    for (std::uint64_t back = 0; back <= object.size + 2; ++back) {
+      const std::uint64_t address = boundary() - back;
+      const bool probe = game::range_readable(address, object.size, game::process_reader());
+      EXPECT_EQ(object.usable(address, own_process()), probe)
+          << object.what << " " << back << " bytes before the boundary";
+      EXPECT_EQ(probe, back >= object.size) << object.what << " " << back;
+    }
+    // Starting on the readable page before it, far from the boundary.
+    EXPECT_TRUE(object.usable(pages_.address(0), own_process())) << object.what;
   }
 }
 

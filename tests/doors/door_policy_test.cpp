@@ -24,34 +24,20 @@ namespace {
 
 using game::GameFunction;
 using game::GameFunctions;
+using host::MessageId;
 
+// The messages of a door, as the tests compare them without the prefix.
 std::string opening_line(std::uint64_t entity, const std::string& ratio, int attempt,
                          int force_flag = 0) {
-  return "door entity " + hex_text(entity) + ": ratio " + ratio + " -> opening (attempt " +
-         std::to_string(attempt) + ", force_flag " + std::to_string(force_flag) + ")";
+  return door_opening_line(entity, ratio, attempt, force_flag).text;
 }
 
 std::string fully_open_line(std::uint64_t entity, const std::string& ratio) {
-  return "door entity " + hex_text(entity) + " is fully open (ratio " + ratio +
-         "); leaving it alone";
+  return door_fully_open_line(entity, ratio).text;
 }
 
-// The game calls of one attempt on the door of `slot`, in their order.
-std::vector<std::string> attempt_calls(const standin::StandInGame& game, std::uint32_t slot,
-                                       bool swing, const std::string& target, int force_flag = 0) {
-  const std::string lock = hex_text(game.lock_object_address(slot));
-  std::vector<std::string> calls;
-  for (int layer = 0; layer <= 10; ++layer) {
-    calls.push_back("door_set_flag_layer(" + lock + ", " + std::to_string(layer) + ", &0, 0)");
-  }
-  calls.push_back("door_set_flag_layer(" + lock + ", 11, &1, 0)");
-  if (swing) {
-    calls.push_back("door_comp_swing_away(" + hex_text(game.door_component_address(slot)) +
-                    ", 1, 1, 7)");
-  }
-  calls.push_back("door_set_open_ratio(" + lock + ", " + target + ", " +
-                  std::to_string(force_flag) + ", 7)");
-  return calls;
+std::string found_start(std::uint64_t entity) {
+  return message_start(MessageId::door_found) + hex_text(entity);
 }
 
 TEST(DoorPolicy, AShutDoorIsFoundOpenedAndThenLeftAlone) {
@@ -59,7 +45,6 @@ TEST(DoorPolicy, AShutDoorIsFoundOpenedAndThenLeftAlone) {
   const std::uint32_t slot = world.game.add_entity(door_entity(2.0f));
   const std::uint64_t entity = world.game.entity_address(slot);
   const std::uint64_t component = world.game.door_component_address(slot);
-  const std::uint64_t lock = world.game.lock_object_address(slot);
   const std::uint32_t id = world.game.door_component_id(slot);
 
   world.handle(slot, 2.0f);
@@ -70,12 +55,9 @@ TEST(DoorPolicy, AShutDoorIsFoundOpenedAndThenLeftAlone) {
     expected_calls.push_back(call);
   }
   EXPECT_EQ(call_shapes(world.game.calls()), expected_calls);
-  EXPECT_EQ(world.log.lines(),
-            (std::vector<standin::LoggedLine>{
-                {level_info, "[ravelhatch] door found: entity " + hex_text(entity) + " model " +
-                                 "0x88f8e77793317ce0 comp " + hex_text(component) + " lock " +
-                                 hex_text(lock) + " type 3 dist 2.00"},
-                {level_info, "[ravelhatch] " + opening_line(entity, "0.000", 1)}}));
+  EXPECT_EQ(world.log.lines(), (std::vector<standin::LoggedLine>{
+                                   logged(door_found_line(world.game, slot, door_model, "2.00")),
+                                   logged(door_opening_line(entity, "0.000", 1))}));
   EXPECT_EQ(world.scan_state.door_records.attempts(entity), 1u);
   EXPECT_EQ(world.game.open_ratio(slot), 1.0f);
 
@@ -127,7 +109,7 @@ TEST(DoorPolicy, ADoorFirstSeenFullyOpenIsReportedFoundAndOpenAndNeverTouched) {
   const std::uint64_t entity = world.game.entity_address(slot);
   world.handle(slot);
   ASSERT_EQ(world.messages().size(), 2u);
-  EXPECT_EQ(world.messages()[0].rfind("door found: entity " + hex_text(entity), 0), 0u);
+  EXPECT_EQ(world.messages()[0].rfind(found_start(entity), 0), 0u);
   EXPECT_EQ(world.messages()[1], fully_open_line(entity, "-1.000"));
   EXPECT_TRUE(door_changes(world.game.calls()).empty());
   EXPECT_EQ(world.scan_state.door_records.size(), 0u);
@@ -280,11 +262,9 @@ TEST(DoorPolicy, ADoorThatTakesOverAnotherDoorsSlotIsANewDoor) {
   world.log.clear();
   world.now = 16.0;
   world.handle(slot);
-  const std::string found = "door found: entity " + hex_text(entity) + " model " +
-                            model_hash_text(door_model) + " comp " +
-                            hex_text(world.game.door_component_address(slot)) + " lock " +
-                            hex_text(world.game.lock_object_address(slot)) + " type 3 dist 1.00";
-  EXPECT_EQ(world.messages(), (std::vector<std::string>{found, opening_line(entity, "0.000", 1)}));
+  EXPECT_EQ(world.messages(),
+            (std::vector<std::string>{door_found_line(world.game, slot, door_model, "1.00").text,
+                                      opening_line(entity, "0.000", 1)}));
 }
 
 // A door met again within two minutes, wherever it was in between, keeps its count and its
@@ -305,7 +285,7 @@ TEST(DoorPolicy, ADoorMetAgainWithinTwoMinutesKeepsItsAttemptsAndLaterStartsAfre
   world.handle(slot);
   const std::vector<std::string> messages = world.messages();
   ASSERT_EQ(messages.size(), 5u);
-  EXPECT_EQ(messages[3].rfind("door found: entity " + hex_text(entity), 0), 0u);
+  EXPECT_EQ(messages[3].rfind(found_start(entity), 0), 0u);
   EXPECT_EQ(messages[4], opening_line(entity, "0.000", 1));
 }
 
@@ -314,24 +294,21 @@ struct RejectionCase {
   standin::DoorSpec door;
   bool require_hinged;
   // The warning, given the entity, its door component id, component address and lock field.
-  std::string (*warning)(std::uint64_t entity, std::uint32_t id, std::uint64_t component,
-                         std::uint64_t lock);
+  host::Line (*warning)(std::uint64_t entity, std::uint32_t id, std::uint64_t component,
+                        std::uint64_t lock);
   bool needs_unreadable_pages = false;
 };
 void PrintTo(const RejectionCase& c, std::ostream* out) { *out << c.what; }
 
-std::string no_component(std::uint64_t entity, std::uint32_t id, std::uint64_t, std::uint64_t) {
-  return "entity " + hex_text(entity) + " model 0x88f8e77793317ce0 has no door component (id " +
-         hex_text(id) + ")";
+host::Line no_component(std::uint64_t entity, std::uint32_t id, std::uint64_t, std::uint64_t) {
+  return host::line<MessageId::no_door_component>(hex_text(entity), model_hash_text(door_model),
+                                                  hex_text(id));
 }
-std::string no_lock(std::uint64_t, std::uint32_t, std::uint64_t component, std::uint64_t lock) {
-  return "door component " + hex_text(component) + " has no usable lock object (" + hex_text(lock) +
-         ")";
+host::Line no_lock(std::uint64_t, std::uint32_t, std::uint64_t component, std::uint64_t lock) {
+  return host::line<MessageId::no_usable_lock>(hex_text(component), hex_text(lock));
 }
-std::string not_hinged(std::uint64_t entity, std::uint32_t, std::uint64_t, std::uint64_t) {
-  return "door entity " + hex_text(entity) +
-         " model 0x88f8e77793317ce0 has component type 2 (not hinged); skipped, set "
-         "require_hinged = 0 to force";
+host::Line not_hinged(std::uint64_t entity, std::uint32_t, std::uint64_t, std::uint64_t) {
+  return host::line<MessageId::not_hinged>(hex_text(entity), model_hash_text(door_model), "2");
 }
 
 class DoorPolicyRejection : public ::testing::TestWithParam<RejectionCase> {};
@@ -357,9 +334,8 @@ TEST_P(DoorPolicyRejection, IsWarnedOncePerDoorAndTheDoorIsNeverTouched) {
     world.handle(first);
     world.handle(second);
   }
-  EXPECT_EQ(world.log.lines(), (std::vector<standin::LoggedLine>{
-                                   {level_warn, "[ravelhatch] " + warning_for(first)},
-                                   {level_warn, "[ravelhatch] " + warning_for(second)}}));
+  EXPECT_EQ(world.log.lines(), (std::vector<standin::LoggedLine>{logged(warning_for(first)),
+                                                                 logged(warning_for(second))}));
   EXPECT_TRUE(door_changes(world.game.calls()).empty());
   EXPECT_TRUE(calls_of(world.game.calls(), &GameFunctions::door_comp_get_open_ratio).empty());
   EXPECT_EQ(world.scan_state.door_records.size(), 0u);
@@ -417,13 +393,11 @@ TEST(DoorPolicy, ADoorObjectOnAPageThatCannotBeWrittenIsNotUsable) {
       world.now = at;
       world.handle(slot);
     }
-    const std::string warning = c.component
-                                    ? no_component(world.game.entity_address(slot),
-                                                   world.game.door_component_id(slot), page, 0)
-                                    : no_lock(0, 0, component, page);
-    EXPECT_EQ(world.log.lines(),
-              (std::vector<standin::LoggedLine>{{level_warn, "[ravelhatch] " + warning}}))
-        << c.what;
+    const host::Line warning = c.component
+                                   ? no_component(world.game.entity_address(slot),
+                                                  world.game.door_component_id(slot), page, 0)
+                                   : no_lock(0, 0, component, page);
+    EXPECT_EQ(world.log.lines(), (std::vector<standin::LoggedLine>{logged(warning)})) << c.what;
     EXPECT_TRUE(door_changes(world.game.calls()).empty()) << c.what;
     EXPECT_TRUE(calls_of(world.game.calls(), &GameFunctions::door_comp_get_open_ratio).empty())
         << c.what;
@@ -437,8 +411,9 @@ TEST(DoorPolicy, AnEntityWithoutADoorIsWarnedAboutWithItsComponentId) {
   spec.door_component_id = 0x77;
   const std::uint32_t slot = world.game.add_entity(spec);
   world.handle(slot);
-  EXPECT_EQ(world.messages(),
-            (std::vector<std::string>{no_component(world.game.entity_address(slot), 0x77, 0, 0)}));
+  EXPECT_EQ(
+      world.messages(),
+      (std::vector<std::string>{no_component(world.game.entity_address(slot), 0x77, 0, 0).text}));
 }
 
 TEST(DoorPolicy, WithRequireHingedOffADoorOfAnyTypeIsOpened) {
@@ -450,7 +425,7 @@ TEST(DoorPolicy, WithRequireHingedOffADoorOfAnyTypeIsOpened) {
   EXPECT_EQ(call_shapes(door_changes(world.game.calls())),
             attempt_calls(world.game, slot, true, "1"));
   ASSERT_EQ(world.messages().size(), 2u);
-  EXPECT_NE(world.messages()[0].find(" type 2 dist 1.00"), std::string::npos);
+  EXPECT_EQ(world.messages()[0], door_found_line(world.game, slot, door_model, "1.00", "2").text);
 }
 
 // The door component and the lock object are each read whole: one byte of either that cannot be
@@ -473,11 +448,11 @@ TEST_P(DoorPolicyPartlyReadable, CountsAsUnusableAndIsWarnedAbout) {
   const std::uint64_t lock = world.game.lock_object_address(slot);
   world.memory.refuse(c.address(component, lock));
   world.handle(slot);
-  const std::string warning =
+  const host::Line warning =
       c.lock_is_unusable
           ? no_lock(0, 0, component, lock)
           : no_component(world.game.entity_address(slot), world.game.door_component_id(slot), 0, 0);
-  EXPECT_EQ(world.messages(), (std::vector<std::string>{warning}));
+  EXPECT_EQ(world.messages(), (std::vector<std::string>{warning.text}));
   EXPECT_TRUE(door_changes(world.game.calls()).empty());
 }
 

@@ -24,15 +24,15 @@
 #include "standin/scan_rig.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
+#include "support/door_calls.hpp"
+#include "support/hex_text.hpp"
+#include "support/logged_lines.hpp"
 
 namespace ravelhatch::testing {
 
 inline constexpr std::uint64_t door_model = config::builtin_model_hashes[0];
 inline constexpr std::uint64_t other_door_model = config::builtin_model_hashes[1];
 inline constexpr std::uint64_t unlisted_model = 0x5eed'0000'0000'0001;
-
-inline constexpr std::int32_t level_info = 2;
-inline constexpr std::int32_t level_warn = 3;
 
 // The own process's memory, with every request recorded; requests that touch a refused range
 // fail as a whole.
@@ -153,20 +153,6 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
   return scan.pass_under_way() ? scan.walk.pass.cursor() : 0;
 }
 
-// The calls that change a door: flag layers, swing-away and open-ratio requests.
-[[nodiscard]] inline std::vector<standin::GameCall> door_changes(
-    const std::vector<standin::GameCall>& calls) {
-  std::vector<standin::GameCall> changes;
-  for (const standin::GameCall& call : calls) {
-    if (call.function == &game::GameFunctions::door_set_flag_layer ||
-        call.function == &game::GameFunctions::door_comp_swing_away ||
-        call.function == &game::GameFunctions::door_set_open_ratio) {
-      changes.push_back(call);
-    }
-  }
-  return changes;
-}
-
 // The door component ids that get_door_comp was asked for, in order.
 [[nodiscard]] inline std::vector<std::uint32_t> door_comp_ids(
     const std::vector<standin::GameCall>& calls) {
@@ -186,40 +172,6 @@ class DoorWorld : public DoorWorldReads, public standin::ScanRig {
     if (call.function == function) found.push_back(call);
   }
   return found;
-}
-
-[[nodiscard]] inline std::string hex_text(std::uint64_t value) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  do {
-    text.insert(text.begin(), digits[value % 16]);
-    value /= 16;
-  } while (value != 0);
-  return "0x" + text;
-}
-
-// A model hash as the log writes it: 0x and 16 digits.
-[[nodiscard]] inline std::string model_hash_text(std::uint64_t value) {
-  std::string digits = hex_text(value).substr(2);
-  return "0x" + std::string(16 - digits.size(), '0') + digits;
-}
-
-// A call as text, with the flag address of door_set_flag_layer shown as the value it points to
-// ("&0", "&1"), since the plug-in chooses where its flag constants lie.
-[[nodiscard]] inline std::string call_shape(const standin::GameCall& call) {
-  if (call.function != &game::GameFunctions::door_set_flag_layer) return call.text();
-  return "door_set_flag_layer(" + hex_text(std::get<std::uint64_t>(call.arguments.at(0))) + ", " +
-         std::to_string(std::get<std::uint32_t>(call.arguments.at(1))) + ", &" +
-         std::to_string(call.flag_value) + ", " +
-         std::to_string(std::get<std::uint32_t>(call.arguments.at(3))) + ")";
-}
-
-[[nodiscard]] inline std::vector<std::string> call_shapes(
-    const std::vector<standin::GameCall>& calls) {
-  std::vector<std::string> shapes;
-  shapes.reserve(calls.size());
-  for (const standin::GameCall& call : calls) shapes.push_back(call_shape(call));
-  return shapes;
 }
 
 }  // namespace ravelhatch::testing

@@ -25,11 +25,21 @@ namespace {
 using namespace std::chrono_literals;
 using game::GameFunction;
 using game::GameFunctions;
+using host::line;
+using host::MessageId;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 std::string found_line_start(const standin::StandInGame& game, std::uint32_t slot) {
-  return "door found: entity " + hex_text(game.entity_address(slot));
+  return message_start(MessageId::door_found) + hex_text(game.entity_address(slot));
+}
+
+// The found line of the door in `slot`, of model `hash`, at `distance`.
+host::Line door_found_line(const standin::StandInGame& game, std::uint32_t slot, std::uint64_t hash,
+                           const std::string& distance) {
+  return line<MessageId::door_found>(hex_text(game.entity_address(slot)), model_hash_text(hash),
+                                     hex_text(game.door_component_address(slot)),
+                                     hex_text(game.lock_object_address(slot)), "3", distance);
 }
 
 bool starts_with(const std::string& text, const std::string& start) {
@@ -48,16 +58,13 @@ TEST(PoolWalk, HandsTheEntitiesInRangeWithAConfiguredModelToTheDoorPolicy) {
   world.scan();
   const std::vector<std::string> messages = world.messages();
   ASSERT_EQ(messages.size(), 5u);
-  EXPECT_EQ(messages[0], pool_line(game));
-  EXPECT_TRUE(starts_with(messages[1], found_line_start(game, shut)));
-  EXPECT_NE(messages[1].find(" dist 3.00"), std::string::npos);
-  EXPECT_TRUE(starts_with(messages[2], "door entity " + hex_text(game.entity_address(shut)) +
-                                           ": ratio 0.000 -> opening (attempt 1"));
-  EXPECT_TRUE(starts_with(messages[3], found_line_start(game, open)));
-  EXPECT_NE(messages[3].find(" model 0xee9320a659dc5f42 "), std::string::npos);
-  EXPECT_NE(messages[3].find(" dist 4.00"), std::string::npos);
-  EXPECT_EQ(messages[4], "door entity " + hex_text(game.entity_address(open)) +
-                             " is fully open (ratio 1.000); leaving it alone");
+  EXPECT_EQ(messages[0], pool_line(game).text);
+  EXPECT_EQ(messages[1], door_found_line(game, shut, door_model, "3.00").text);
+  EXPECT_EQ(
+      messages[2],
+      line<MessageId::door_opening>(hex_text(game.entity_address(shut)), "0.000", "1", "0").text);
+  EXPECT_EQ(messages[3], door_found_line(game, open, other_door_model, "4.00").text);
+  EXPECT_EQ(messages[4], door_fully_open_line(game.entity_address(open), "1.000").text);
   // Only the shut door is changed, and the entity out of range is not even looked up.
   for (const standin::GameCall& call : door_changes(game.calls())) {
     EXPECT_EQ(std::get<std::uint64_t>(call.arguments[0]),
@@ -72,8 +79,7 @@ TEST(PoolWalk, HandsTheEntitiesInRangeWithAConfiguredModelToTheDoorPolicy) {
   world.log.clear();
   world.now = 10;
   world.scan();
-  EXPECT_TRUE(starts_with(world.messages().at(0),
-                          "door entity " + hex_text(game.entity_address(shut)) + " is fully open"));
+  EXPECT_EQ(world.messages().at(0), door_fully_open_line(game.entity_address(shut), "1.000").text);
 }
 
 struct NoScanCase {
@@ -133,8 +139,9 @@ struct PoolCase {
   const char* what;
   standin::PoolShape shape;
   standin::PoolDescriptorOverride descriptor;
-  // The fields as the warning shows them, or empty for a valid pool.
-  std::string shown_elem_and_count;
+  // The element size and the count as the warning shows them, or empty for a valid pool.
+  std::string shown_elem;
+  std::string shown_count;
 };
 void PrintTo(const PoolCase& c, std::ostream* out) { *out << c.what; }
 
@@ -149,30 +156,29 @@ TEST_P(PoolWalkValidity, AnInvalidPoolIsReportedOnceAndNotWalked) {
   world.scan();
   const std::vector<standin::LoggedLine> lines = world.log.lines();
   ASSERT_FALSE(lines.empty());
-  if (c.shown_elem_and_count.empty()) {
-    EXPECT_EQ(lines[0], (standin::LoggedLine{level_info, "[ravelhatch] " + pool_line(world.game)}));
+  if (c.shown_elem.empty()) {
+    EXPECT_EQ(lines[0], logged(pool_line(world.game)));
     EXPECT_EQ(door_comp_ids(world.game.calls()).size(), 2u);
     return;
   }
   const std::string data = hex_text(c.descriptor.data.value_or(world.game.entity_address(0)));
   const std::string flags = hex_text(c.descriptor.flags.value_or(flags_address(world.game)));
-  EXPECT_EQ(lines, (std::vector<standin::LoggedLine>{
-                       {level_warn, "[ravelhatch] object pool looks invalid (data " + data + " " +
-                                        c.shown_elem_and_count + " flags " + flags + ")"}}));
+  EXPECT_EQ(lines, (std::vector<standin::LoggedLine>{logged(
+                       line<MessageId::pool_invalid>(data, c.shown_elem, c.shown_count, flags))}));
   EXPECT_TRUE(world.game.calls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoolWalkValidity,
-    ::testing::Values(PoolCase{"smallest", {64, 160, 1}, {}, ""},
-                      PoolCase{"largest_elem", {64, 16384, 1}, {}, ""},
-                      PoolCase{"largest_count", {32768, 160, 1}, {}, ""},
-                      PoolCase{"data_low", {}, {.data = 0xFFFF}, "elem 0x100 count 0x40"},
-                      PoolCase{"flags_low", {}, {.flags = 0xFFFF}, "elem 0x100 count 0x40"},
-                      PoolCase{"elem_too_small", {}, {.elem = 159}, "elem 0x9f count 0x40"},
-                      PoolCase{"elem_too_large", {}, {.elem = 16385}, "elem 0x4001 count 0x40"},
-                      PoolCase{"count_too_small", {}, {.count = 63}, "elem 0x100 count 0x3f"},
-                      PoolCase{"count_too_large", {}, {.count = 32769}, "elem 0x100 count 0x8001"}),
+    ::testing::Values(PoolCase{"smallest", {64, 160, 1}, {}, "", ""},
+                      PoolCase{"largest_elem", {64, 16384, 1}, {}, "", ""},
+                      PoolCase{"largest_count", {32768, 160, 1}, {}, "", ""},
+                      PoolCase{"data_low", {}, {.data = 0xFFFF}, "0x100", "0x40"},
+                      PoolCase{"flags_low", {}, {.flags = 0xFFFF}, "0x100", "0x40"},
+                      PoolCase{"elem_too_small", {}, {.elem = 159}, "0x9f", "0x40"},
+                      PoolCase{"elem_too_large", {}, {.elem = 16385}, "0x4001", "0x40"},
+                      PoolCase{"count_too_small", {}, {.count = 63}, "0x100", "0x3f"},
+                      PoolCase{"count_too_large", {}, {.count = 32769}, "0x100", "0x8001"}),
     [](const auto& test) { return std::string(test.param.what); });
 
 // A shutdown that begins during a scan ends it before its next game call and at its next test of
@@ -190,7 +196,7 @@ TEST(PoolWalk, AShutdownEndsTheScanBeforeItsNextGameCall) {
     EXPECT_TRUE(world.scan_state.pass_under_way()) << before_the_scan;
     const std::vector<std::string> messages = world.messages();
     EXPECT_TRUE(std::none_of(messages.begin(), messages.end(), [](const std::string& message) {
-      return starts_with(message, "door found");
+      return starts_with(message, message_start(MessageId::door_found));
     })) << before_the_scan;
   }
 }
@@ -202,8 +208,9 @@ TEST(PoolWalk, AnUnreadableDescriptorFieldCountsAsZero) {
   world.scan();
   EXPECT_EQ(world.messages(),
             (std::vector<std::string>{
-                "object pool looks invalid (data " + hex_text(world.game.entity_address(0)) +
-                " elem 0x100 count 0x0 flags " + hex_text(flags_address(world.game)) + ")"}));
+                line<MessageId::pool_invalid>(hex_text(world.game.entity_address(0)), "0x100",
+                                              "0x0", hex_text(flags_address(world.game)))
+                    .text}));
 }
 
 TEST(PoolWalk, APoolInvalidFirstAndValidLaterLeavesOnlyTheWarning) {
@@ -215,10 +222,11 @@ TEST(PoolWalk, APoolInvalidFirstAndValidLaterLeavesOnlyTheWarning) {
   world.scan();
   const std::vector<standin::LoggedLine> lines = world.log.lines();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].level, level_warn);
-  EXPECT_TRUE(starts_with(lines[0].text, "[ravelhatch] object pool looks invalid"));
-  EXPECT_TRUE(starts_with(lines[1].text, "[ravelhatch] " + found_line_start(world.game, slot)));
-  EXPECT_NE(lines[2].text.find("-> opening (attempt 1"), std::string::npos);
+  EXPECT_EQ(lines[0],
+            logged(line<MessageId::pool_invalid>(hex_text(world.game.entity_address(0)), "0x100",
+                                                 "0x3f", hex_text(flags_address(world.game)))));
+  EXPECT_EQ(lines[1], logged(door_found_line(world.game, slot, door_model, "1.00")));
+  EXPECT_EQ(lines[2], logged(door_opening_line(world.game.entity_address(slot), "0.000", 1)));
 }
 
 TEST(PoolWalk, FlagWordsThatCannotBeReadEndTheScanUntilTheyCan) {
@@ -231,7 +239,7 @@ TEST(PoolWalk, FlagWordsThatCannotBeReadEndTheScanUntilTheyCan) {
   world.memory.refuse_nothing();
   world.scan();
   ASSERT_EQ(world.messages().size(), 3u);
-  EXPECT_EQ(world.messages()[0], pool_line(world.game));
+  EXPECT_EQ(world.messages()[0], pool_line(world.game).text);
 }
 
 struct LiveCase {
@@ -331,11 +339,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.what); });
 
 std::string probe_line(const standin::StandInGame& game, std::uint32_t slot, std::uint64_t hash,
-                       std::uint64_t direct, const std::string& dist,
-                       const std::string& component_and_type) {
-  return "probe: model " + model_hash_text(hash) + " (direct " + model_hash_text(direct) +
-         ") entity " + hex_text(game.entity_address(slot)) + " dist " + dist + " door_comp " +
-         component_and_type;
+                       std::uint64_t direct, const std::string& dist, const std::string& component,
+                       const std::string& type) {
+  return line<MessageId::probe>(model_hash_text(hash), model_hash_text(direct),
+                                hex_text(game.entity_address(slot)), dist, component, type)
+      .text;
 }
 
 TEST(PoolWalkProbe, LogsEachModelOnceWhetherConfiguredOrNot) {
@@ -353,11 +361,11 @@ TEST(PoolWalkProbe, LogsEachModelOnceWhetherConfiguredOrNot) {
   const std::vector<std::string> messages = world.messages();
   ASSERT_EQ(messages.size(), 7u);
   EXPECT_EQ(messages[1], probe_line(game, first, door_model, door_model ^ 0xd1, "3.00",
-                                    hex_text(game.door_component_address(first)) + " type 3"));
+                                    hex_text(game.door_component_address(first)), "3"));
   EXPECT_TRUE(starts_with(messages[2], found_line_start(game, first)));
   EXPECT_TRUE(starts_with(messages[4], found_line_start(game, second)));
   EXPECT_EQ(messages[6],
-            probe_line(game, third, unlisted_model, unlisted_model ^ 0xd1, "2.50", "0x0 type -1"));
+            probe_line(game, third, unlisted_model, unlisted_model ^ 0xd1, "2.50", "0x0", "-1"));
   EXPECT_EQ(
       door_comp_ids(game.calls()),
       (std::vector<std::uint32_t>{game.door_component_id(first), game.door_component_id(first),
@@ -378,7 +386,7 @@ TEST(PoolWalkProbe, ADirectHashThatCannotBeReadShowsAsZero) {
   ASSERT_EQ(world.messages().size(), 4u);
   EXPECT_EQ(world.messages()[1],
             probe_line(world.game, slot, door_model, 0, "1.00",
-                       hex_text(world.game.door_component_address(slot)) + " type 3"));
+                       hex_text(world.game.door_component_address(slot)), "3"));
 }
 
 TEST(PoolWalkProbe, StopsAfter256Models) {
@@ -393,7 +401,7 @@ TEST(PoolWalkProbe, StopsAfter256Models) {
   world.scan();
   const std::vector<std::string> messages = world.messages();
   ASSERT_EQ(messages.size(), 257u);
-  EXPECT_TRUE(starts_with(messages[256], "probe: model 0x00000000000010ff "));
+  EXPECT_TRUE(starts_with(messages[256], message_start(MessageId::probe) + "0x00000000000010ff "));
   EXPECT_EQ(world.scan_state.walk.probed_models.size(), 256u);
 }
 

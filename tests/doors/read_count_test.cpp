@@ -23,22 +23,11 @@
 namespace ravelhatch::testing {
 namespace {
 
-constexpr std::size_t fixed_reads = 5;
-
-struct Scene {
-  std::uint32_t in_range = 0;
-  std::uint32_t doors = 0;
-  std::uint32_t chunks = 0;
-  // Chunks with a slot within the radius.
-  std::uint32_t chunks_in_range = 0;
-};
-
 // `others` entities of eight unlisted models in range, then `doors` shut doors of a listed model,
 // each with a model id (and so a model info) of its own, one slot apart; and `far` entities out
 // of range, `far_spacing` slots apart from slot `far_from` on.
-Scene place_crowd(standin::StandInGame& game, std::uint32_t others, std::uint32_t doors,
-                  std::uint32_t far = 0, std::uint32_t far_from = 0,
-                  std::uint32_t far_spacing = 1) {
+void place_crowd(standin::StandInGame& game, std::uint32_t others, std::uint32_t doors,
+                 std::uint32_t far = 0, std::uint32_t far_from = 0, std::uint32_t far_spacing = 1) {
   std::uint32_t model_id = 100;
   for (std::uint32_t n = 0; n < others; ++n) {
     standin::EntitySpec person = door_entity(static_cast<float>(n % 6), static_cast<float>(n % 5),
@@ -53,21 +42,47 @@ Scene place_crowd(standin::StandInGame& game, std::uint32_t others, std::uint32_
     game.place_entity(far_from + n * far_spacing,
                       door_entity(500.0f, 0, 0, {}, door_model, model_id++));
   }
-  return {others + doors, doors, 0, 0};
 }
 
-std::size_t reads_for(const Scene& scene) {
-  return fixed_reads + scene.chunks + scene.chunks_in_range + 2 * scene.in_range + 2 * scene.doors;
+// The first call of a pass over one chunk of 256 slots: the five fixed reads, the chunk and its
+// flag words now, then two reads per entity in range and two more per door.
+struct SceneCase {
+  const char* what;
+  std::uint32_t others;
+  std::uint32_t doors;
+  std::size_t reads;
+};
+void PrintTo(const SceneCase& c, std::ostream* out) { *out << c.what; }
+
+class ReadCountScene : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(ReadCountScene, EachEntityInRangeCostsTwoReadsAndEachDoorTwoMore) {
+  const SceneCase& c = GetParam();
+  DoorWorld world(standin::GameOptions{.pool = {256, 0x100, 1}});
+  place_crowd(world.game, c.others, c.doors);
+  world.memory.forget_requests();
+  world.scan();
+  EXPECT_EQ(world.memory.requests().size(), c.reads);
+  EXPECT_EQ(calls_of(world.game.calls(), &game::GameFunctions::door_set_open_ratio).size(),
+            c.doors);
 }
+
+const SceneCase scene_cases[] = {
+    {"one_entity", 1, 0, 9},             // 7 + 2
+    {"two_entities", 2, 0, 11},          // 7 + 2 * 2
+    {"one_door", 0, 1, 11},              // 7 + 2 + 2
+    {"a_door_and_an_entity", 1, 1, 13},  // 7 + 2 * 2 + 2
+    {"two_doors", 0, 2, 15},             // 7 + 2 * 2 + 2 * 2
+    {"the_crowded_scene", 200, 8, 439},  // 7 + 2 * 208 + 2 * 8
+};
+INSTANTIATE_TEST_SUITE_P(Cases, ReadCountScene, ::testing::ValuesIn(scene_cases),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 // The eighth door reaches max_doors: the next call finishes the pass without a chunk to read,
-// and the one after starts a new pass.
-TEST(ReadCount, TheCrowdedSceneCostsTwoReadsPerEntityAndTwoPerDoor) {
+// and the one after starts a new pass, which costs what the first did.
+TEST(ReadCount, TheCrowdedScenesPassEndsInACallOfTheFixedReadsAndTheNextCostsTheSame) {
   DoorWorld world(standin::GameOptions{.pool = {256, 0x100, 1}});
-  Scene scene = place_crowd(world.game, 200, 8);
-  scene.chunks = 1;
-  scene.chunks_in_range = 1;
-  ASSERT_EQ(reads_for(scene), 439u);
+  place_crowd(world.game, 200, 8);
   struct Call {
     double at;
     std::size_t reads;
@@ -83,16 +98,15 @@ TEST(ReadCount, TheCrowdedSceneCostsTwoReadsPerEntityAndTwoPerDoor) {
   EXPECT_EQ(calls_of(world.game.calls(), &game::GameFunctions::door_set_open_ratio).size(), 8u);
 }
 
+// Sixteen chunks hold a live slot, of which one lies within the radius: the five fixed reads,
+// a second read of the 128 KiB of flag words, the sixteen chunks, the flag words now of the one
+// in range, and its door's four.
 TEST(ReadCount, ASparseLargePoolReadsOnlyTheChunksWithALiveSlot) {
   DoorWorld world(standin::GameOptions{.pool = {32768, 0xA0, 1}});
-  Scene scene = place_crowd(world.game, 0, 1, 15, 2048, 2048);
-  scene.chunks = 16;
-  scene.chunks_in_range = 1;
+  place_crowd(world.game, 0, 1, 15, 2048, 2048);
   world.memory.forget_requests();
   world.scan();
-  // Its 128 KiB of flag words take two reads.
-  EXPECT_EQ(world.memory.requests().size(), reads_for(scene) + 1);
-  EXPECT_EQ(reads_for(scene) + 1, 27u);
+  EXPECT_EQ(world.memory.requests().size(), 5u + 1u + 16u + 1u + 4u);
   EXPECT_EQ(world.game.open_requests(0), 1);
 }
 

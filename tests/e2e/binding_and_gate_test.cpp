@@ -13,23 +13,36 @@
 #include <thread>
 #include <vector>
 
-#include "host/log_format.hpp"
+#include "game/builds/known_builds.hpp"
+#include "host/line.hpp"
 #include "platform/platform.hpp"
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
+#include "support/hex_text.hpp"
+#include "support/logged_lines.hpp"
+#include "support/plugin_with_its_own_ini.hpp"
 #include "support/seamed_plugin.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using host::MessageId;
 
 bool has_line(const std::vector<std::string>& texts, const std::string& line) {
   return std::find(texts.begin(), texts.end(), line) != texts.end();
 }
 
 std::string verified_line(const standin::StandInGame& game) {
-  return "[ravelhatch] verified game build; image base " + host::hex(game.image_base()) + "; ready";
+  return logged_text(host::line<MessageId::verified_game_build>(hex_text(game.image_base())));
+}
+
+const std::string world_ready_start = logged_start(MessageId::world_ready);
+
+// The line of a world found ready, as the stand-in's gate gives it, on the thread of `thread_id`.
+std::string world_ready_line(std::uint64_t thread_id) {
+  return logged_text(
+      host::line<MessageId::world_ready>("Some((0, 1, 0, 0, 0))", std::to_string(thread_id)));
 }
 
 // Four steps of 0.25 s: one interval tick of the default one-second interval.
@@ -74,11 +87,7 @@ TEST(BindingAndGate, AFailingHostLookupIsReportedAndTheScanTakesOver) {
   EXPECT_EQ(plugin.host.target_image_calls(), 1) << "the host is asked once; the scan goes on";
   const std::vector<standin::LoggedLine> lines = plugin.host.lines();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(
-      lines[lines.size() - 2],
-      (standin::LoggedLine{3,
-                           "[ravelhatch] host target_image returned status -3; scanning for the "
-                           "image"}));
+  EXPECT_EQ(lines[lines.size() - 2], logged(host::line<MessageId::target_image_status>("-3")));
   EXPECT_EQ(lines.back().text, verified_line(game));
 }
 
@@ -92,9 +101,7 @@ TEST(BindingAndGate, AnotherBuildLeavesThePluginInactiveWithItsReason) {
   for (int n = 0; n < 5; ++n) interval_tick(plugin.host);
   EXPECT_EQ(plugin.host.lines(),
             (std::vector<standin::LoggedLine>{
-                {4, "[ravelhatch] module at " + host::hex(game.image_base()) +
-                        " is not the expected build (need SizeOfImage 184995840 and "
-                        "TimeDateStamp 0x6af783d4); plugin stays inactive"}}));
+                logged(not_the_expected_build_line(game.image_base(), game::supported_build))}));
   EXPECT_TRUE(game.calls().empty()) << "no game function is called on another build";
 }
 
@@ -110,8 +117,7 @@ TEST(BindingAndGate, TheStartDelayIsServedOnThePluginsMonotonicClock) {
   plugin.set_clock(131);  // 31 s after init: the waiting line is due
   interval_tick(plugin.host);
   EXPECT_EQ(plugin.host.texts().back(),
-            "[ravelhatch] waiting for the world to finish loading (gate values Some((1, 0, 0, 0, "
-            "0)))");
+            logged_text(host::line<MessageId::waiting_for_world>("Some((1, 0, 0, 0, 0))")));
 
   game.set_gate_values({});
   interval_tick(plugin.host);  // ready since 131 s
@@ -119,27 +125,24 @@ TEST(BindingAndGate, TheStartDelayIsServedOnThePluginsMonotonicClock) {
   interval_tick(plugin.host);
   const std::vector<std::string> before = plugin.host.texts();
   EXPECT_TRUE(std::none_of(before.begin(), before.end(), [](const std::string& text) {
-    return text.starts_with("[ravelhatch] world ready");
+    return text.starts_with(world_ready_start);
   }));
   plugin.set_clock(136);
   interval_tick(plugin.host);
   // The first scan follows at once and logs the object pool after it.
-  EXPECT_TRUE(has_line(plugin.host.texts(),
-                       "[ravelhatch] world ready (gate values Some((0, 1, 0, 0, 0))); tick "
-                       "thread id " +
-                           host::decimal(platform::current_thread_id())));
+  EXPECT_TRUE(has_line(plugin.host.texts(), world_ready_line(platform::current_thread_id())));
 }
 
-// Runs the host's ticks on a thread of its own, at about 50 steps a second of real time, until
-// stopped.
+// Runs the host's ticks on a thread of its own, a step of `step_seconds` every 10 ms of real time,
+// until stopped.
 class ScriptThread {
  public:
-  explicit ScriptThread(standin::StandInHost& host)
-      : thread_([this, &host] {
+  ScriptThread(standin::StandInHost& host, double step_seconds)
+      : thread_([this, &host, step_seconds] {
           id_ = platform::current_thread_id();
           while (!stop_.load()) {
-            host.tick(0.02);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            host.tick(step_seconds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
           }
         }) {}
   ~ScriptThread() {
@@ -184,28 +187,31 @@ class LineTimes {
   std::vector<std::pair<std::string, Clock::time_point>> arrivals_;
 };
 
-TEST(BindingAndGate, InRealTimeTheShippedPluginWaitsForTheWorldThenTheStartDelay) {
+// The shipped library, on the system's clock, ticked from a script thread whose host steps run
+// far ahead of real time: a quarter second of host steps, the longest step that does work, every
+// 10 ms. Its start delay of 2 s, from its ravelhatch.ini, is served on the monotonic clock from
+// the first interval tick that read the gate as ready, which came after `ready`: the world-ready
+// line comes no sooner than 2 s of real time after it, where 2 s of host steps take about 80 ms.
+// A busy machine only makes it later.
+TEST(BindingAndGate, InRealTimeTheShippedPluginServesTheStartDelayOnTheSystemsClock) {
   standin::StandInGame game(standin::GameOptions{.gate = standin::GateValues::loading()});
-  standin::StandInHost host;
+  const InstalledPlugin shipped("ravelhatch", "start_delay_s = 2\n");
+  standin::StandInHost host(shipped.library());
   LineTimes times(host);
   host.options.target_image_base = game.image_base();
   ASSERT_EQ(host.init(), 0);
   {
-    ScriptThread script(host);
-    // The waits below are patience for a busy machine, not a judgement: a pass takes seconds.
+    ScriptThread script(host, 0.25);
+    // The waits below are patience for a busy machine, not a judgement.
     ASSERT_TRUE(times.wait_for(verified_line(game), std::chrono::seconds(40)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     game.set_gate_values({});
     const Clock::time_point ready = Clock::now();
-    const auto world_ready = times.wait_for("[ravelhatch] world ready", std::chrono::seconds(60));
+    const auto world_ready = times.wait_for(world_ready_start, std::chrono::seconds(60));
     ASSERT_TRUE(world_ready);
-    // The default start delay is 5 s of the plug-in's monotonic clock, counted from the first
-    // interval tick that read the gate as ready, which came after `ready`.
-    EXPECT_GE(*world_ready - ready, std::chrono::seconds(5));
-    EXPECT_TRUE(has_line(host.texts(),
-                         "[ravelhatch] world ready (gate values Some((0, 1, 0, 0, 0))); tick "
-                         "thread id " +
-                             host::decimal(script.id())));
+    EXPECT_GE(*world_ready - ready, std::chrono::seconds(2))
+        << "world ready after " << std::chrono::duration<double>(*world_ready - ready).count()
+        << " s of real time";
+    EXPECT_TRUE(has_line(host.texts(), world_ready_line(script.id())));
     EXPECT_NE(script.id(), platform::current_thread_id());
   }
   host.shutdown();

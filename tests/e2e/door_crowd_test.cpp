@@ -18,6 +18,7 @@
 #include "host/line.hpp"
 #include "host/log_format.hpp"
 #include "standin/stand_in_game.hpp"
+#include "support/logged_lines.hpp"
 #include "support/plugin_with_its_own_ini.hpp"
 #include "support/stuck_door.hpp"
 
@@ -27,6 +28,16 @@ namespace {
 using game::GameFunction;
 using game::GameFunctions;
 using host::MessageId;
+
+// A line about one door, of any of the messages that speak of one.
+bool is_door_line(const std::string& text) {
+  for (const MessageId id :
+       {MessageId::door_found, MessageId::door_fully_open, MessageId::door_opening,
+        MessageId::not_hinged, MessageId::no_usable_lock, MessageId::no_door_component}) {
+    if (text.starts_with(logged_start(id))) return true;
+  }
+  return false;
+}
 
 constexpr std::uint64_t door_model = config::builtin_model_hashes[0];
 constexpr double frame_seconds = 1.0 / 60;
@@ -118,7 +129,7 @@ class DoorCrowd {
   }
 
  private:
-  void expect(const host::Line& line, DoorLine what) { lines_["[ravelhatch] " + line.text] = what; }
+  void expect(const host::Line& line, DoorLine what) { lines_[logged_text(line)] = what; }
 
   void set_clock() { installed_.plugin().set_clock_seconds(100.0 + now_); }
   void frame() {
@@ -140,7 +151,7 @@ class DoorCrowd {
   void classify(const std::string& text) {
     const auto known = lines_.find(text);
     if (known == lines_.end()) {
-      if (text.starts_with("[ravelhatch] door ")) unexpected_.push_back(text);
+      if (is_door_line(text)) unexpected_.push_back(text);
       return;
     }
     const DoorLine what = known->second;

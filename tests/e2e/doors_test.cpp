@@ -5,69 +5,48 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/line.hpp"
-#include "host/log_format.hpp"
-#include "standin/plugin_copy.hpp"
+#include "platform/platform.hpp"
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
-#include "standin/temp_folder.hpp"
+#include "support/door_calls.hpp"
+#include "support/hex_text.hpp"
+#include "support/logged_lines.hpp"
+#include "support/plugin_with_its_own_ini.hpp"
 #include "support/seamed_plugin.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
-using game::GameFunctions;
+using host::line;
+using host::MessageId;
 
-std::string hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
-}
+constexpr std::uint64_t listed_model = 0x88f8e77793317ce0;
 
 standin::EntitySpec door_at(float x, float y, standin::DoorSpec door = {}) {
   return standin::EntitySpec{.position = standin::CellPosition::at(x, y, 0),
                              .model_id = 1,
-                             .direct_hash = 0x88f8e77793317ce0,
-                             .model_hash = 0x88f8e77793317ce0,
+                             .direct_hash = listed_model,
+                             .model_hash = listed_model,
                              .door = door};
 }
 
-// The calls that change a door, as text.
-std::vector<std::string> door_changes(const std::vector<standin::GameCall>& calls) {
-  std::vector<std::string> changes;
-  for (const standin::GameCall& call : calls) {
-    if (call.function == &GameFunctions::door_set_flag_layer ||
-        call.function == &GameFunctions::door_comp_swing_away ||
-        call.function == &GameFunctions::door_set_open_ratio) {
-      std::string text = call.text();
-      if (call.function == &GameFunctions::door_set_flag_layer) {
-        // The plug-in chooses where its flag constants lie: keep only the value they hold.
-        text = "door_set_flag_layer(" + hex(std::get<std::uint64_t>(call.arguments[0])) + ", " +
-               std::to_string(std::get<std::uint32_t>(call.arguments[1])) + ", &" +
-               std::to_string(call.flag_value) + ", " +
-               std::to_string(std::get<std::uint32_t>(call.arguments[3])) + ")";
-      }
-      changes.push_back(text);
-    }
-  }
-  return changes;
+// The lines of a door, as the host receives them.
+std::string found_line(const standin::StandInGame& game, std::uint32_t slot,
+                       const std::string& distance) {
+  return logged_text(door_found_line(game, slot, listed_model, distance));
 }
-
-std::vector<std::string> opening_calls(const standin::StandInGame& game, std::uint32_t slot) {
-  const std::string lock = hex(game.lock_object_address(slot));
-  std::vector<std::string> calls;
-  for (int layer = 0; layer <= 10; ++layer) {
-    calls.push_back("door_set_flag_layer(" + lock + ", " + std::to_string(layer) + ", &0, 0)");
-  }
-  calls.push_back("door_set_flag_layer(" + lock + ", 11, &1, 0)");
-  calls.push_back("door_comp_swing_away(" + hex(game.door_component_address(slot)) + ", 1, 1, 7)");
-  calls.push_back("door_set_open_ratio(" + lock + ", 1, 0, 7)");
-  return calls;
+std::string opening_line(const standin::StandInGame& game, std::uint32_t slot,
+                         const std::string& ratio, int attempt) {
+  return logged_text(door_opening_line(game.entity_address(slot), ratio, attempt));
+}
+std::string fully_open_line(const standin::StandInGame& game, std::uint32_t slot,
+                            const std::string& ratio) {
+  return logged_text(door_fully_open_line(game.entity_address(slot), ratio));
 }
 
 class DoorsEndToEnd : public ::testing::Test {
@@ -102,24 +81,20 @@ TEST_F(DoorsEndToEnd, TheShutDoorInRangeIsOpenedAndTheOpenOneLeftAlone) {
   const std::uint32_t open =
       game.add_entity(door_at(0, 5.0f, standin::DoorSpec{.open_ratio = -1.0f}));
   const std::uint32_t far = game.add_entity(door_at(30.0f, 0));
-  const std::string shut_entity = hex(game.entity_address(shut));
-  const std::string open_entity = hex(game.entity_address(open));
 
   start_scanning();
   const std::vector<std::string> texts = plugin.host.texts();
   ASSERT_EQ(texts.size(), 6u);
-  EXPECT_EQ(texts[0].rfind("[ravelhatch] world ready (gate values Some((0, 1, 0, 0, 0)))", 0), 0u);
-  EXPECT_EQ(texts[1].rfind("[ravelhatch] object pool: data " + hex(game.entity_address(0)), 0), 0u);
-  EXPECT_EQ(texts[2], "[ravelhatch] door found: entity " + shut_entity +
-                          " model 0x88f8e77793317ce0 comp " +
-                          hex(game.door_component_address(shut)) + " lock " +
-                          hex(game.lock_object_address(shut)) + " type 3 dist 3.00");
-  EXPECT_EQ(texts[3], "[ravelhatch] door entity " + shut_entity +
-                          ": ratio 0.000 -> opening (attempt 1, force_flag 0)");
-  EXPECT_EQ(texts[4].rfind("[ravelhatch] door found: entity " + open_entity, 0), 0u);
-  EXPECT_EQ(texts[5], "[ravelhatch] door entity " + open_entity +
-                          " is fully open (ratio -1.000); leaving it alone");
-  EXPECT_EQ(door_changes(game.calls()), opening_calls(game, shut));
+  EXPECT_EQ(texts[0], logged_text(line<MessageId::world_ready>(
+                          "Some((0, 1, 0, 0, 0))", std::to_string(platform::current_thread_id()))));
+  EXPECT_TRUE(
+      texts[1].starts_with(logged_start(MessageId::pool_found) + hex_text(game.entity_address(0))))
+      << texts[1];
+  EXPECT_EQ(texts[2], found_line(game, shut, "3.00"));
+  EXPECT_EQ(texts[3], opening_line(game, shut, "0.000", 1));
+  EXPECT_EQ(texts[4], found_line(game, open, "5.00"));
+  EXPECT_EQ(texts[5], fully_open_line(game, open, "-1.000"));
+  EXPECT_EQ(call_shapes(door_changes(game.calls())), attempt_calls(game, shut, true, "1"));
   EXPECT_EQ(game.open_ratio(shut), 1.0f);
   EXPECT_EQ(game.open_ratio(far), 0.0f);
 
@@ -127,9 +102,7 @@ TEST_F(DoorsEndToEnd, TheShutDoorInRangeIsOpenedAndTheOpenOneLeftAlone) {
   plugin.host.clear_lines();
   game.clear_calls();
   run_interval();
-  EXPECT_EQ(plugin.host.texts(),
-            (std::vector<std::string>{"[ravelhatch] door entity " + shut_entity +
-                                      " is fully open (ratio 1.000); leaving it alone"}));
+  EXPECT_EQ(plugin.host.texts(), (std::vector<std::string>{fully_open_line(game, shut, "1.000")}));
   EXPECT_TRUE(door_changes(game.calls()).empty());
   EXPECT_EQ(game.open_requests(open), 0);
 }
@@ -146,9 +119,7 @@ TEST_F(DoorsEndToEnd, ADoorThatStaysShutIsTriedAgainAfterRetrySecsOfHostSteps) {
   plugin.host.clear_lines();
   run_interval();
   EXPECT_EQ(game.open_requests(slot), 2);
-  EXPECT_EQ(plugin.host.texts(),
-            (std::vector<std::string>{"[ravelhatch] door entity " + hex(game.entity_address(slot)) +
-                                      ": ratio 0.000 -> opening (attempt 2, force_flag 0)"}));
+  EXPECT_EQ(plugin.host.texts(), (std::vector<std::string>{opening_line(game, slot, "0.000", 2)}));
   EXPECT_EQ(game.open_ratio(slot), 1.0f);
 }
 
@@ -169,82 +140,78 @@ TEST_F(DoorsEndToEnd, ADoorThatTakesOverAFreedSlotIsFoundAndTriedAsANewDoor) {
   game.place_entity(slot, door_at(1.0f, 0, stuck));
   plugin.host.clear_lines();
   run_interval();
-  const std::string entity = host::hex(game.entity_address(slot));
-  EXPECT_EQ(
-      plugin.host.texts(),
-      (std::vector<std::string>{
-          "[ravelhatch] " +
-              host::line<host::MessageId::door_found>(entity, host::model_hash(0x88f8e77793317ce0),
-                                                      host::hex(game.door_component_address(slot)),
-                                                      host::hex(game.lock_object_address(slot)),
-                                                      host::decimal(3), host::fixed(1.0f, 2))
-                  .text,
-          "[ravelhatch] " + host::line<host::MessageId::door_opening>(
-                                entity, host::fixed(0.0f, 3), host::decimal(1), host::decimal(0))
-                                .text}));
+  EXPECT_EQ(plugin.host.texts(), (std::vector<std::string>{found_line(game, slot, "1.00"),
+                                                           opening_line(game, slot, "0.000", 1)}));
   EXPECT_EQ(game.open_requests(slot), 1);
+}
+
+bool has_line(const std::vector<std::string>& texts, const std::string& line) {
+  return std::find(texts.begin(), texts.end(), line) != texts.end();
 }
 
 // The shipped library itself, in a plug-in folder of its own whose ravelhatch.ini drops the start
 // delay and turns probing on: its first interval tick binds the game and scans. A scan stops
 // after a slice of 1 ms of real time, which under Wine 8 on a busy machine may come after the
-// first door; the scans of the following ticks go on from there until the pass is complete.
+// first door; the scans of the following ticks go on from there until the pass is complete. The
+// shipped library times its scans on the real clock, and three over 15 ms end its session, which
+// on a busy machine says how busy it is: a session so ended is followed by a new one, as a
+// player would start the game again, until one has seen the last door of the pool. The doors are
+// judged over all sessions; were all ten ended so, the test fails with the slow scans they logged.
 TEST(DoorsEndToEndShipped, TheFirstScansProbeAndOpenTheShutDoorsOnly) {
-  namespace fs = std::filesystem;
-  standin::TempFolder temp;
-  const fs::path folder = temp.make_folder("game/mods");
-  const fs::path library = standin::copy_plugin_into(
-      folder, standin::path_of_utf8(standin::plugin_beside_program("ravelhatch")));
-  standin::write_bytes(folder / "ravelhatch.ini", "start_delay_s = 0\nprobe = 1\n");
-
+  const InstalledPlugin shipped("ravelhatch", "start_delay_s = 0\nprobe = 1\n");
   standin::StandInGame game;
   const std::uint32_t shut = game.add_entity(door_at(3.0f, 0));
   const std::uint32_t ajar =
       game.add_entity(door_at(0, -2.0f, standin::DoorSpec{.open_ratio = -0.5f}));
   const std::uint32_t open =
       game.add_entity(door_at(-4.0f, 0, standin::DoorSpec{.open_ratio = 1.0f}));
+  const std::string open_line = fully_open_line(game, open, "1.000");
+  const std::string too_slow_line = logged_text(line<MessageId::scan_too_slow>());
+  std::vector<std::string> texts;
+  int sessions = 0;
   {
-    standin::StandInHost host(standin::utf8_of(library));
+    standin::StandInHost host(shipped.library());
     host.options.target_image_base = game.image_base();
-    ASSERT_EQ(host.init(), 0);
-    // A scan stops after a slice of 1 ms and the next tick's goes on: under a busy Wine 8, where
-    // every read is a round trip to the wineserver, the three doors can take more than one scan.
-    // Interval ticks of 1 s until the last door in the pool has been seen, at most 30.
-    const std::string open_line = "[ravelhatch] door entity " + hex(game.entity_address(open)) +
-                                  " is fully open (ratio 1.000); leaving it alone";
-    const auto seen = [&host](const std::string& line) {
-      const std::vector<std::string> lines = host.texts();
-      return std::find(lines.begin(), lines.end(), line) != lines.end();
-    };
-    for (int ticks = 0; ticks < 30 && !seen(open_line); ++ticks) {
-      host.tick_steps(std::vector<double>(4, 0.25));
+    while (sessions < 10 && !has_line(texts, open_line)) {
+      ++sessions;
+      host.clear_lines();
+      ASSERT_EQ(host.init(), 0);
+      // Interval ticks of 1 s until the last door in the pool has been seen, at most 30.
+      for (int ticks = 0; ticks < 30; ++ticks) {
+        const std::vector<std::string> session = host.texts();
+        if (has_line(session, open_line) || has_line(session, too_slow_line)) break;
+        host.tick_steps(std::vector<double>(4, 0.25));
+      }
+      host.shutdown();
+      const std::vector<std::string> session = host.texts();
+      texts.insert(texts.end(), session.begin(), session.end());
     }
-    host.shutdown();
-    // The shipped library times its scans by the real clock: three over 15 ms end its session,
-    // which on a busy machine says how busy it is, not what the plug-in does. The tests of the
-    // test build judge the same doors on a clock of their own.
-    if (seen("[ravelhatch] scan is too slow; plugin disabled for this session")) {
-      GTEST_SKIP() << "the machine was too busy: three scans over 15 ms of real time ended the "
-                      "session before the doors could be judged";
-    }
-
-    const std::vector<std::string> texts = host.texts();
-    const auto logged = [&texts](const std::string& line) {
-      return std::count(texts.begin(), texts.end(), line) == 1;
-    };
-    const std::string component = hex(game.door_component_address(shut));
-    EXPECT_TRUE(
-        logged("[ravelhatch] probe: model 0x88f8e77793317ce0 (direct 0x88f8e77793317ce0) "
-               "entity " +
-               hex(game.entity_address(shut)) + " dist 3.00 door_comp " + component + " type 3"));
-    EXPECT_TRUE(logged("[ravelhatch] door entity " + hex(game.entity_address(shut)) +
-                       ": ratio 0.000 -> opening (attempt 1, force_flag 0)"));
-    EXPECT_TRUE(logged("[ravelhatch] door entity " + hex(game.entity_address(ajar)) +
-                       ": ratio -0.500 -> opening (attempt 1, force_flag 0)"));
-    EXPECT_TRUE(logged(open_line));
   }
+  RecordProperty("sessions", sessions);
+  std::string slow_scans;
+  for (const std::string& text : texts) {
+    if (text.starts_with(logged_start(MessageId::slow_scan))) slow_scans += "\n  " + text;
+  }
+  ASSERT_TRUE(has_line(texts, open_line))
+      << "none of " << sessions
+      << " sessions logged that the open door is left alone; the slow scans they logged:"
+      << (slow_scans.empty() ? std::string(" none") : slow_scans);
+
+  const auto count = [&texts](const std::string& line) {
+    return std::count(texts.begin(), texts.end(), line);
+  };
+  EXPECT_GE(count(logged_text(
+                line<MessageId::probe>(model_hash_text(listed_model), model_hash_text(listed_model),
+                                       hex_text(game.entity_address(shut)), "3.00",
+                                       hex_text(game.door_component_address(shut)), "3"))),
+            1);
+  // A door opened in one session is fully open in the next: each is tried once.
+  EXPECT_EQ(count(opening_line(game, shut, "0.000", 1)), 1);
+  EXPECT_EQ(count(opening_line(game, ajar, "-0.500", 1)), 1);
   EXPECT_EQ(game.open_ratio(shut), 1.0f);
   EXPECT_EQ(game.open_ratio(ajar), -1.0f);
+  EXPECT_EQ(game.open_requests(shut), 1);
+  EXPECT_EQ(game.open_requests(ajar), 1);
   EXPECT_EQ(game.open_requests(open), 0);
 }
 

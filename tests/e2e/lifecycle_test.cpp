@@ -8,25 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "host/line.hpp"
+#include "host/version.hpp"
 #include "standin/stand_in_host.hpp"
+#include "support/logged_lines.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
 using host::HostStatus;
+using host::MessageId;
 
-constexpr std::int32_t level_info = 2;
-constexpr std::int32_t level_warn = 3;
-constexpr std::int32_t level_error = 4;
-
-const std::string loading_line = "[ravelhatch] loading v0.1.0 (host ABI 1.2)";
+const standin::LoggedLine loading = logged(loading_line());
 // No ravelhatch.ini lies beside the test programs or in the folder above them.
-const std::string not_found_line =
-    "[ravelhatch] ravelhatch.ini not found beside the plugin; using defaults";
-const std::string summary_line =
-    "[ravelhatch] radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
-    "0x88f8e77793317ce0,0xee9320a659dc5f42";
-const std::string registered_line = "[ravelhatch] tick registered (runs on the QUOR script tick)";
+const standin::LoggedLine not_found = logged(host::line<MessageId::ini_not_found>());
+const standin::LoggedLine summary = logged(settings_line());
+const standin::LoggedLine registered = logged(host::line<MessageId::tick_registered>());
+const std::string shutdown_line = logged_text(host::line<MessageId::shutdown>());
 
 std::string text_of(const host::TextView& view) {
   return std::string(view.data, static_cast<std::size_t>(view.size));
@@ -35,11 +33,8 @@ std::string text_of(const host::TextView& view) {
 TEST(Lifecycle, InitLogsLoadingSummaryAndRegistrationByteForByte) {
   standin::StandInHost host;
   ASSERT_EQ(host.init(), 0);
-  const std::vector<standin::LoggedLine> expected = {{level_info, loading_line},
-                                                     {level_warn, not_found_line},
-                                                     {level_info, summary_line},
-                                                     {level_info, registered_line}};
-  EXPECT_EQ(host.lines(), expected);
+  EXPECT_EQ(host.lines(),
+            (std::vector<standin::LoggedLine>{loading, not_found, summary, registered}));
   EXPECT_EQ(host.live_registrations(), 1u);
 }
 
@@ -97,10 +92,9 @@ TEST_P(LifecyclePluginInfo, ReportsTheSmallerMinorAndTheLibraryTexts) {
   EXPECT_EQ(info.abi_major, 1u);
   EXPECT_EQ(info.abi_minor, GetParam().second);
   EXPECT_EQ(text_of(info.name), "ravelhatch");
-  EXPECT_EQ(text_of(info.version), "0.1.0");
+  EXPECT_EQ(text_of(info.version), host::plugin_version);
   EXPECT_EQ(text_of(info.tag), "local");
-  EXPECT_EQ(host.texts().front(),
-            "[ravelhatch] loading v0.1.0 (host ABI 1." + std::to_string(GetParam().first) + ")");
+  EXPECT_EQ(host.lines().front(), logged(loading_line(GetParam().first)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Minors, LifecyclePluginInfo,
@@ -111,19 +105,16 @@ TEST(Lifecycle, AMissingRegisterTickServiceReturnsThreeWithoutALineOfItsOwn) {
   standin::StandInHost host;
   host.options.offer_register_tick = false;
   EXPECT_EQ(host.init(), 3);
-  EXPECT_EQ(host.texts(), (std::vector<std::string>{loading_line, not_found_line, summary_line}));
+  EXPECT_EQ(host.lines(), (std::vector<standin::LoggedLine>{loading, not_found, summary}));
 }
 
 TEST(Lifecycle, ARegisterTickFailureIsLoggedAndPassedThrough) {
   standin::StandInHost host;
   host.options.register_status = -5;
   EXPECT_EQ(host.init(), -5);
-  const std::vector<standin::LoggedLine> expected = {
-      {level_info, loading_line},
-      {level_warn, not_found_line},
-      {level_info, summary_line},
-      {level_error, "[ravelhatch] register_tick failed with status -5"}};
-  EXPECT_EQ(host.lines(), expected);
+  EXPECT_EQ(host.lines(), (std::vector<standin::LoggedLine>{
+                              loading, not_found, summary,
+                              logged(host::line<MessageId::register_tick_failed>("-5"))}));
   // Nothing was stored, so shutdown has no handle to hand back.
   host.shutdown();
   EXPECT_TRUE(host.unregistered_handles().empty());
@@ -135,7 +126,7 @@ TEST(Lifecycle, AFaultAfterTheRegistrationUnregistersTheTickBeforeInitReturnsEig
   standin::StandInHost host;
   host.options.handle_to_write = {{0xabcdef01u, 0x23456789u}};
   host.on_line([](const standin::LoggedLine& line) {
-    if (line.text == registered_line) throw std::runtime_error("the host's log fails");
+    if (line == registered) throw std::runtime_error("the host's log fails");
   });
   EXPECT_EQ(host.init(), 8);
   EXPECT_EQ(host.register_calls(), 1);
@@ -148,7 +139,7 @@ TEST(Lifecycle, AFaultAfterTheRegistrationUnregistersTheTickBeforeInitReturnsEig
   host.shutdown();
   // Shutdown has nothing left to hand back.
   EXPECT_EQ(host.unregistered_handles().size(), 1u);
-  EXPECT_EQ(host.texts(), std::vector<std::string>{"[ravelhatch] shutdown"});
+  EXPECT_EQ(host.texts(), std::vector<std::string>{shutdown_line});
 
   // The next init starts afresh.
   ASSERT_EQ(host.init(), 0);
@@ -164,7 +155,7 @@ TEST(Lifecycle, ShutdownUnregistersTheSameHandleThenLogsThenFallsSilent) {
   ASSERT_EQ(host.unregistered_handles().size(), 1u);
   EXPECT_EQ(host.unregistered_handles()[0].words[0], 0xdeadbeefu);
   EXPECT_EQ(host.unregistered_handles()[0].words[1], 0x01234567u);
-  EXPECT_EQ(host.texts(), std::vector<std::string>{"[ravelhatch] shutdown"});
+  EXPECT_EQ(host.texts(), std::vector<std::string>{shutdown_line});
   EXPECT_EQ(host.live_registrations(), 0u);
 
   host.shutdown();
@@ -178,7 +169,7 @@ TEST(Lifecycle, ARecordOfThirtyTwoBytesIsNeverAskedToUnregister) {
   ASSERT_EQ(host.init(), 0);
   host.shutdown();
   EXPECT_TRUE(host.unregistered_handles().empty());
-  EXPECT_EQ(host.texts().back(), "[ravelhatch] shutdown");
+  EXPECT_EQ(host.texts().back(), shutdown_line);
   EXPECT_EQ(host.target_image_calls(), 0);
 }
 
@@ -212,12 +203,11 @@ TEST(Lifecycle, InitAfterShutdownStartsAgain) {
   host.clear_lines();
   host.options.abi_minor = 1;
   ASSERT_EQ(host.init(), 0);
-  EXPECT_EQ(host.texts(),
-            (std::vector<std::string>{"[ravelhatch] loading v0.1.0 (host ABI 1.1)", not_found_line,
-                                      summary_line, registered_line}));
+  EXPECT_EQ(host.lines(), (std::vector<standin::LoggedLine>{logged(loading_line(1)), not_found,
+                                                            summary, registered}));
   EXPECT_EQ(host.live_registrations(), 1u);
   host.shutdown();
-  EXPECT_EQ(host.texts().back(), "[ravelhatch] shutdown");
+  EXPECT_EQ(host.texts().back(), shutdown_line);
 }
 
 }  // namespace

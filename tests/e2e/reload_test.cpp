@@ -13,6 +13,7 @@
 
 #include "standin/host_os.hpp"
 #include "standin/stand_in_host.hpp"
+#include "support/logged_lines.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's count of the bytes in live allocations (its interface header does not
@@ -36,7 +37,7 @@ namespace {
 // ends at the first interval tick with "not the expected build".
 const std::array<std::byte, 4096> not_an_image{};
 
-const std::string registered_line = "[ravelhatch] tick registered (runs on the QUOR script tick)";
+const std::string registered_line = logged_text(host::line<host::MessageId::tick_registered>());
 
 // The bytes in use: the sanitizer's count of live allocations where there is one, else the
 // process's own memory.

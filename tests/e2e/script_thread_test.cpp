@@ -8,16 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.hpp"
 #include "support/seamed_plugin.hpp"
 
 namespace ravelhatch::testing {
 namespace {
-
-// Waits until `done` holds; a script thread that never gets there ends in the test's timeout.
-template <typename Condition>
-void wait_until(Condition done) {
-  while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 TEST(ScriptThread, TicksRunOnTheScriptThreadEachRightAfterItsFrame) {
   SeamedPlugin plugin;
@@ -39,7 +34,7 @@ TEST(ScriptThread, TicksRunOnTheScriptThreadEachRightAfterItsFrame) {
     frame_steps.push_back(step);
     ++frames_before_tick;
   });
-  wait_until([&] { return plugin.tick_bodies() >= 5; });
+  ASSERT_TRUE(eventually([&] { return plugin.tick_bodies() >= 5; }));
   plugin.host.stop_script_thread();
   const int ticks_when_stopped = plugin.tick_bodies();
   plugin.host.shutdown();

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,19 +19,16 @@
 #include "standin/stand_in_game.hpp"
 #include "standin/temp_folder.hpp"
 #include "support/counted_files.hpp"
+#include "support/hex_text.hpp"
+#include "support/logged_lines.hpp"
 #include "support/plugin_with_its_own_ini.hpp"
 #include "support/seamed_plugin.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
+using host::line;
 using host::MessageId;
-
-std::string hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
-}
 
 standin::EntitySpec door_at(float x, standin::DoorSpec door = {}) {
   return standin::EntitySpec{.position = standin::CellPosition::at(x, 0, 0),
@@ -59,9 +55,9 @@ TEST(SettingsChange, AWiderRadiusIsTakenWithoutANewInitAndABrokenFileKeepsIt) {
   const auto run_seconds = [&plugin](int seconds) {
     for (int n = 0; n < seconds * 4; ++n) plugin.host.tick(0.25);
   };
-  const auto logged = [&plugin](const std::string& line) {
+  const auto logged = [&plugin](const host::Line& line) {
     const std::vector<std::string> texts = plugin.host.texts();
-    return std::count(texts.begin(), texts.end(), "[ravelhatch] " + line);
+    return std::count(texts.begin(), texts.end(), logged_text(line));
   };
 
   run_seconds(5);
@@ -77,24 +73,21 @@ TEST(SettingsChange, AWiderRadiusIsTakenWithoutANewInitAndABrokenFileKeepsIt) {
   EXPECT_EQ(game.open_requests(near), 1);
   // The next check comes at most 2 s after the edit, on an interval tick; its scan opens it.
   EXPECT_LE(seconds_after_edit, 3);
-  EXPECT_EQ(logged("settings reloaded from " + standin::utf8_of(installed.ini())), 1);
-  EXPECT_EQ(logged("radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
-                   "0x88f8e77793317ce0,0xee9320a659dc5f42"),
-            1);
-  EXPECT_EQ(logged("loading v0.1.0 (host ABI 1.2)"), 1) << "no new init";
+  EXPECT_EQ(logged(line<MessageId::settings_reloaded>(standin::utf8_of(installed.ini()))), 1);
+  EXPECT_EQ(logged(settings_line()), 1);
+  EXPECT_EQ(logged(loading_line()), 1) << "no new init";
   EXPECT_EQ(game.open_ratio(near), 1.0f);
   ASSERT_GE(game.open_requests(stuck), 1);
 
   save_later(installed.ini(), "start_delay_s = 0\nradius = 2\n\xc3\x28\n");
   const int stuck_attempts = game.open_requests(stuck);
   run_seconds(8);
-  EXPECT_EQ(logged("settings not reloaded from " + standin::utf8_of(installed.ini()) +
-                   " (not valid UTF-8); keeping the settings in force"),
+  EXPECT_EQ(logged(line<MessageId::settings_not_reloaded>(standin::utf8_of(installed.ini()),
+                                                          "not valid UTF-8")),
             1);
   EXPECT_GT(game.open_requests(stuck), stuck_attempts) << "radius 10 is still in force";
-  EXPECT_EQ(logged("door entity " + hex(game.entity_address(stuck)) +
-                   ": ratio 0.000 -> opening (attempt " +
-                   std::to_string(game.open_requests(stuck)) + ", force_flag 0)"),
+  EXPECT_EQ(logged(line<MessageId::door_opening>(hex_text(game.entity_address(stuck)), "0.000",
+                                                 std::to_string(game.open_requests(stuck)), "0")),
             1)
       << "the door keeps its count of attempts";
   plugin.host.shutdown();
@@ -172,7 +165,7 @@ TEST(SettingsChange, SavingTheSameFileEveryHalfSecondEndsNoPassAndLogsNothing) {
   for (const std::string& text : texts_after(plugin, init_lines)) {
     EXPECT_EQ(text.find("settings"), std::string::npos) << text;
     EXPECT_EQ(text.find("ini key"), std::string::npos) << text;
-    EXPECT_NE(text, "[ravelhatch] " + host::line<MessageId::settings_reloaded>(path).text);
+    EXPECT_NE(text, logged_text(host::line<MessageId::settings_reloaded>(path)));
   }
   plugin.host.shutdown();
 }
@@ -193,7 +186,7 @@ TEST(SettingsChange, AFileLockedAtInitIsAppliedOnceItIsLetGo) {
   ASSERT_EQ(plugin.host.init(), 0);
   const std::vector<std::string> at_init = plugin.host.texts();
   EXPECT_NE(std::find(at_init.begin(), at_init.end(),
-                      "[ravelhatch] " + host::line<MessageId::ini_not_found>().text),
+                      logged_text(host::line<MessageId::ini_not_found>())),
             at_init.end());
 
   frames.run(5.0);
@@ -204,7 +197,7 @@ TEST(SettingsChange, AFileLockedAtInitIsAppliedOnceItIsLetGo) {
   const std::string path = standin::utf8_of(installed.ini());
   const std::vector<std::string> after = texts_after(plugin, before);
   EXPECT_NE(std::find(after.begin(), after.end(),
-                      "[ravelhatch] " + host::line<MessageId::settings_reloaded>(path).text),
+                      logged_text(host::line<MessageId::settings_reloaded>(path))),
             after.end());
   EXPECT_EQ(game.open_requests(far), 1) << "radius 12 is in force";
   plugin.host.shutdown();

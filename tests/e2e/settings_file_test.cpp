@@ -20,30 +20,24 @@
 #include "standin/plugin_copy.hpp"
 #include "standin/stand_in_host.hpp"
 #include "standin/temp_folder.hpp"
+#include "support/logged_lines.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t level_info = 2;
-constexpr std::int32_t level_warn = 3;
+using host::line;
+using host::MessageId;
 
-const standin::LoggedLine loading = {level_info, "[ravelhatch] loading v0.1.0 (host ABI 1.2)"};
-const standin::LoggedLine not_found = {
-    level_warn, "[ravelhatch] ravelhatch.ini not found beside the plugin; using defaults"};
-const standin::LoggedLine registered = {
-    level_info, "[ravelhatch] tick registered (runs on the QUOR script tick)"};
-const std::string default_models = "0x88f8e77793317ce0,0xee9320a659dc5f42";
+const standin::LoggedLine loading = logged(loading_line());
+const standin::LoggedLine not_found = logged(line<MessageId::ini_not_found>());
+const standin::LoggedLine registered = logged(line<MessageId::tick_registered>());
 
-standin::LoggedLine summary(std::string_view radius) {
-  return {level_info, "[ravelhatch] radius " + std::string(radius) +
-                          " interval 1000 ms open_threshold 0.70 require_hinged true models " +
-                          default_models};
-}
+standin::LoggedLine summary(std::string_view radius) { return logged(settings_line(radius)); }
 
 standin::LoggedLine config_line(const fs::path& file) {
-  return {level_info, "[ravelhatch] config: " + standin::utf8_of(file)};
+  return logged(line<MessageId::config_file>(standin::utf8_of(file)));
 }
 
 // The full length of the library's path, in UTF-16 units.
@@ -165,16 +159,14 @@ TEST(SettingsFile, TheFilesWarningsFollowTheConfigLine) {
   standin::write_bytes(folder.ini_beside(), "colour = red\nmodels = zz, 5\n");
   standin::StandInHost host(folder.library());
   ASSERT_EQ(host.init(), 0);
-  EXPECT_EQ(host.lines(), (std::vector<standin::LoggedLine>{
-                              loading,
-                              config_line(folder.ini_beside()),
-                              {level_warn, "[ravelhatch] unknown ini key 'colour'"},
-                              {level_warn, "[ravelhatch] ignoring bad model hash 'zz'"},
-                              {level_info,
-                               "[ravelhatch] radius 10.0 interval 1000 ms open_threshold 0.70 "
-                               "require_hinged true models " +
-                                   default_models + ",0x0000000000000005"},
-                              registered}));
+  EXPECT_EQ(
+      host.lines(),
+      (std::vector<standin::LoggedLine>{
+          loading, config_line(folder.ini_beside()),
+          logged(line<MessageId::unknown_ini_key>("colour")),
+          logged(line<MessageId::bad_model_hash>("zz")),
+          logged(settings_line("10.0", "1000", builtin_models_text() + ",0x0000000000000005")),
+          registered}));
 }
 
 TEST(SettingsFile, EnabledZeroStaysIdleWithStatusZeroAndNoRegistration) {
@@ -182,12 +174,9 @@ TEST(SettingsFile, EnabledZeroStaysIdleWithStatusZeroAndNoRegistration) {
   standin::write_bytes(folder.ini_beside(), "enabled = 0\n");
   standin::StandInHost host(folder.library());
   ASSERT_EQ(host.init(), 0);
-  EXPECT_EQ(
-      host.lines(),
-      (std::vector<standin::LoggedLine>{
-          loading,
-          config_line(folder.ini_beside()),
-          {level_info, "[ravelhatch] disabled in ini (enabled = 0); not registering a tick"}}));
+  EXPECT_EQ(host.lines(),
+            (std::vector<standin::LoggedLine>{loading, config_line(folder.ini_beside()),
+                                              logged(line<MessageId::disabled_in_ini>())}));
   EXPECT_EQ(host.register_calls(), 0);
   EXPECT_EQ(host.live_registrations(), 0u);
 }
@@ -244,9 +233,9 @@ std::string corpus_file(const std::string& name) {
 
 struct HostileCase {
   const char* file;
-  // The summary line after "[ravelhatch] ", or its beginning when `summary_is_prefix`.
-  std::string summary;
-  std::vector<std::string> warnings;
+  // The settings line, or its beginning when `summary_is_prefix`.
+  host::Line summary;
+  std::vector<host::Line> warnings;
   bool summary_is_prefix = false;
   // The file does not qualify, and init says no file was found.
   bool passed_over = false;
@@ -267,15 +256,15 @@ TEST_P(HostileIni, StartsThePluginWithTheSettingsItShows) {
   EXPECT_EQ(lines[0], loading);
   EXPECT_EQ(lines[1], c.passed_over ? not_found : config_line(folder.ini_beside()));
   for (std::size_t i = 0; i < c.warnings.size(); ++i) {
-    EXPECT_EQ(lines[2 + i], (standin::LoggedLine{level_warn, "[ravelhatch] " + c.warnings[i]}))
-        << i;
+    EXPECT_EQ(lines[2 + i], logged(c.warnings[i])) << i;
   }
   const standin::LoggedLine& summary_line = lines[2 + c.warnings.size()];
-  EXPECT_EQ(summary_line.level, level_info);
+  const standin::LoggedLine expected_summary = logged(c.summary);
+  EXPECT_EQ(summary_line.level, expected_summary.level);
   if (c.summary_is_prefix) {
-    EXPECT_TRUE(summary_line.text.starts_with("[ravelhatch] " + c.summary)) << summary_line.text;
+    EXPECT_TRUE(summary_line.text.starts_with(expected_summary.text)) << summary_line.text;
   } else {
-    EXPECT_EQ(summary_line.text, "[ravelhatch] " + c.summary);
+    EXPECT_EQ(summary_line.text, expected_summary.text);
   }
   EXPECT_EQ(lines.back(), registered);
   EXPECT_EQ(lines.size(), 4u + c.warnings.size());
@@ -326,48 +315,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A NUL byte is a character like any other: a key with one is unknown.
         HostileCase{"nul_bytes.ini",
-                    "radius 12.0 interval 500 ms open_threshold 0.70 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
-                    {std::string("unknown ini key 'max_doors\0'", 28)}},
+                    settings_line("12.0", "500"),
+                    {line<MessageId::unknown_ini_key>(std::string("max_doors\0", 10))}},
         // A file that is not UTF-8 does not qualify: it is passed over like a missing one.
-        HostileCase{"invalid_utf8.ini",
-                    "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
-                    {},
-                    false,
-                    true},
+        HostileCase{"invalid_utf8.ini", settings_line(), {}, false, true},
         // A byte order mark opens a line without changing it.
-        HostileCase{"bom_every_line.ini",
-                    "radius 9.0 interval 500 ms open_threshold 0.70 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
-                    {}},
+        HostileCase{"bom_every_line.ini", settings_line("9.0", "500"), {}},
         // One line of 65536 `=`: a key line with an empty key.
-        HostileCase{"equals_65536.ini",
-                    "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
-                    {"unknown ini key ''"}},
+        HostileCase{"equals_65536.ini", settings_line(), {line<MessageId::unknown_ini_key>("")}},
         // Lines of Unicode white space only are blank; white space around a key and a value
         // is trimmed.
-        HostileCase{"unicode_whitespace.ini",
-                    "radius 7.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
-                    {}},
+        HostileCase{"unicode_whitespace.ini", settings_line("7.0"), {}},
         // The last line of each key wins, pulled to its limits (interval_ms 17 to 50).
-        HostileCase{"every_key_repeated.ini",
-                    "radius 17.0 interval 50 ms open_threshold 0.70 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
-                    {}},
+        HostileCase{"every_key_repeated.ini", settings_line("17.0", "50"), {}},
         // 13,000 distinct hashes, each kept once, in order, after the two built in.
-        HostileCase{"models_13000_tokens.ini",
-                    "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42,0x0000000000001000,0x0000000000001001,",
-                    {},
-                    true},
+        HostileCase{
+            "models_13000_tokens.ini",
+            settings_line("10.0", "1000",
+                          builtin_models_text() + ",0x0000000000001000,0x0000000000001001,"),
+            {},
+            true},
         // A CR alone ends no line: the file is one radius line whose value is not a number.
-        HostileCase{"cr_only.ini",
-                    "radius 10.0 interval 1000 ms open_threshold 0.70 require_hinged true models "
-                    "0x88f8e77793317ce0,0xee9320a659dc5f42",
-                    {}}),
+        HostileCase{"cr_only.ini", settings_line(), {}}),
     [](const auto& test) {
       std::string name = test.param.file;
       return name.substr(0, name.find('.'));

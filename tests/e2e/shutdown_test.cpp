@@ -23,6 +23,8 @@
 #include "standin/temp_folder.hpp"
 #include "support/eventually.hpp"
 #include "support/held_on_another_thread.hpp"
+#include "support/hex_text.hpp"
+#include "support/logged_lines.hpp"
 #include "support/scanning_plugin.hpp"
 
 namespace ravelhatch::testing {
@@ -31,11 +33,13 @@ namespace {
 using namespace std::chrono_literals;
 using game::GameFunction;
 using game::GameFunctions;
+using host::MessageId;
 
-const std::string warning_line = std::string(host::line_prefix) +
-                                 host::line<host::MessageId::tick_outlasted_shutdown>("250").text;
-const std::string shutdown_line = "[ravelhatch] shutdown";
-const std::string too_slow_line = "[ravelhatch] scan is too slow; plugin disabled for this session";
+const std::string warning_line = logged_text(host::line<MessageId::tick_outlasted_shutdown>("250"));
+const std::string shutdown_line = logged_text(host::line<MessageId::shutdown>());
+const std::string too_slow_line = logged_text(host::line<MessageId::scan_too_slow>());
+const std::string door_found_start = logged_start(MessageId::door_found);
+const std::string verified_start = logged_start(MessageId::verified_game_build);
 
 template <typename Result>
 bool ready(const std::future<Result>& future) {
@@ -88,6 +92,19 @@ class ShutdownDuringATick : public ::testing::Test {
     EXPECT_TRUE(
         eventually([&] { return rig_.plugin.clock_readings() >= before + 2 || ready(shutdown); }));
     return shutdown;
+  }
+
+  // Init on a thread of its own, returned once it is seen waiting for the state's lock (it found
+  // it held and paused before looking again) or once it has logged or returned, which the caller
+  // then finds.
+  std::future<host::HostStatus> init_seen_waiting() {
+    const std::uint64_t before = rig_.plugin.lock_pauses();
+    std::future<host::HostStatus> init =
+        std::async(std::launch::async, [this] { return host().init(); });
+    EXPECT_TRUE(eventually([&] {
+      return rig_.plugin.lock_pauses() > before || !host().lines().empty() || ready(init);
+    }));
+    return init;
   }
 
   // Shutdown on another thread while a tick is kept inside the game, given up after the bound.
@@ -186,7 +203,7 @@ TEST_F(ShutdownDuringATick, ShutdownFromInsideTheTickReturnsWithoutWaiting) {
   std::atomic<bool> shut_down{false};
   std::size_t calls = 0;
   host().on_line([&](const standin::LoggedLine& line) {
-    if (line.text.starts_with("[ravelhatch] door found") && !shut_down.exchange(true)) {
+    if (line.text.starts_with(door_found_start) && !shut_down.exchange(true)) {
       host().shutdown();
       calls = game().calls().size();
     }
@@ -198,7 +215,7 @@ TEST_F(ShutdownDuringATick, ShutdownFromInsideTheTickReturnsWithoutWaiting) {
   EXPECT_EQ(game().calls().size(), calls) << "the tick called the game after its shutdown";
   const std::vector<std::string> texts = host().texts();
   const auto found = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
-    return text.starts_with("[ravelhatch] door found");
+    return text.starts_with(door_found_start);
   });
   ASSERT_NE(found, texts.end());
   ASSERT_NE(found + 1, texts.end());
@@ -212,7 +229,7 @@ TEST_F(ShutdownDuringATick, ShutdownFromInsideTheTickReturnsWithoutWaiting) {
 TEST_F(ShutdownDuringATick, AShutdownFromInsideInitLeavesThePluginShutDown) {
   std::atomic<bool> shut_down{false};
   host().on_line([&](const standin::LoggedLine& line) {
-    if (line.text.starts_with("[ravelhatch] loading") && !shut_down.exchange(true)) {
+    if (line.text.starts_with(logged_start(MessageId::loading)) && !shut_down.exchange(true)) {
       host().shutdown();
     }
   });
@@ -253,10 +270,9 @@ TEST_P(ReloadDuringATick, TheNewSessionShowsNothingOfTheOldTick) {
   const std::size_t calls = game().calls().size();
   host().clear_lines();
 
-  std::future<host::HostStatus> init =
-      std::async(std::launch::async, [this] { return host().init(); });
+  std::future<host::HostStatus> init = init_seen_waiting();
   if (GetParam().past_the_bound) {
-    EXPECT_FALSE(eventually([&] { return !host().lines().empty() || ready(init); }, 200ms))
+    EXPECT_TRUE(host().lines().empty() && !ready(init))
         << "init began the new session while the old tick was inside the game";
     tick->release();
   }
@@ -268,8 +284,8 @@ TEST_P(ReloadDuringATick, TheNewSessionShowsNothingOfTheOldTick) {
   host().clear_lines();
   host().tick(ScanningPlugin::step);
   const std::vector<std::string> texts = host().texts();
-  EXPECT_TRUE(has_line_starting(texts, "[ravelhatch] verified game build"));
-  EXPECT_TRUE(has_line_starting(texts, "[ravelhatch] door found"));
+  EXPECT_TRUE(has_line_starting(texts, verified_start));
+  EXPECT_TRUE(has_line_starting(texts, door_found_start));
   host().shutdown();
 }
 
@@ -301,7 +317,8 @@ TEST_F(ShutdownDuringATick, AnOldStatesThirdSlowScanLeavesTheNewSessionRunning) 
   ASSERT_EQ(host().init(), 0);
   host().tick(ScanningPlugin::step);
   host().tick(ScanningPlugin::step);
-  EXPECT_TRUE(has_line_starting(host().texts(), "[ravelhatch] scan took 20 ms (2 slow so far)"));
+  EXPECT_TRUE(
+      has_line_starting(host().texts(), logged_text(host::line<MessageId::slow_scan>("20", "2"))));
 
   std::thread old_tick([this] { host().tick(ScanningPlugin::step); });
   inside.get_future().wait();
@@ -314,9 +331,8 @@ TEST_F(ShutdownDuringATick, AnOldStatesThirdSlowScanLeavesTheNewSessionRunning) 
     ASSERT_TRUE(eventually([&] { return ready(shutdown); }));
   }
   host().clear_lines();
-  std::future<host::HostStatus> init =
-      std::async(std::launch::async, [this] { return host().init(); });
-  EXPECT_FALSE(eventually([&] { return !host().lines().empty() || ready(init); }, 200ms))
+  std::future<host::HostStatus> init = init_seen_waiting();
+  EXPECT_TRUE(host().lines().empty() && !ready(init))
       << "init began the new session while the old tick was inside the game";
   release.set_value();
   old_tick.join();
@@ -326,12 +342,11 @@ TEST_F(ShutdownDuringATick, AnOldStatesThirdSlowScanLeavesTheNewSessionRunning) 
   host().tick(ScanningPlugin::step);
   const std::vector<std::string> texts = host().texts();
   EXPECT_EQ(count_of(texts, too_slow_line), 0);
-  EXPECT_FALSE(has_line_starting(texts, "[ravelhatch] scan took"));
-  EXPECT_TRUE(has_line_starting(texts, "[ravelhatch] verified game build"));
-  EXPECT_EQ(
-      std::count_if(texts.begin(), texts.end(),
-                    [](const std::string& text) { return text.find("-> opening") != text.npos; }),
-      1)
+  EXPECT_FALSE(has_line_starting(texts, logged_start(MessageId::slow_scan)));
+  EXPECT_TRUE(has_line_starting(texts, verified_start));
+  EXPECT_EQ(count_of(texts, logged_text(host::line<MessageId::door_opening>(
+                                hex_text(game().entity_address(0)), "0.000", "1", "0"))),
+            1)
       << "the new session tries the door at its first scan";
   host().shutdown();
 }

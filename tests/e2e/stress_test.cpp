@@ -20,13 +20,22 @@
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
 #include "support/eventually.hpp"
+#include "support/logged_lines.hpp"
 #include "support/scanning_plugin.hpp"
-#include "support/unreadable_memory.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
-const std::string ready_prefix = "[ravelhatch] verified game build";
+using host::MessageId;
+
+const std::string ready_prefix = logged_start(MessageId::verified_game_build);
+
+// The cycles of each test, the same everywhere: chosen so that each test takes at most about
+// 30 s where it is slowest, under Wine 8 (whose every guarded read is a round trip to the
+// wineserver) or ThreadSanitizer, on two cores of a busy machine.
+constexpr int init_shutdown_cycles = 2000;
+constexpr int shutdowns_at_random_points = 1000;
+constexpr int reloads_during_long_ticks = 200;
 
 // A world with two shut doors in range, and a host that names its image.
 struct World {
@@ -60,10 +69,7 @@ TEST(Stress, TicksFlatOutWhileAnotherThreadCyclesInitAndShutdown) {
       std::this_thread::yield();
     }
   });
-  // Where a guarded read is a round trip to a server (Wine 8), every scan costs milliseconds:
-  // fewer cycles there.
-  const int cycles = guarded_reads_are_round_trips() ? 200 : 2000;
-  for (int i = 0; i < cycles; ++i) {
+  for (int i = 0; i < init_shutdown_cycles; ++i) {
     ASSERT_EQ(world.host.init(), 0) << "cycle " << i;
     world.host.shutdown();
     if (i % 100 == 0) world.host.clear_lines();
@@ -212,9 +218,7 @@ TEST(Stress, ShutdownsAtRandomPointsOfARunningTickLeaveNothingCallingAfterThem) 
   const ScriptThread script(host);
   // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): a fixed seed, so that a failure repeats
   std::mt19937 random(20261221);
-  // Where every guarded read of a scan is a round trip to a server (Wine 8): fewer there.
-  const int shutdowns = guarded_reads_are_round_trips() ? 300 : 1000;
-  for (int shutdown = 0; shutdown < shutdowns; ++shutdown) {
+  for (int shutdown = 0; shutdown < shutdowns_at_random_points; ++shutdown) {
     ASSERT_EQ(host.init(), 0) << "shutdown " << shutdown;
     met.store(false);
     hold_the_tick.store(random() % 2 == 0);
@@ -241,21 +245,20 @@ TEST(Stress, ShutdownsAtRandomPointsOfARunningTickLeaveNothingCallingAfterThem) 
 // counted from 1, and the switch-off only after the third.
 void expect_one_session(const std::vector<std::string>& texts, int reload) {
   ASSERT_FALSE(texts.empty()) << "reload " << reload;
-  EXPECT_TRUE(texts.front().starts_with("[ravelhatch] loading")) << "reload " << reload;
-  EXPECT_EQ(texts.back(), "[ravelhatch] shutdown") << "reload " << reload;
+  const std::string loading_start = logged_start(MessageId::loading);
+  EXPECT_TRUE(texts.front().starts_with(loading_start)) << "reload " << reload;
+  EXPECT_EQ(texts.back(), logged_text(host::line<MessageId::shutdown>())) << "reload " << reload;
   int slow = 0;
   for (const std::string& text : texts) {
-    if (text.starts_with("[ravelhatch] scan took ")) {
+    if (text.starts_with(logged_start(MessageId::slow_scan))) {
       ++slow;
-      // Appended, not "(" + ...: GCC 12 warns falsely (-Wrestrict) of a string inserted at 0.
-      std::string count_words = "(";
-      count_words += std::to_string(slow) + " slow so far)";
-      EXPECT_TRUE(text.ends_with(count_words)) << "reload " << reload << ": " << text;
+      EXPECT_TRUE(text.ends_with(logged_end(MessageId::slow_scan, {std::to_string(slow)})))
+          << "reload " << reload << ": " << text;
     }
-    if (text == "[ravelhatch] scan is too slow; plugin disabled for this session") {
+    if (text == logged_text(host::line<MessageId::scan_too_slow>())) {
       EXPECT_EQ(slow, 3) << "reload " << reload;
     }
-    if (text.starts_with("[ravelhatch] loading")) {
+    if (text.starts_with(loading_start)) {
       EXPECT_EQ(&text, &texts.front()) << "reload " << reload << ": a second session's start";
     }
   }
@@ -322,8 +325,7 @@ TEST(Stress, ReloadsDuringLongTicksShowEachSessionOnlyItsOwnLines) {
   };
   plan_next_session();
   start_session();
-  const int reloads = guarded_reads_are_round_trips() ? 100 : 200;
-  for (int reload = 0; reload < reloads; ++reload) {
+  for (int reload = 0; reload < reloads_during_long_ticks; ++reload) {
     ASSERT_TRUE(eventually([&] { return calls_of_third.load() > meet_after.load(); }))
         << "reload " << reload;
     readings_at_reload.store(rig.plugin.clock_readings());

@@ -8,13 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.hpp"
 #include "support/held_on_another_thread.hpp"
+#include "support/logged_lines.hpp"
 #include "support/seamed_plugin.hpp"
 
 namespace ravelhatch::testing {
 namespace {
 
-const std::string panic_line = "[ravelhatch] internal panic; plugin disabled for this session";
+const standin::LoggedLine panic_line = logged(host::line<host::MessageId::internal_panic>());
 
 TEST(TickEntry, ARegisteredTickRunsItsBody) {
   SeamedPlugin plugin;
@@ -79,8 +81,15 @@ TEST(TickEntry, InitWaitsForATickInProgressBeforeReplacingTheState) {
   SeamedPlugin plugin;
   ASSERT_EQ(plugin.host.init(), 0);
   HeldOnAnotherThread script_thread = tick_held_in_its_body(plugin);
+  const std::uint64_t before = plugin.lock_pauses();
   auto second_init = std::async(std::launch::async, [&] { return plugin.host.init(); });
-  EXPECT_EQ(second_init.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  // Seen waiting: it found the state's lock held and paused before looking again.
+  ASSERT_TRUE(eventually([&] {
+    return plugin.lock_pauses() > before ||
+           second_init.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }));
+  EXPECT_EQ(second_init.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "init went ahead while a tick was in progress";
   script_thread.release();
   EXPECT_EQ(second_init.get(), 0);
 }
@@ -91,7 +100,7 @@ TEST(TickEntry, AFaultInATickDisablesThePluginForTheLifeOfTheProcess) {
   plugin.on_tick_body([] { return true; });
   plugin.host.clear_lines();
   plugin.host.tick(0.016);
-  EXPECT_EQ(plugin.host.lines(), (std::vector<standin::LoggedLine>{{4, panic_line}}));
+  EXPECT_EQ(plugin.host.lines(), (std::vector<standin::LoggedLine>{panic_line}));
 
   plugin.on_tick_body(nullptr);
   plugin.host.tick_steps({0.016, 0.016});
@@ -100,11 +109,10 @@ TEST(TickEntry, AFaultInATickDisablesThePluginForTheLifeOfTheProcess) {
   // A new init clears `disabled`, logs its start-up lines, then meets the faulted lock.
   plugin.host.clear_lines();
   EXPECT_EQ(plugin.host.init(), 8);
-  const std::vector<std::string> texts = plugin.host.texts();
-  ASSERT_EQ(texts.size(), 3u);
-  EXPECT_EQ(texts[0], "[ravelhatch] loading v0.1.0 (host ABI 1.2)");
-  EXPECT_EQ(texts[1], "[ravelhatch] ravelhatch.ini not found beside the plugin; using defaults");
-  EXPECT_EQ(texts[2].rfind("[ravelhatch] radius 10.0 interval 1000 ms", 0), 0u);
+  EXPECT_EQ(plugin.host.lines(),
+            (std::vector<standin::LoggedLine>{logged(loading_line()),
+                                              logged(host::line<host::MessageId::ini_not_found>()),
+                                              logged(settings_line())}));
   plugin.host.tick(0.016);
   EXPECT_EQ(plugin.tick_bodies(), 1);
   EXPECT_EQ(plugin.host.texts().size(), 3u);

@@ -22,6 +22,7 @@
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
 #include "standin/temp_folder.hpp"
+#include "support/logged_lines.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -101,8 +102,7 @@ TEST_F(Unloading, ATickThatOutlastsShutdownReturnsIntoTheLibraryAndCallsTheGameN
   const std::vector<std::string> texts = host_.texts();
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts[texts.size() - 2],
-            std::string(host::line_prefix) +
-                host::line<host::MessageId::tick_outlasted_shutdown>("250").text);
+            logged_text(host::line<host::MessageId::tick_outlasted_shutdown>("250")));
   host_.unload();
   EXPECT_TRUE(standin::library_is_loaded(library_))
       << "the library was unloaded while a tick was inside the game";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/builds/known_builds.hpp"
-#include "host/log_format.hpp"
+#include "host/line.hpp"
 #include "memory_fakes.hpp"
 #include "standin/binding_at_once.hpp"
 #include "standin/host_os.hpp"
@@ -18,6 +18,8 @@
 #include "standin/regions_below_image.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
+#include "support/hex_text.hpp"
+#include "support/logged_lines.hpp"
 #include "support/unreadable_memory.hpp"
 #include "test_pages.hpp"
 
@@ -28,15 +30,19 @@ using namespace fakes;
 using host::TargetImageAnswer;
 using Lines = std::vector<standin::LoggedLine>;
 
-constexpr std::int32_t info = 2;
-constexpr std::int32_t warn = 3;
-constexpr std::int32_t error = 4;
+using host::line;
+using host::MessageId;
+using testing::logged;
 
-const std::string prefix = "[ravelhatch] ";
-
-std::string ready_line(std::uint64_t base) {
-  return prefix + "verified game build; image base " + host::hex(base) + "; ready";
+standin::LoggedLine ready_line(std::uint64_t base) {
+  return logged(line<MessageId::verified_game_build>(testing::hex_text(base)));
 }
+
+standin::LoggedLine scanning_line(std::string_view status) {
+  return logged(line<MessageId::target_image_status>(status));
+}
+
+const standin::LoggedLine not_found_line = logged(line<MessageId::game_image_not_found>());
 
 // A host that answers target_image as a test says, and counts the questions.
 struct Host {
@@ -68,7 +74,7 @@ TEST_F(Binding, FindsVerifiesAndBindsTheStandInImage) {
   const std::uint64_t base = game.image_base();
   EXPECT_EQ(binding->image_base(), base);
   EXPECT_EQ(binding->functions, BoundFunctions(supported_build, base));
-  EXPECT_EQ(log.lines(), (Lines{{info, ready_line(base)}}));
+  EXPECT_EQ(log.lines(), (Lines{ready_line(base)}));
   EXPECT_GT(regions.queries, 0);
   // Binding calls no game function.
   EXPECT_TRUE(game.calls().empty());
@@ -82,7 +88,7 @@ TEST_F(Binding, TakesTheBaseTheHostNamesWithoutAScan) {
   EXPECT_EQ(host.asked, 1);
   // No walk: one region query per function row, whose page must be executable.
   EXPECT_EQ(regions.queries, static_cast<int>(game_functions.size()));
-  EXPECT_EQ(log.lines(), (Lines{{info, ready_line(game.image_base())}}));
+  EXPECT_EQ(log.lines(), (Lines{ready_line(game.image_base())}));
 }
 
 // A copy of the image that cannot be executed (the game's file mapped as data) has the header
@@ -92,15 +98,15 @@ TEST_F(Binding, ACopyOfTheImageThatCannotBeExecutedIsRefused) {
   struct Case {
     const char* what;
     std::vector<GameFunction> data;
-    const char* reason;
+    host::Line reason;
   } cases[] = {
-      {"all of it", {}, "get_door_comp at rva 0x4fbbe70 is not executable"},
+      {"all of it", {}, line<MessageId::function_not_executable>("get_door_comp", "0x4fbbe70")},
       {"one row only",
        {&GameFunctions::door_comp_get_open_ratio},
-       "door_comp_get_open_ratio at rva 0x3ae9520 is not executable"},
+       line<MessageId::function_not_executable>("door_comp_get_open_ratio", "0x3ae9520")},
       {"the row that is never called",
        {&GameFunctions::object_pool_entity_lookup},
-       "object_pool_entity_lookup at rva 0x54aa3e0 is not executable"},
+       line<MessageId::function_not_executable>("object_pool_entity_lookup", "0x54aa3e0")},
   };
   for (const Case& c : cases) {
     standin::StandInImage& copy = game.add_image();
@@ -109,9 +115,7 @@ TEST_F(Binding, ACopyOfTheImageThatCannotBeExecutedIsRefused) {
     testing::CapturedLog case_log;
     Host host{TargetImageAnswer{0, copy.base()}};
     EXPECT_EQ(bind(host), std::nullopt) << c.what;
-    EXPECT_EQ(case_log.texts(),
-              (std::vector<std::string>{prefix + c.reason + "; plugin stays inactive"}))
-        << c.what;
+    EXPECT_EQ(case_log.lines(), (Lines{logged(c.reason)})) << c.what;
   }
   EXPECT_TRUE(game.calls().empty());
 }
@@ -182,9 +186,7 @@ TEST_F(Binding, ScanStepsReportSearchingUntilTheImageIsFound) {
   EXPECT_EQ(searching, static_cast<int>(regions_below.regions_before_image()));
   EXPECT_EQ(host.asked, 1);
   // The warning once, the ready line once.
-  EXPECT_EQ(log.lines(), (Lines{{warn, prefix + "host target_image returned status 7; scanning "
-                                                "for the image"},
-                                {info, ready_line(game.image_base())}}));
+  EXPECT_EQ(log.lines(), (Lines{scanning_line("7"), ready_line(game.image_base())}));
 }
 
 TEST_F(Binding, ScansWhenTheHostHasNoBase) {
@@ -201,9 +203,7 @@ TEST_F(Binding, ScansWhenTheHostHasNoBase) {
     const std::optional<GameBinding> binding = bind(host);
     ASSERT_TRUE(binding.has_value()) << c.status;
     EXPECT_EQ(binding->image_base(), game.image_base());
-    EXPECT_EQ(case_log.lines(), (Lines{{warn, prefix + "host target_image returned status " +
-                                                  c.status + "; scanning for the image"},
-                                       {info, ready_line(game.image_base())}}));
+    EXPECT_EQ(case_log.lines(), (Lines{scanning_line(c.status), ready_line(game.image_base())}));
   }
 }
 
@@ -212,10 +212,9 @@ TEST_F(Binding, AWrongModuleNamedByTheHostLeavesThePluginInactiveWithoutAScan) {
   Host host{TargetImageAnswer{0, game.image_base()}};
   EXPECT_EQ(bind(host), std::nullopt);
   EXPECT_EQ(regions.queries, 0);
-  EXPECT_EQ(log.lines(),
-            (Lines{{error, prefix + "module at " + host::hex(game.image_base()) +
-                               " is not the expected build (need SizeOfImage 184995840 and "
-                               "TimeDateStamp 0x6af783d4); plugin stays inactive"}}));
+  EXPECT_EQ(
+      log.lines(),
+      (Lines{logged(testing::not_the_expected_build_line(game.image_base(), supported_build))}));
 }
 
 TEST_F(Binding, AHostBaseWithNothingThereIsAWrongModuleToo) {
@@ -225,35 +224,33 @@ TEST_F(Binding, AHostBaseWithNothingThereIsAWrongModuleToo) {
   Host host{TargetImageAnswer{0, nothing}};
   EXPECT_EQ(bind(host), std::nullopt);
   EXPECT_EQ(regions.queries, 0);
-  EXPECT_EQ(log.texts(),
-            (std::vector<std::string>{prefix + "module at " + host::hex(nothing) +
-                                      " is not the expected build (need SizeOfImage 184995840 and "
-                                      "TimeDateStamp 0x6af783d4); plugin stays inactive"}));
+  EXPECT_EQ(log.lines(),
+            (Lines{logged(testing::not_the_expected_build_line(nothing, supported_build))}));
 }
 
 TEST_F(Binding, AnImageOfAnotherBuildIsNotFoundByTheScan) {
   game.image().set_time_date_stamp(0x6AF783D5);
   Host host;
   EXPECT_EQ(bind(host), std::nullopt);
-  EXPECT_EQ(log.lines(), (Lines{{error, prefix + "game image not found; plugin stays inactive"}}));
+  EXPECT_EQ(log.lines(), (Lines{not_found_line}));
 }
 
 TEST_F(Binding, AnEmptyQueryCountsAsAHostWithoutTheService) {
   const std::optional<GameBinding> binding =
       standin::bind_game_image(TargetImageQuery{}, {process_reader(), regions});
   ASSERT_TRUE(binding.has_value());
-  EXPECT_EQ(log.lines(), (Lines{{info, ready_line(game.image_base())}}));
+  EXPECT_EQ(log.lines(), (Lines{ready_line(game.image_base())}));
 }
 
 TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
   struct Case {
     std::vector<GameFunction> changed;
-    const char* reason;
+    host::Line reason;
   } cases[] = {
       {{&GameFunctions::object_pool_entity_lookup},
-       "object_pool_entity_lookup at rva 0x54aa3e0 does not match the expected bytes"},
+       line<MessageId::function_not_matching>("object_pool_entity_lookup", "0x54aa3e0")},
       {{&GameFunctions::door_comp_get_open_ratio, &GameFunctions::door_set_flag_layer},
-       "door_set_flag_layer at rva 0x1360120 does not match the expected bytes"},
+       line<MessageId::function_not_matching>("door_set_flag_layer", "0x1360120")},
   };
   for (const Case& c : cases) {
     standin::StandInImage& image = game.add_image();
@@ -264,8 +261,7 @@ TEST_F(Binding, AFunctionThatFailsLeavesThePluginInactiveAndCallsNothing) {
     testing::CapturedLog case_log;
     Host host{TargetImageAnswer{0, image.base()}};
     EXPECT_EQ(bind(host), std::nullopt);
-    EXPECT_EQ(case_log.texts(),
-              (std::vector<std::string>{prefix + c.reason + "; plugin stays inactive"}));
+    EXPECT_EQ(case_log.lines(), (Lines{logged(c.reason)}));
   }
   EXPECT_TRUE(game.calls().empty());
 }
@@ -276,9 +272,8 @@ TEST_F(Binding, AFunctionOnAnUnreadablePageIsNotReadable) {
   Host host;
   EXPECT_EQ(bind(host), std::nullopt);
   EXPECT_EQ(
-      log.texts(),
-      (std::vector<std::string>{
-          prefix + "door_set_open_ratio at rva 0x5e8200 is not readable; plugin stays inactive"}));
+      log.lines(),
+      (Lines{logged(line<MessageId::function_not_readable>("door_set_open_ratio", "0x5e8200"))}));
 }
 
 // Where a protected page reads like any other (Wine 8), its bytes are compared on a copy, so
@@ -290,19 +285,18 @@ TEST_F(Binding, AProtectedFunctionPageIsNeverTouched) {
   game.image().make_function_unreadable(function);
   Host host;
   EXPECT_EQ(bind(host), std::nullopt);
-  const std::string reason =
-      testing::no_access_pages_fail() ? "is not readable" : "does not match the expected bytes";
-  EXPECT_EQ(log.texts(),
-            (std::vector<std::string>{prefix + "get_model_info_by_id at rva 0x4e929d0 " + reason +
-                                      "; plugin stays inactive"}));
+  const host::Line reason =
+      testing::no_access_pages_fail()
+          ? line<MessageId::function_not_readable>("get_model_info_by_id", "0x4e929d0")
+          : line<MessageId::function_not_matching>("get_model_info_by_id", "0x4e929d0");
+  EXPECT_EQ(log.lines(), (Lines{logged(reason)}));
 }
 
 TEST(BindingWithoutAnImage, SaysTheImageWasNotFound) {
   testing::CapturedLog log;
   standin::StandInGame game(standin::GameOptions{.with_image = false});
   EXPECT_EQ(standin::bind_game_image(TargetImageQuery{}, game::process_memory()), std::nullopt);
-  EXPECT_EQ(log.texts(),
-            (std::vector<std::string>{prefix + "game image not found; plugin stays inactive"}));
+  EXPECT_EQ(log.lines(), (Lines{not_found_line}));
 }
 
 }  // namespace

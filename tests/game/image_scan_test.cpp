@@ -45,9 +45,12 @@ std::vector<std::uint8_t> supported_header() {
 
 // An address space of fake regions, with the supported header in some of them.
 struct FakeSpace {
+  // A region whose pages allow no reading (`readable` false) still gives its bytes to a read, as
+  // a no-access page does under Wine 8.
   void region(std::uint64_t base, std::uint64_t allocation_base, std::uint64_t size, bool committed,
-              bool with_header, bool executable_code = true) {
-    regions.add(MemoryRegion{base, allocation_base, size, committed, committed, committed, false});
+              bool with_header, bool executable_code = true, bool readable = true) {
+    regions.add(MemoryRegion{base, allocation_base, size, committed, committed && readable,
+                             committed, false});
     if (with_header) {
       memory.put(base, supported_header());
       // The page of the first game function, as the region query shows it.
@@ -80,8 +83,9 @@ TEST(ImageScan, ChoosesTheFirstCommittedFirstRegionOfAPageOrMoreWithTheHeader) {
   space.region(0x200000, 0x200000, 0x10000, false, true);  // reserved, not committed
   space.region(0x300000, 0x300000, 0x0FFF, true, true);    // smaller than a page
   space.region(0x400000, 0x400000, 0x10000, true, false);  // another module
-  space.region(0x500000, 0x500000, 0x1000, true, true);    // the image
-  space.region(0x600000, 0x600000, 0x10000, true, true);   // a second image, higher up
+  space.region(0x480000, 0x480000, 0x10000, true, true, true, false);  // pages without reading
+  space.region(0x500000, 0x500000, 0x1000, true, true);                // the image
+  space.region(0x600000, 0x600000, 0x10000, true, true);               // a second image, higher up
   EXPECT_EQ(space.scan(), 0x500000u);
 
   // The walk starts at 0x10000 and moves from each region to the next.
@@ -212,21 +216,10 @@ TEST(ImageScan, PassesOverAHeaderThatIsNotTheFirstRegionOfItsAllocation) {
   EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), std::nullopt);
 }
 
-// A protected first region is passed over without a fault: natively, on Windows and under Wine 10
-// it cannot be read, and under Wine 8, which reads it anyway, its header is tested on a copy.
+// A protected first region with the supported header is passed over without a fault: natively,
+// on Windows and under Wine 10 it cannot be read, and under Wine 8, which reads it anyway, the
+// region says its pages allow no reading.
 TEST(ImageScan, PassesOverAProtectedFirstRegionWithoutAFault) {
-  standin::StandInGame game;
-  standin::StandInImage& other = game.add_image();
-  standin::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
-  standin::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
-  lower.set_time_date_stamp(0x12345678);
-  lower.make_header_unreadable();
-  EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), higher.base());
-}
-
-// Under Wine 8 a protected header page reads like any other, so the image behind it is found
-// (without touching it); natively, on Windows and under Wine 10 it is passed over.
-TEST(ImageScan, AProtectedImageIsFoundOnlyWhereItCanBeRead) {
   standin::StandInGame game;
   standin::StandInImage& other = game.add_image();
   standin::StandInImage& lower = other.base() < game.image_base() ? other : game.image();

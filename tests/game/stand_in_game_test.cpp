@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "game/binding.hpp"
+#include "game/builds/known_builds.hpp"
 #include "game/guarded_read.hpp"
 #include "standin/binding_at_once.hpp"
-#include "standin/game_layout.hpp"
 #include "standin/host_os.hpp"
 #include "support/captured_log.hpp"
+#include "support/hex_text.hpp"
 #include "support/unreadable_memory.hpp"
 #include "test_pages.hpp"
 
@@ -26,17 +27,16 @@ using game::GameFunctions;
 using game::guarded_read;
 using game::LayerFlag;
 
+// Where the plug-in's record of the supported build says the game keeps its world: the stand-in
+// writes its world from a copy of the game's layout of its own, and is read back here through the
+// record, so that a slip in either shows.
+const game::GameBuild& build = game::supported_build;
+
 std::vector<std::string> texts_of(const std::vector<standin::GameCall>& calls) {
   std::vector<std::string> texts;
   texts.reserve(calls.size());
   for (const standin::GameCall& call : calls) texts.push_back(call.text());
   return texts;
-}
-
-std::string hex(std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
 }
 
 // The bound functions of the stand-in's image, as binding gives them to the plug-in.
@@ -66,8 +66,7 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
   functions.door_set_open_ratio(lock, -1.0f, 1);
   EXPECT_EQ(functions.door_comp_get_open_ratio(component), -1.0f);
   const std::uint64_t info = functions.get_model_info_by_id(7);
-  EXPECT_EQ(guarded_read<std::uint64_t>(info + standin::game_layout::objects.model_info.model_hash,
-                                        game::process_reader()),
+  EXPECT_EQ(guarded_read<std::uint64_t>(info + build.model_info.model_hash, game::process_reader()),
             0xABCDEFu);
   EXPECT_EQ(functions.get_model_info_by_id(8), 0u);
 
@@ -75,20 +74,21 @@ TEST(StandInGame, CallsThroughTheImageReachTheStandInAndAreRecorded) {
   ASSERT_EQ(calls.size(), 10u);
   const auto flag_zero = std::get<std::uint64_t>(calls[2].arguments[2]);
   const auto flag_one = std::get<std::uint64_t>(calls[3].arguments[2]);
-  EXPECT_EQ(
-      texts_of(calls),
-      (std::vector<std::string>{
-          "get_door_comp(" + std::to_string(id) + ") -> " + hex(component),
-          "get_door_comp(" + std::to_string(id + 1000) + ") -> 0x0",
-          "door_set_flag_layer(" + hex(lock) + ", 3, " + hex(flag_zero) + ", 0) [flag value 0]",
-          "door_set_flag_layer(" + hex(lock) + ", 11, " + hex(flag_one) + ", 0) [flag value 1]",
-          "door_comp_get_open_ratio(" + hex(component) + ") -> 0.25",
-          "door_comp_swing_away(" + hex(component) + ", 1, 1, 7)",
-          "door_set_open_ratio(" + hex(lock) + ", -1, 1, 7)",
-          "door_comp_get_open_ratio(" + hex(component) + ") -> -1",
-          "get_model_info_by_id(7) -> " + hex(info),
-          "get_model_info_by_id(8) -> 0x0",
-      }));
+  EXPECT_EQ(texts_of(calls),
+            (std::vector<std::string>{
+                "get_door_comp(" + std::to_string(id) + ") -> " + hex_text(component),
+                "get_door_comp(" + std::to_string(id + 1000) + ") -> 0x0",
+                "door_set_flag_layer(" + hex_text(lock) + ", 3, " + hex_text(flag_zero) +
+                    ", 0) [flag value 0]",
+                "door_set_flag_layer(" + hex_text(lock) + ", 11, " + hex_text(flag_one) +
+                    ", 0) [flag value 1]",
+                "door_comp_get_open_ratio(" + hex_text(component) + ") -> 0.25",
+                "door_comp_swing_away(" + hex_text(component) + ", 1, 1, 7)",
+                "door_set_open_ratio(" + hex_text(lock) + ", -1, 1, 7)",
+                "door_comp_get_open_ratio(" + hex_text(component) + ") -> -1",
+                "get_model_info_by_id(7) -> " + hex_text(info),
+                "get_model_info_by_id(8) -> 0x0",
+            }));
   // The arguments went through with their types: 32-bit integers and floats, 64-bit addresses.
   EXPECT_EQ(calls[5].arguments, (std::vector<standin::CallArgument>{component, 1.0f, 1u, 7u}));
   EXPECT_EQ(calls[6].arguments, (std::vector<standin::CallArgument>{lock, -1.0f, 1u, 7u}));
@@ -123,7 +123,7 @@ TEST(StandInGame, TheUncalledLookupIsImplementedBehindItsSlotToo) {
 template <typename T>
 T read(std::uint64_t address) {
   const std::optional<T> value = guarded_read<T>(address, game::process_reader());
-  if (!value.has_value()) throw std::runtime_error("unreadable at " + hex(address));
+  if (!value.has_value()) throw std::runtime_error("unreadable at " + hex_text(address));
   return *value;
 }
 
@@ -141,55 +141,48 @@ TEST(StandInGame, TheWorldLiesAtTheGamesOffsets) {
                        .door = standin::DoorSpec{.component_id = 0x77, .component_type = 2}});
   const std::uint64_t base = game.image_base();
 
-  EXPECT_EQ(read<std::uint32_t>(base + standin::game_layout::gate_word_rva), 9u);
-  EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_1_rva), 8u);
-  EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_2_rva), 7u);
-  EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_3_rva), 6u);
-  EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_4_rva), 5u);
+  EXPECT_EQ(read<std::uint32_t>(base + build.world.gate.gate_word), 9u);
+  EXPECT_EQ(read<std::uint8_t>(base + build.world.gate.gate_byte_1), 8u);
+  EXPECT_EQ(read<std::uint8_t>(base + build.world.gate.gate_byte_2), 7u);
+  EXPECT_EQ(read<std::uint8_t>(base + build.world.gate.gate_byte_3), 6u);
+  EXPECT_EQ(read<std::uint8_t>(base + build.world.gate.gate_byte_4), 5u);
 
-  const auto focus = read<std::uint64_t>(base + standin::game_layout::focus_object_pointer_rva);
+  const auto focus = read<std::uint64_t>(base + build.world.focus_object.offset);
   EXPECT_EQ(focus, game.focus_object_address());
-  const auto focus_position =
-      read<standin::CellPosition>(focus + standin::game_layout::objects.focus_object.position);
+  const auto focus_position = read<standin::CellPosition>(focus + build.focus_object.position);
   EXPECT_EQ(focus_position.cell_x, -1);
   EXPECT_EQ(focus_position.local_x, 31.5f);
   EXPECT_EQ(focus_position.cell_y, 2);
   EXPECT_EQ(focus_position.local_y, 0.25f);
   EXPECT_EQ(focus_position.z, 3.0f);
 
-  const auto pool = read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva);
-  const auto data = read<std::uint64_t>(pool + standin::game_layout::objects.object_pool.data);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.elem), 0xB0u);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.count), 100u);
-  const auto flags = read<std::uint64_t>(pool + standin::game_layout::objects.object_pool.flags);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.mask), 0x6u);
+  const auto pool = read<std::uint64_t>(base + build.world.object_pool.offset);
+  const auto data = read<std::uint64_t>(pool + build.object_pool.data.offset);
+  EXPECT_EQ(read<std::uint32_t>(pool + build.object_pool.elem), 0xB0u);
+  EXPECT_EQ(read<std::uint32_t>(pool + build.object_pool.count), 100u);
+  const auto flags = read<std::uint64_t>(pool + build.object_pool.flags.offset);
+  EXPECT_EQ(read<std::uint32_t>(pool + build.object_pool.mask), 0x6u);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * slot), 0x6u);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * (slot + 1)), 0u);
 
   const std::uint64_t entity = data + slot * 0xB0;
   EXPECT_EQ(entity, game.entity_address(slot));
-  EXPECT_GT(read<std::uint64_t>(entity + standin::game_layout::objects.entity.first_word),
-            0x10000u);
-  EXPECT_EQ(read<standin::CellPosition>(entity + standin::game_layout::objects.entity.position),
+  EXPECT_GT(read<std::uint64_t>(entity + build.entity.first_word.offset), 0x10000u);
+  EXPECT_EQ(read<standin::CellPosition>(entity + build.entity.position),
             standin::CellPosition::at(10.0f, -40.0f, 1.0f));
-  EXPECT_EQ(read<std::uint32_t>(entity + standin::game_layout::objects.entity.door_component_id),
-            0x77u);
-  const auto record =
-      read<std::uint64_t>(entity + standin::game_layout::objects.entity.model_record);
-  EXPECT_EQ(read<std::uint32_t>(record + standin::game_layout::objects.model_record.model_id),
-            0x55u);
-  EXPECT_EQ(read<std::uint64_t>(record + standin::game_layout::objects.model_record.direct_hash),
-            0x1111u);
+  EXPECT_EQ(read<std::uint32_t>(entity + build.entity.door_component_id), 0x77u);
+  const auto record = read<std::uint64_t>(entity + build.entity.model_record.offset);
+  EXPECT_EQ(read<std::uint32_t>(record + build.model_record.model_id), 0x55u);
+  EXPECT_EQ(read<std::uint64_t>(record + build.model_record.direct_hash), 0x1111u);
 
   const std::uint64_t component = game.door_component_address(slot);
-  EXPECT_EQ(
-      read<std::uint64_t>(component + standin::game_layout::objects.door_component.lock_object),
-      game.lock_object_address(slot));
-  EXPECT_EQ(
-      read<std::uint8_t>(component + standin::game_layout::objects.door_component.component_type),
-      2u);
-  EXPECT_TRUE(game::range_readable(component, 256, game::process_reader()));
-  EXPECT_TRUE(game::range_readable(game.lock_object_address(slot), 272, game::process_reader()));
+  EXPECT_EQ(read<std::uint64_t>(component + build.door_component.lock_object.offset),
+            game.lock_object_address(slot));
+  EXPECT_EQ(read<std::uint8_t>(component + build.door_component.component_type), 2u);
+  EXPECT_TRUE(
+      game::range_readable(component, build.door_component.readable_bytes, game::process_reader()));
+  EXPECT_TRUE(game::range_readable(game.lock_object_address(slot), build.lock_object.readable_bytes,
+                                   game::process_reader()));
 }
 
 TEST(StandInGame, KnobsChangeWhatTheGameHolds) {
@@ -199,41 +192,38 @@ TEST(StandInGame, KnobsChangeWhatTheGameHolds) {
   const std::uint32_t second = game.add_entity({.model_id = 3, .door_component_id = 0x99});
   game.place_entity(40, {.model_id = 4});
   EXPECT_EQ(read<std::uint64_t>(game.entity_address(first)), 0u);
-  EXPECT_EQ(read<std::uint64_t>(game.entity_address(first) +
-                                standin::game_layout::objects.entity.model_record),
-            0u);
-  EXPECT_EQ(read<std::uint32_t>(game.entity_address(second) +
-                                standin::game_layout::objects.entity.door_component_id),
+  EXPECT_EQ(read<std::uint64_t>(game.entity_address(first) + build.entity.model_record.offset), 0u);
+  EXPECT_EQ(read<std::uint32_t>(game.entity_address(second) + build.entity.door_component_id),
             0x99u);
 
   // A new shape keeps the entities in the slots it still has, at their new addresses.
   game.set_pool_shape({.count = 41, .elem = 0x200, .mask = 1});
-  const auto pool = read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.elem), 0x200u);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.count), 41u);
+  const auto pool = read<std::uint64_t>(base + build.world.object_pool.offset);
+  EXPECT_EQ(read<std::uint32_t>(pool + build.object_pool.elem), 0x200u);
+  EXPECT_EQ(read<std::uint32_t>(pool + build.object_pool.count), 41u);
   EXPECT_EQ(game.entity_address(40), read<std::uint64_t>(pool) + 40 * 0x200);
-  const auto record = read<std::uint64_t>(game.entity_address(40) +
-                                          standin::game_layout::objects.entity.model_record);
-  EXPECT_EQ(read<std::uint32_t>(record + standin::game_layout::objects.model_record.model_id), 4u);
+  const auto record =
+      read<std::uint64_t>(game.entity_address(40) + build.entity.model_record.offset);
+  EXPECT_EQ(read<std::uint32_t>(record + build.model_record.model_id), 4u);
   game.set_pool_shape({.count = 40, .elem = 0x200, .mask = 1});
   EXPECT_THROW(game.move_entity(40, {}), std::logic_error);
 
   game.override_pool_descriptor({.elem = 159, .count = 0x8001});
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.elem), 159u);
-  EXPECT_EQ(read<std::uint32_t>(pool + standin::game_layout::objects.object_pool.count), 0x8001u);
+  EXPECT_EQ(read<std::uint32_t>(pool + build.object_pool.elem), 159u);
+  EXPECT_EQ(read<std::uint32_t>(pool + build.object_pool.count), 0x8001u);
   game.set_pool_pointer(0x1000);
-  EXPECT_EQ(read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva), 0x1000u);
+  EXPECT_EQ(read<std::uint64_t>(base + build.world.object_pool.offset), 0x1000u);
   game.reset_pool_pointer();
-  EXPECT_EQ(read<std::uint64_t>(base + standin::game_layout::object_pool_pointer_rva), pool);
+  EXPECT_EQ(read<std::uint64_t>(base + build.world.object_pool.offset), pool);
   game.set_focus_pointer(0);
-  EXPECT_EQ(read<std::uint64_t>(base + standin::game_layout::focus_object_pointer_rva), 0u);
+  EXPECT_EQ(read<std::uint64_t>(base + build.world.focus_object.offset), 0u);
 
   game.set_gate_values(standin::GateValues::loading());
-  EXPECT_EQ(read<std::uint32_t>(base + standin::game_layout::gate_word_rva), 1u);
-  EXPECT_EQ(read<std::uint8_t>(base + standin::game_layout::gate_byte_1_rva), 0u);
+  EXPECT_EQ(read<std::uint32_t>(base + build.world.gate.gate_word), 1u);
+  EXPECT_EQ(read<std::uint8_t>(base + build.world.gate.gate_byte_1), 0u);
 
   game.remove_entity(second);
-  const auto flags = read<std::uint64_t>(pool + standin::game_layout::objects.object_pool.flags);
+  const auto flags = read<std::uint64_t>(pool + build.object_pool.flags.offset);
   EXPECT_EQ(read<std::uint32_t>(flags + 4 * second), 0u);
   EXPECT_EQ(read<std::uint64_t>(game.entity_address(second)), 0u);
 }
@@ -312,7 +302,7 @@ TEST(StandInGame, ComponentAndLockFieldsCanBeBroken) {
       game.add_entity({.door = standin::DoorSpec{.reported_component = 0x1234}});
   const game::BoundFunctions functions = bind(game);
   EXPECT_EQ(read<std::uint64_t>(game.door_component_address(no_lock) +
-                                standin::game_layout::objects.door_component.lock_object),
+                                build.door_component.lock_object.offset),
             0u);
   EXPECT_EQ(functions.get_door_comp(game.door_component_id(no_component)), 0x1234u);
 }
@@ -324,15 +314,14 @@ TEST(StandInGame, ADoorObjectCanEndOnAPageThatCannotBeRead) {
       {.door = standin::DoorSpec{.component_tail_unreadable = true, .lock_tail_unreadable = true}});
   const std::uint64_t component = game.door_component_address(slot);
   const std::uint64_t lock = game.lock_object_address(slot);
-  EXPECT_EQ(
-      read<std::uint64_t>(component + standin::game_layout::objects.door_component.lock_object),
-      lock);
-  EXPECT_EQ(
-      read<std::uint8_t>(component + standin::game_layout::objects.door_component.component_type),
-      3u);
-  EXPECT_FALSE(game::range_readable(component, 256, game::process_reader()));
-  EXPECT_TRUE(game::range_readable(lock, 271, game::process_reader()));
-  EXPECT_FALSE(game::range_readable(lock, 272, game::process_reader()));
+  EXPECT_EQ(read<std::uint64_t>(component + build.door_component.lock_object.offset), lock);
+  EXPECT_EQ(read<std::uint8_t>(component + build.door_component.component_type), 3u);
+  EXPECT_FALSE(
+      game::range_readable(component, build.door_component.readable_bytes, game::process_reader()));
+  EXPECT_TRUE(
+      game::range_readable(lock, build.lock_object.readable_bytes - 1, game::process_reader()));
+  EXPECT_FALSE(
+      game::range_readable(lock, build.lock_object.readable_bytes, game::process_reader()));
 }
 
 TEST(StandInGame, OnlyOneLivesAtATime) {

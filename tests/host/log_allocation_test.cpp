@@ -28,9 +28,8 @@ TEST(LogAllocation, ALineWithItsValuesIsOneAllocationAndNoneWithoutAHost) {
   host_api.store(&record);
   const std::string_view entity = "0x123456789abc";
   EXPECT_EQ(allocations_during([&] { log<MessageId::door_fully_open>(entity, "1.000"); }), 1);
-  EXPECT_EQ(bytes_heard, std::string_view("[ravelhatch] door entity 0x123456789abc is fully open "
-                                          "(ratio 1.000); leaving it alone")
-                             .size());
+  EXPECT_EQ(bytes_heard,
+            line_prefix.size() + line<MessageId::door_fully_open>(entity, "1.000").text.size());
   host_api.store(nullptr);
   EXPECT_EQ(allocations_during([&] { log<MessageId::door_fully_open>(entity, "1.000"); }), 0);
 }
@@ -45,7 +44,7 @@ TEST(LogAllocation, ALineMadeEarlierIsOneAllocationAndNoneWithoutAHost) {
   const Line made = line<MessageId::door_fully_open>("0x123456789abc", "1.000");
   bytes_heard = 0;
   EXPECT_EQ(allocations_during([&] { log(made); }), 1);
-  EXPECT_EQ(bytes_heard, std::string_view("[ravelhatch] ").size() + made.text.size());
+  EXPECT_EQ(bytes_heard, line_prefix.size() + made.text.size());
   host_api.store(nullptr);
   EXPECT_EQ(allocations_during([&] { log(made); }), 0);
 }

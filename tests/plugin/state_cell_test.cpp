@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/eventually.hpp"
 #include "support/held_on_another_thread.hpp"
 
 namespace ravelhatch::plugin {
@@ -25,7 +26,21 @@ struct CountedState {
 
 using Cell = StateCell<CountedState>;
 using Entry = Cell::Entry;
+using testing::eventually;
 using testing::HeldOnAnotherThread;
+
+// The pauses of the threads that waited for a lock made with counted_pause: a thread that paused
+// has found the lock held and looks again, so it is seen waiting.
+std::atomic<long> pauses{0};
+void counted_pause(int looks) {
+  pauses.fetch_add(1);
+  pause_between_looks(looks);
+}
+
+template <typename Result>
+bool ready(const std::future<Result>& future) {
+  return future.wait_for(0s) == std::future_status::ready;
+}
 
 // Runs `body` in `cell` as a tick does, with nothing to report on a fault.
 template <typename Body>
@@ -57,16 +72,17 @@ TEST(StateLock, WaitingAcquireByTheHolderThrowsInsteadOfDeadlocking) {
 }
 
 TEST(StateLock, WaitingAcquireWaitsForAnotherHolder) {
-  StateLock lock;
+  StateLock lock(&counted_pause);
   ASSERT_TRUE(lock.try_acquire());
+  const long before = pauses.load();
   std::atomic<bool> acquired{false};
   std::thread waiter([&] {
     lock.acquire();
     acquired = true;
     lock.release();
   });
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(acquired.load());
+  ASSERT_TRUE(eventually([&] { return pauses.load() > before || acquired.load(); }));
+  EXPECT_FALSE(acquired.load()) << "acquire returned while another thread held the lock";
   lock.release();
   waiter.join();
   EXPECT_TRUE(acquired.load());
@@ -148,12 +164,14 @@ TEST(StateCell, ATickOnAnotherThreadIsSkippedWhileTheLockIsHeld) {
 
 TEST(StateCell, InstallWaitsForATickInProgress) {
   int alive = 0;
-  Cell cell;
+  Cell cell(&counted_pause);
   cell.hold().install(std::make_unique<CountedState>(alive, 1));
   HeldOnAnotherThread ticker = tick_held_in_its_body(cell);
+  const long before = pauses.load();
   auto installed = std::async(
       std::launch::async, [&] { cell.hold().install(std::make_unique<CountedState>(alive, 2)); });
-  EXPECT_EQ(installed.wait_for(50ms), std::future_status::timeout);
+  ASSERT_TRUE(eventually([&] { return pauses.load() > before || ready(installed); }));
+  EXPECT_FALSE(ready(installed)) << "install went ahead while a tick was in progress";
   ticker.release();
   installed.get();
   EXPECT_EQ(alive, 1);

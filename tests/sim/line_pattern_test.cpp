@@ -42,9 +42,14 @@ TEST(LinePattern, TakesEveryOperatorOfTheTextLiterally) {
   const std::string operators = "\\.*+?^$()[]{}|";
   EXPECT_TRUE(matches_whole(escaped_for_pattern(operators), operators));
   EXPECT_FALSE(matches_whole(escaped_for_pattern("a.c"), "abc"));
+  // A message whose text holds parentheses: without them the text is not matched.
   const std::string registered = line_pattern<MessageId::tick_registered>();
-  EXPECT_TRUE(matches_whole(registered, "tick registered (runs on the QUOR script tick)"));
-  EXPECT_FALSE(matches_whole(registered, "tick registered runs on the QUOR script tick"));
+  const std::string text = host::line<MessageId::tick_registered>().text;
+  ASSERT_NE(text.find('('), std::string::npos);
+  std::string without_parentheses = text;
+  std::erase_if(without_parentheses, [](char c) { return c == '(' || c == ')'; });
+  EXPECT_TRUE(matches_whole(registered, text));
+  EXPECT_FALSE(matches_whole(registered, without_parentheses));
 }
 
 }  // namespace

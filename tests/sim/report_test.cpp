@@ -9,6 +9,8 @@
 #include "console.hpp"
 #include "delay_table.hpp"
 #include "door_table.hpp"
+#include "host/line.hpp"
+#include "support/logged_lines.hpp"
 #include "svg_chart.hpp"
 #include "terminal_map.hpp"
 #include "tick_cost.hpp"
@@ -22,7 +24,7 @@ constexpr std::uint64_t listed = 0x88f8e77793317ce0;
 constexpr ReadCosts reads{40e-6, 300e-6};
 // The log of a run in which the plug-in took the game build.
 const std::vector<std::string> bound_log = {
-    "[ravelhatch] verified game build; image base 0x10000; ready"};
+    testing::logged_text(host::line<host::MessageId::verified_game_build>("0x10000"))};
 
 standin::DoorSpec door_at(float ratio) {
   standin::DoorSpec door;

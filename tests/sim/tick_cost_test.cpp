@@ -5,13 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "doors/pool_walk.hpp"
+#include "game/guarded_read.hpp"
+#include "game/region_query.hpp"
+#include "standin/manual_clock.hpp"
 
 namespace ravelhatch::sim {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(TickCost, FiguresAreTheCountMedianNearestRankPercentileAndMaximum) {
   EXPECT_EQ(figures_of({}).count, 0u);
@@ -67,14 +75,51 @@ TEST(TickCost, TheTextNamesEachFigureAndTheReadItIsMeasuredAgainst) {
       << text;
 }
 
-TEST(TickCost, AReadAChunkReadAndARegionQueryAreMeasuredInThisRun) {
-  const ReadCosts costs = measure_read_costs(50);
-  for (const double seconds :
-       {costs.guarded_read_seconds, costs.chunk_read_seconds, costs.region_query_seconds}) {
-    EXPECT_GT(seconds, 0.0);
-    EXPECT_LT(seconds, 1.0);
+// The own process, where each read of a value takes 7 us of a clock of the test's own, each read
+// of a chunk 200 us and each region question 3 us, but only every third read and every third
+// question succeeds: the others take 100 us and refuse the read or answer that the page cannot be
+// read. Only what succeeded is measured, each alone.
+class TimedMemory final : public game::MemoryReader, public game::RegionQuery {
+ public:
+  explicit TimedMemory(const standin::ManualClock& clock) : clock_(clock) {}
+
+  bool copy(std::uint64_t address, void* destination, std::size_t count,
+            std::size_t& copied) const override {
+    if (++reads_ % 3 != 0) {
+      clock_.advance(100us);
+      return false;
+    }
+    clock_.advance(count == doors::chunk_bytes ? 200us : 7us);
+    return game::process_reader().copy(address, destination, count, copied);
   }
-  EXPECT_GT(measure_guarded_read_seconds(doors::chunk_bytes, 5), 0.0);
+  std::optional<platform::MemoryRegion> region_at(std::uint64_t address) const override {
+    std::optional<platform::MemoryRegion> region = game::process_regions().region_at(address);
+    if (++queries_ % 3 != 0) {
+      clock_.advance(100us);
+      if (region) region->readable = false;
+      return region;
+    }
+    clock_.advance(3us);
+    return region;
+  }
+  [[nodiscard]] int reads() const { return reads_; }
+  [[nodiscard]] int queries() const { return queries_; }
+
+ private:
+  const standin::ManualClock& clock_;
+  mutable int reads_ = 0;
+  mutable int queries_ = 0;
+};
+
+TEST(TickCost, AReadAChunkReadAndARegionQuestionAreTimedEachAloneAndOnlyWhenTheySucceed) {
+  const standin::ManualClock clock;
+  const TimedMemory memory(clock);
+  const ReadCosts costs = measure_read_costs(clock, {memory, memory}, 60);
+  EXPECT_EQ(memory.reads(), 60 + 6) << "a tenth as many chunk reads";
+  EXPECT_EQ(memory.queries(), 60);
+  EXPECT_DOUBLE_EQ(costs.guarded_read_seconds, 7e-6);
+  EXPECT_DOUBLE_EQ(costs.chunk_read_seconds, 200e-6);
+  EXPECT_DOUBLE_EQ(costs.region_query_seconds, 3e-6);
 }
 
 }  // namespace

@@ -8,8 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "game/builds/known_builds.hpp"
+#include "host/line.hpp"
+#include "support/logged_lines.hpp"
+
 namespace ravelhatch::sim {
 namespace {
+
+using host::line;
+using host::MessageId;
+using testing::logged;
+using testing::logged_text;
 
 constexpr std::uint64_t listed = 0x88f8e77793317ce0;
 
@@ -60,7 +69,7 @@ class VerdictTest : public ::testing::Test {
   World world;
   RunRecord record;
   config::Settings settings = config::default_settings();
-  std::vector<std::string> log = {"[ravelhatch] verified game build; image base 0x10000; ready"};
+  std::vector<std::string> log = {logged_text(line<MessageId::verified_game_build>("0x10000"))};
   // What the reads cost in the run: 40 us for one, 300 us for a chunk.
   ReadCosts reads{40e-6, 300e-6};
 };
@@ -76,20 +85,23 @@ TEST_F(VerdictTest, ARunInWhichEveryDoorFaredAsExpectedPasses) {
 // A run in which every door fared well but the plug-in switched itself off for slow scans
 // fails, named with the time of the switch-off and each slow scan; the summary lists them.
 TEST_F(VerdictTest, ARunInWhichThePluginSwitchedItselfOffFails) {
-  const auto line = [](double at, std::string text) {
-    return standin::LoggedLine{2, "[ravelhatch] " + std::move(text), at};
+  const auto at = [](double seconds, const host::Line& made) {
+    standin::LoggedLine logged_line = logged(made);
+    logged_line.host_seconds = seconds;
+    return logged_line;
   };
-  std::vector<standin::LoggedLine> lines = {standin::LoggedLine{2, log.front(), 1.0},
-                                            line(10.1, "scan took 27 ms (1 slow so far)"),
-                                            line(20.25, "scan took 46 ms (2 slow so far)")};
+  std::vector<standin::LoggedLine> lines = {
+      at(1.0, line<MessageId::verified_game_build>("0x10000")),
+      at(10.1, line<MessageId::slow_scan>("27", "1")),
+      at(20.25, line<MessageId::slow_scan>("46", "2"))};
   Verdict verdict = judge();
   judge_slow_scans(verdict, lines);
   EXPECT_TRUE(verdict.passed()) << "two slow scans do not fail a run";
   EXPECT_EQ(slow_scans_text(verdict.slow_scans),
             "slow scans: 2 (27 ms at 10.10 s, 46 ms at 20.25 s)\n");
 
-  lines.push_back(line(32.0, "scan took 16 ms (3 slow so far)"));
-  lines.push_back(line(32.0, "scan is too slow; plugin disabled for this session"));
+  lines.push_back(at(32.0, line<MessageId::slow_scan>("16", "3")));
+  lines.push_back(at(32.0, line<MessageId::scan_too_slow>()));
   verdict = judge();
   judge_slow_scans(verdict, lines);
   EXPECT_EQ(verdict.exit_status(), 1);
@@ -285,9 +297,7 @@ TEST_F(VerdictTest, ThePlugInMustSayHowItTookTheBuild) {
   forced().changed_by_call = false;
   EXPECT_EQ(judge().problems, std::vector<std::string>{
                                   "the plug-in never logged that it stays inactive on this build"});
-  log = {
-      "[ravelhatch] module at 0x10000 is not the expected build (need SizeOfImage 184995840 "
-      "and TimeDateStamp 0x6af783d4); plugin stays inactive"};
+  log = {logged_text(testing::not_the_expected_build_line(0x10000, game::supported_build))};
   EXPECT_TRUE(judge().passed());
 }
 
@@ -321,7 +331,7 @@ TEST_F(VerdictTest, ADoorListedByAnEditOfTheIniIsJudgedFromTheEditOn) {
   SettingsHistory history = unchanged_settings(settings);
   history.edited_at = 8.0;
   history.edited.models.push_back(unlisted);
-  log.push_back("[ravelhatch] settings reloaded from C:\\mods\\ravelhatch.ini");
+  log.push_back(logged_text(line<MessageId::settings_reloaded>("C:\\mods\\ravelhatch.ini")));
   const auto problems = [&] { return judge_run(world, record, history, log, reads).problems; };
   EXPECT_EQ(problems(), std::vector<std::string>{});
   EXPECT_EQ(describe_verdict(judge_run(world, record, history, log, reads)),

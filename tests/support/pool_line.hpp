@@ -20,12 +20,11 @@ namespace ravelhatch::testing {
       game::process_reader());
 }
 
-[[nodiscard]] inline std::string pool_line(const standin::StandInGame& game) {
+[[nodiscard]] inline host::Line pool_line(const standin::StandInGame& game) {
   const standin::PoolShape shape = game.pool_shape();
   return host::line<host::MessageId::pool_found>(
-             host::hex(game.entity_address(0)), host::hex(shape.elem), host::decimal(shape.count),
-             host::hex(flags_address(game)), host::hex(shape.mask))
-      .text;
+      host::hex(game.entity_address(0)), host::hex(shape.elem), host::decimal(shape.count),
+      host::hex(flags_address(game)), host::hex(shape.mask));
 }
 
 }  // namespace ravelhatch::testing

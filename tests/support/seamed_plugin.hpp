@@ -1,7 +1,8 @@
 #pragma once
 
 // The test build of the plug-in in the stand-in host, with its seams at hand: a hook that runs
-// first in every tick body (and can raise a fault there) and a settable monotonic clock.
+// first in every tick body (and can raise a fault there), a settable monotonic clock and a count
+// of the pauses of a thread waiting for the state's lock.
 
 #include <atomic>
 #include <cmath>
@@ -25,7 +26,9 @@ class SeamedPlugin {
     set_clock_ = host.export_as<ravelhatch_test_set_clock_fn>("ravelhatch_test_set_clock");
     clock_readings_ =
         host.export_as<ravelhatch_test_clock_readings_fn>("ravelhatch_test_clock_readings");
-    if (on_tick_body_ == nullptr || set_clock_ == nullptr || clock_readings_ == nullptr) {
+    lock_pauses_ = host.export_as<ravelhatch_test_lock_pauses_fn>("ravelhatch_test_lock_pauses");
+    if (on_tick_body_ == nullptr || set_clock_ == nullptr || clock_readings_ == nullptr ||
+        lock_pauses_ == nullptr) {
       throw std::runtime_error("ravelhatch-testseams lacks its test exports");
     }
     on_tick_body_(&run_hook, this);
@@ -51,6 +54,9 @@ class SeamedPlugin {
   }
   // How many times the plug-in has read the clock that set_clock set.
   [[nodiscard]] std::uint64_t clock_readings() const { return clock_readings_(); }
+  // How many times a thread waiting for the state's lock has paused between two looks at it: a
+  // count that grows while init waits for a tick.
+  [[nodiscard]] std::uint64_t lock_pauses() const { return lock_pauses_(); }
   // Takes the hook away and unloads the library, as a host may once shutdown has returned
   // (StandInHost::unload); the seams may not be used afterwards.
   void unload() {
@@ -71,6 +77,7 @@ class SeamedPlugin {
   ravelhatch_test_on_tick_body_fn on_tick_body_ = nullptr;
   ravelhatch_test_set_clock_fn set_clock_ = nullptr;
   ravelhatch_test_clock_readings_fn clock_readings_ = nullptr;
+  ravelhatch_test_lock_pauses_fn lock_pauses_ = nullptr;
   std::function<bool()> hook_;
   std::atomic<int> tick_bodies_{0};
   bool unloaded_ = false;

@@ -1,23 +1,21 @@
 #pragma once
 
-// What a guarded read does with memory that cannot be read, asked of the system itself rather
-// than of its name, so that each test that needs such memory runs wherever it can be made.
-// Natively, on Windows and under Wine 10 a guarded read fails on a page with no access, on a
-// reserved page and on released memory; Wine 8's ReadProcessMemory asks the wineserver instead,
-// which copies a no-access page and gives zeros for reserved and released memory.
+// What the system's copy of the own process's memory does with memory that cannot be read, asked
+// of the system call itself rather than of the system's name, so that each test that needs such
+// memory runs wherever it can be made. Natively, on Windows and under Wine 10 the copy fails on
+// a page with no access, on a reserved page and on released memory; Wine 8's ReadProcessMemory
+// asks the wineserver instead, which copies a no-access page and gives zeros for reserved and
+// released memory. The probes call the system directly, not the guarded read: a guarded read
+// that wrongly succeeds then fails the tests that need such memory instead of skipping them.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <iterator>
 
-#include "game/guarded_read.hpp"
 #include "game/test_pages.hpp"
 #include "standin/host_os.hpp"
 
 namespace ravelhatch::testing {
 
-// Whether a guarded read fails on each kind of memory, probed once per test program.
+// Whether the system's copy fails on each kind of memory, probed once per test program.
 struct UnreadableMemory {
   bool no_access_page = false;   // committed, then given no access
   bool reserved_page = false;    // reserved and never committed
@@ -30,7 +28,7 @@ struct UnreadableMemory {
     game::fakes::TestPages pages(2);
     pages.commit(0, standin::PageAccess::none);
     const auto fails = [](std::uint64_t address) {
-      return !game::guarded_read<std::uint8_t>(address, game::process_reader()).has_value();
+      return !standin::system_copies(reinterpret_cast<const void*>(address), 1);
     };
     found.no_access_page = fails(pages.address(0));
     found.reserved_page = fails(pages.address(1));
@@ -42,18 +40,18 @@ struct UnreadableMemory {
   return probed;
 }
 
-// Whether a no-access page can be made here: a guarded read of one fails.
+// Whether a no-access page can be made here: the system's copy of one fails.
 [[nodiscard]] inline bool no_access_pages_fail() { return unreadable_memory().no_access_page; }
-// Whether reserved and released memory read as unreadable here.
+// Whether the system's copy of reserved and released memory fails here.
 [[nodiscard]] inline bool unmapped_memory_fails() {
   return unreadable_memory().reserved_page && unreadable_memory().released_memory;
 }
 
-// What a guarded read of the own process does with a guard page, probed once per test program:
-// whether one can be made here (Windows has them, and so has Wine; natively there are none), and
-// whether the system's copy disarms it. Windows and Wine 10 copy in the process as a touch
-// does, so the copy fails and clears the guard; Wine 8 asks the wineserver, which copies the page
-// and leaves the guard.
+// What the system's copy of the own process's memory does with a guard page, probed once per
+// test program: whether one can be made here (Windows has them, and so has Wine; natively there
+// are none), and whether the system's copy disarms it. Windows and Wine 10 copy in the process as
+// a touch does, so the copy fails and clears the guard; Wine 8 asks the wineserver, which copies
+// the page and leaves the guard.
 struct GuardPageBehaviour {
   bool made = false;
   bool disarmed_by_system_copy = false;
@@ -69,7 +67,7 @@ struct GuardPageBehaviour {
       return found;
     }
     found.made = true;
-    (void)game::guarded_read<std::uint64_t>(pages.address(0) + 8, game::process_reader());
+    (void)standin::system_copies(pages.bytes(0) + 8, 8);
     found.disarmed_by_system_copy = standin::page_guard_armed(pages.bytes(0)) != true;
     return found;
   }();
@@ -80,40 +78,10 @@ inline const char* const no_guard_pages =
     "no guard page can be made on this system (only Windows has them, and Wine)";
 
 inline const char* const no_access_pages_read =
-    "a guarded read of a PAGE_NOACCESS page succeeds on this system (Wine 8 copies it through "
+    "the system's copy of a PAGE_NOACCESS page succeeds on this system (Wine 8 copies it through "
     "the wineserver), so no page that cannot be read can be made here";
 inline const char* const unmapped_memory_reads =
-    "a guarded read of reserved or released memory succeeds on this system (Wine 8 gives zeros "
+    "the system's copy of reserved or released memory succeeds on this system (Wine 8 gives zeros "
     "for it), so no hole that cannot be read can be made here";
-
-// What one guarded read of 8 bytes costs here, in microseconds, measured once per program (the
-// median of a few rounds): about 1 natively, on Windows and under Wine 10, over 100 under Wine 8,
-// where every read is a round trip to the wineserver.
-[[nodiscard]] inline double guarded_read_microseconds() {
-  static const double measured = [] {
-    std::uint64_t value = 0;
-    const auto address = reinterpret_cast<std::uint64_t>(&value);
-    double rounds[5] = {};
-    for (double& round : rounds) {
-      constexpr int reads = 20;
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < reads; ++i) {
-        (void)game::guarded_read<std::uint64_t>(address, game::process_reader());
-      }
-      const std::chrono::duration<double, std::micro> took =
-          std::chrono::steady_clock::now() - start;
-      round = took.count() / reads;
-    }
-    std::sort(std::begin(rounds), std::end(rounds));
-    return rounds[2];
-  }();
-  return measured;
-}
-
-// Whether every guarded read here costs a round trip to a server (Wine 8): the stress tests,
-// whose every scan then costs milliseconds, make fewer cycles where it does.
-[[nodiscard]] inline bool guarded_reads_are_round_trips() {
-  return guarded_read_microseconds() > 20;
-}
 
 }  // namespace ravelhatch::testing

@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/settings_file.hpp"
@@ -23,6 +25,7 @@
 #include "standin/temp_folder.hpp"
 #include "support/captured_log.hpp"
 #include "support/counted_files.hpp"
+#include "support/logged_lines.hpp"
 #include "support/scripted_scans.hpp"
 #include "tick/tick_driver.hpp"
 #include "vocab/time.hpp"
@@ -31,11 +34,18 @@ namespace ravelhatch::tick {
 namespace {
 
 namespace fs = std::filesystem;
+using host::MessageId;
 using standin::ManualClock;
 using standin::utf8_of;
 using testing::CapturedLog;
 using testing::CountedFiles;
+using testing::message_start;
 using testing::save_later;
+using testing::settings_line;
+
+// The lines that say what became of a change of the settings file.
+constexpr MessageId settings_file_lines[] = {
+    MessageId::settings_reloaded, MessageId::settings_unchanged, MessageId::settings_not_reloaded};
 
 // The own process's memory, every request counted.
 class CountedReader final : public game::MemoryReader {
@@ -82,16 +92,16 @@ class SettingsCheckTick : public ::testing::Test {
   // The lines about the settings, without binding's and the world gate's.
   std::vector<std::string> settings_lines() const {
     std::vector<std::string> lines = messages();
-    std::erase_if(
-        lines, [](const std::string& line) { return line.find("settings") == std::string::npos; });
+    std::erase_if(lines, [](const std::string& line) {
+      return std::none_of(std::begin(settings_file_lines), std::end(settings_file_lines),
+                          [&line](MessageId id) { return line.starts_with(message_start(id)); });
+    });
     return lines;
   }
-  std::string reloaded_line() const { return "settings reloaded from " + utf8_of(ini()); }
-  std::string summary(std::string_view radius) const {
-    return "radius " + std::string(radius) +
-           " interval 1000 ms open_threshold 0.70 require_hinged true models "
-           "0x88f8e77793317ce0,0xee9320a659dc5f42";
+  std::string reloaded_line() const {
+    return host::line<MessageId::settings_reloaded>(utf8_of(ini())).text;
   }
+  std::string summary(std::string_view radius) const { return settings_line(radius).text; }
 
   CapturedLog log_;
   standin::TempFolder temp_;
@@ -194,10 +204,10 @@ TEST_F(SettingsCheckTick, AFileThatIsNotUtf8KeepsTheSettingsWithOneWarning) {
   save_later(ini(), "radius = 20\n\xff\n");
   run_for(10.0);
   EXPECT_EQ(state_->settings.in_force.radius, 5.0f);
-  EXPECT_EQ(settings_lines(),
-            std::vector<std::string>{"settings not reloaded from " + utf8_of(ini()) +
-                                     " (not valid UTF-8); keeping the settings "
-                                     "in force"});
+  EXPECT_EQ(
+      settings_lines(),
+      std::vector<std::string>{
+          host::line<MessageId::settings_not_reloaded>(utf8_of(ini()), "not valid UTF-8").text});
   EXPECT_EQ(files_.reads, 1) << "read once for the change, then only asked about";
   EXPECT_EQ(files_.stamps, 6) << "five checks, and the reading of the change";
 }
@@ -212,8 +222,7 @@ TEST_F(SettingsCheckTick, EnabledZeroLeavesOnlyTheCheckAndEnabledOneResumes) {
   ASSERT_GT(scans_.scans(), 0u);
   save_later(ini(), "start_delay_s = 0\nenabled = 0\n");
   run_for(2.0);
-  EXPECT_EQ(messages().back(),
-            "disabled in ini (enabled = 0); scanning stops until the ini enables it again");
+  EXPECT_EQ(messages().back(), host::line<MessageId::disabled_by_reload>().text);
   reset_counts();
   const std::size_t scans_when_disabled = scans_.scans();
 
@@ -225,9 +234,9 @@ TEST_F(SettingsCheckTick, EnabledZeroLeavesOnlyTheCheckAndEnabledOneResumes) {
 
   save_later(ini(), "start_delay_s = 0\nenabled = 1\nradius = 7\n");
   run_for(2.0);
-  EXPECT_EQ(messages(), (std::vector<std::string>{reloaded_line(),
-                                                  "enabled in ini (enabled = 1); scanning resumes",
-                                                  summary("7.0")}));
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{
+                reloaded_line(), host::line<MessageId::enabled_by_reload>().text, summary("7.0")}));
   // The scans since go on with radius 7, which slot 0 lies beyond.
   const std::vector<std::uint32_t> since = scans_.examined_since(scans_when_disabled);
   EXPECT_FALSE(since.empty());

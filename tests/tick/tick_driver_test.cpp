@@ -25,6 +25,7 @@
 #include "standin/regions_below_image.hpp"
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
+#include "support/logged_lines.hpp"
 #include "support/pool_line.hpp"
 #include "support/scripted_scans.hpp"
 #include "support/stuck_door.hpp"
@@ -317,7 +318,7 @@ TEST_F(TickDriver, WithoutStartDelayTheBindingTickAlreadyScans) {
   interval_tick();
   EXPECT_EQ(scans_.examined(), (std::vector<std::uint32_t>{0}));
   EXPECT_EQ(messages(), (std::vector<std::string>{verified_line(), world_ready_line(),
-                                                  testing::pool_line(game_)}));
+                                                  testing::pool_line(game_).text}));
 }
 
 // The gate is read with four guarded reads per interval tick, ready or not, and the world-ready
@@ -620,14 +621,16 @@ TEST_F(TickDriver, ADoorHandledByAGoingOnScanIsTimedByThePluginClock) {
     run_for(0.25, 0.25);
     const std::vector<std::string> lines = messages();
     for (std::size_t n = logged; n < lines.size(); ++n) {
-      if (lines[n].find("-> opening") != std::string::npos) {
+      if (lines[n].starts_with(testing::message_start(MessageId::door_opening))) {
         attempts.emplace_back(state().tick.plugin_clock.count(),
                               lines[n].substr(0, lines[n].find(':')));
       }
     }
   }
-  const std::string first = "door entity " + host::hex(game_.entity_address(20));
-  const std::string second = "door entity " + host::hex(game_.entity_address(40));
+  const std::string first =
+      testing::message_start(MessageId::door_opening) + host::hex(game_.entity_address(20));
+  const std::string second =
+      testing::message_start(MessageId::door_opening) + host::hex(game_.entity_address(40));
   EXPECT_EQ(attempts, (std::vector<std::pair<double, std::string>>{
                           {1.25, first}, {1.5, second}, {4.25, first}, {4.5, second}}));
 }
@@ -673,10 +676,10 @@ TEST_F(TickDriver, AFailedBindingEndsAllWorkForTheState) {
   for (int n = 0; n < 10; ++n) interval_tick();
   EXPECT_EQ(host_asked_, 1);
   EXPECT_EQ(scans_.scans(), 0u);
-  EXPECT_EQ(messages(),
-            (std::vector<std::string>{"module at " + host::hex(game_.image_base()) +
-                                      " is not the expected build (need SizeOfImage 184995840 and "
-                                      "TimeDateStamp 0x6af783d4); plugin stays inactive"}));
+  EXPECT_EQ(
+      messages(),
+      (std::vector<std::string>{
+          testing::not_the_expected_build_line(game_.image_base(), game::supported_build).text}));
 }
 
 // A base from the host that lies on a guard page: binding reads nothing there, so the page keeps
@@ -692,8 +695,8 @@ TEST_F(TickDriver, BindingReadsNoHeaderOnAGuardPage) {
   EXPECT_TRUE(std::holds_alternative<Inactive>(state().tick.phase));
   EXPECT_EQ(standin::page_guard_armed(pages.bytes(0)), true);
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_TRUE(messages().front().starts_with("module at " + host::hex(pages.address(0)) +
-                                             " is not the expected build"));
+  EXPECT_EQ(messages().front(),
+            testing::not_the_expected_build_line(pages.address(0), game::supported_build).text);
 }
 
 TEST(GateValuesText, NamesAbsentAndPresentValues) {

@@ -228,7 +228,7 @@ int run_simulation(const World& world, const Options& options, Console& console)
     host.shutdown();
 
     const RunRecord record = living.record();
-    const ReadCosts reads = measure_read_costs();
+    const ReadCosts reads = measure_read_costs(platform::system_clock(), game::process_memory());
     Verdict verdict = judge_run(world, record, history, host.texts(), reads);
     judge_slow_scans(verdict, host.lines());
     if (interrupted) verdict.interrupted_at = living.game_seconds();

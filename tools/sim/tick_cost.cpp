@@ -8,7 +8,6 @@
 
 #include "doors/pool_walk.hpp"
 #include "game/guarded_read.hpp"
-#include "game/region_query.hpp"
 #include "host/log_format.hpp"
 #include "text/output_width.hpp"
 #include "text/text_table.hpp"
@@ -85,8 +84,9 @@ TickFigures TickCost::other_ticks() const {
   return figures_of(other_);
 }
 
-double measure_guarded_read_seconds(std::size_t bytes, int reads) {
-  using clock = std::chrono::steady_clock;
+double measure_guarded_read_seconds(const platform::MonotonicClock& clock,
+                                    const game::MemoryReader& reader, std::size_t bytes,
+                                    int reads) {
   // Bytes of this program's own that hold a known pattern, so that a read that copied
   // something else is not counted.
   static std::vector<std::uint8_t> target;
@@ -97,21 +97,20 @@ double measure_guarded_read_seconds(std::size_t bytes, int reads) {
   std::vector<double> times;
   times.reserve(static_cast<std::size_t>(std::max(reads, 1)));
   for (int n = 0; n < reads; ++n) {
-    const auto started = clock::now();
-    const bool read =
-        game::guarded_read_bytes(address, copy.data(), copy.size(), game::process_reader());
-    const auto took = std::chrono::duration<double>(clock::now() - started).count();
+    const vocab::MonotonicTime started = clock.now();
+    const bool read = game::guarded_read_bytes(address, copy.data(), copy.size(), reader);
+    const double took = std::chrono::duration<double>(clock.now() - started).count();
     if (read && copy == target) times.push_back(took);
   }
   return figures_of(std::move(times)).median_seconds;
 }
 
-ReadCosts measure_read_costs(int samples) {
-  using clock = std::chrono::steady_clock;
+ReadCosts measure_read_costs(const platform::MonotonicClock& clock, game::GameMemory memory,
+                             int samples) {
   static const std::uint64_t target = 0x5eed'c0de'0000'0001;
   const auto address = reinterpret_cast<std::uint64_t>(&target);
-  const auto seconds_since = [](clock::time_point started) {
-    return std::chrono::duration<double>(clock::now() - started).count();
+  const auto seconds_since = [&clock](vocab::MonotonicTime started) {
+    return std::chrono::duration<double>(clock.now() - started).count();
   };
   std::vector<double> reads;
   std::vector<double> queries;
@@ -119,17 +118,18 @@ ReadCosts measure_read_costs(int samples) {
   queries.reserve(static_cast<std::size_t>(std::max(samples, 1)));
   // Taking turns, so that a burst of load on the machine stretches both alike.
   for (int n = 0; n < samples; ++n) {
-    const auto read_started = clock::now();
-    const auto value = game::guarded_read<std::uint64_t>(address, game::process_reader());
+    const vocab::MonotonicTime read_started = clock.now();
+    const auto value = game::guarded_read<std::uint64_t>(address, memory.reader);
     const double read = seconds_since(read_started);
     if (value == target) reads.push_back(read);
-    const auto query_started = clock::now();
-    const auto region = game::process_regions().region_at(address);
+    const vocab::MonotonicTime query_started = clock.now();
+    const auto region = memory.regions.region_at(address);
     const double query = seconds_since(query_started);
     if (region && region->readable) queries.push_back(query);
   }
   return {figures_of(std::move(reads)).median_seconds,
-          measure_guarded_read_seconds(doors::chunk_bytes, chunk_read_samples(samples)),
+          measure_guarded_read_seconds(clock, memory.reader, doors::chunk_bytes,
+                                       chunk_read_samples(samples)),
           figures_of(std::move(queries)).median_seconds};
 }
 

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "game/game_memory.hpp"
+#include "game/guarded_read.hpp"
+#include "platform/platform.hpp"
+
 namespace ravelhatch::sim {
 
 struct TickFigures {
@@ -44,19 +48,27 @@ class TickCost {
   std::vector<double> other_;
 };
 
-// The median time of one guarded read of `bytes` bytes of the own process, over `reads` reads.
-[[nodiscard]] double measure_guarded_read_seconds(std::size_t bytes, int reads);
+// The median time on `clock` of one guarded read through `reader` of `bytes` bytes of this
+// program's own, over `reads` reads; a read that fails or copies other bytes is left out.
+[[nodiscard]] double measure_guarded_read_seconds(const platform::MonotonicClock& clock,
+                                                  const game::MemoryReader& reader,
+                                                  std::size_t bytes, int reads);
 
 // What the plug-in's reads cost on this machine: a read of a value, a read of one chunk of the
 // object pool (the largest block the pass over it reads at once) and a question to the regions
-// about the same address; each the median of `samples`, the chunk reads' of a tenth as many.
+// about the same address; each the median of `samples` on `clock` in `memory`, the chunk reads'
+// of a tenth as many, the value reads and the questions taking turns. A read that gives other
+// bytes and an answer that does not find the address readable are left out. The simulator
+// measures the own process on the system's clock.
 struct ReadCosts {
   double guarded_read_seconds = 0;
   double chunk_read_seconds = 0;
   double region_query_seconds = 0;
 };
 inline constexpr int read_cost_samples = 1000;
-[[nodiscard]] ReadCosts measure_read_costs(int samples = read_cost_samples);
+[[nodiscard]] ReadCosts measure_read_costs(const platform::MonotonicClock& clock,
+                                           game::GameMemory memory,
+                                           int samples = read_cost_samples);
 
 // "104.7 us": a time of the cost figures.
 [[nodiscard]] std::string microseconds(double seconds);

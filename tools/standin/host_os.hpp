@@ -61,6 +61,11 @@ enum class PageAccess { none, read, read_write, read_execute, guarded };
 [[nodiscard]] std::optional<bool> page_guard_armed(const void* address);
 // Gives a reservation back, with everything committed in it.
 void release_memory(void* base, std::size_t size);
+// Whether the system's own copy of the own process's memory (ReadProcessMemory, process_vm_readv)
+// copies the `count` bytes at `address` in full, asked of the system call itself rather than of
+// the plug-in's guarded read, so that the tests of that read learn what the system does without
+// asking the code they test. Never touches `address`.
+[[nodiscard]] bool system_copies(const void* address, std::size_t count);
 
 // What a library may leave behind in its host after it is unloaded, for the tests of reloading.
 // The lowest thread-local storage slot that is free now (TlsAlloc, then TlsFree at once): it

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/path_rules.hpp"
 #include "standin/host_os.hpp"
@@ -111,6 +113,13 @@ bool protect_memory(void* address, std::size_t size, PageAccess access) {
 std::optional<bool> page_guard_armed(const void*) { return std::nullopt; }
 
 void release_memory(void* base, std::size_t size) { munmap(base, size); }
+
+bool system_copies(const void* address, std::size_t count) {
+  std::vector<unsigned char> bytes(count);
+  iovec local{bytes.data(), count};
+  iovec remote{const_cast<void*>(address), count};
+  return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(count);
+}
 
 std::string system_name() { return "Linux, natively"; }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/path_rules.hpp"
 #include "platform/unicode.hpp"
@@ -185,6 +186,13 @@ bool protect_memory(void* address, std::size_t size, PageAccess access) {
 }
 
 void release_memory(void* base, std::size_t) { VirtualFree(base, 0, MEM_RELEASE); }
+
+bool system_copies(const void* address, std::size_t count) {
+  std::vector<unsigned char> bytes(count);
+  SIZE_T done = 0;
+  return ReadProcessMemory(GetCurrentProcess(), address, bytes.data(), count, &done) != FALSE &&
+         done == count;
+}
 
 std::optional<bool> page_guard_armed(const void* address) {
   MEMORY_BASIC_INFORMATION info{};

@@ -1,6 +1,7 @@
 // The runtime of the test build of the plug-in: the same library as the shipped one, plus a few
-// exports through which end-to-end tests set the plug-in's monotonic clock and step into a tick
-// body. The shipped library links runtime_shipped.cpp instead and exports none of this.
+// exports through which end-to-end tests set the plug-in's monotonic clock, step into a tick
+// body and see a thread waiting for the state's lock. The shipped library links runtime_shipped.cpp
+// instead and exports none of this.
 
 #include <atomic>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "plugin/runtime.hpp"
+#include "plugin/state_lock.hpp"
 #include "support/seams/test_seams.h"
 
 namespace ravelhatch::plugin {
@@ -20,6 +22,7 @@ std::atomic<std::int64_t> manual_nanoseconds{0};
 std::atomic<std::uint64_t> manual_readings{0};
 std::atomic<ravelhatch_tick_body_hook> tick_body_hook{nullptr};
 std::atomic<void*> tick_body_hook_context{nullptr};
+std::atomic<std::uint64_t> lock_pauses{0};
 
 class SettableClock final : public platform::MonotonicClock {
  public:
@@ -38,11 +41,16 @@ void enter_tick_body() {
   }
 }
 
+void counted_pause_between_looks(int looks) {
+  lock_pauses.fetch_add(1);
+  pause_between_looks(looks);
+}
+
 }  // namespace
 
 const Runtime& runtime() {
   static const SettableClock clock;
-  static const Runtime test_runtime{clock, &enter_tick_body};
+  static const Runtime test_runtime{clock, &enter_tick_body, &counted_pause_between_looks};
   return test_runtime;
 }
 
@@ -64,4 +72,8 @@ extern "C" void ravelhatch_test_set_clock(std::int64_t seconds,
 
 extern "C" std::uint64_t ravelhatch_test_clock_readings() noexcept {
   return ravelhatch::plugin::manual_readings.load();
+}
+
+extern "C" std::uint64_t ravelhatch_test_lock_pauses() noexcept {
+  return ravelhatch::plugin::lock_pauses.load();
 }
