@@ -3,16 +3,47 @@
 # words WINE..., here wine.sh and the machine's Wine), for ctest.
 #
 # Now and then, with many programs starting at once on one wineserver, Wine loses a program
-# before it runs: a non-zero status and not one byte of output, which no program of this
-# project gives once it has started (a test program prints its banner first). Such a start is
-# tried again, at most twice, and said so on stderr; any other result is passed on as it is.
+# before it runs: a non-zero status and not one byte of output, or no output and no end at all.
+# No program of this project does either once it has started: a test program prints its banner
+# first, and the quietest run, the simulator's --quiet run of 40 s on the real clock, prints
+# within a minute. Such a start is tried again, at most twice, and said so on stderr; any other
+# result is passed on as it is. A run that ctest ends at its timeout still shows what the
+# program printed until then.
 set -u
 output=$(mktemp)
+program=
+# Ended from outside (ctest's timeout): the program goes too, and its output so far is shown.
+trap '[ -n "$program" ] && kill "$program" 2>/dev/null; cat "$output"; rm -f "$output"; exit 143' TERM INT
 trap 'rm -f "$output"' EXIT
 
+# A program that has printed nothing for this long after its start was lost by Wine.
+silent_start_limit=60
+
 for attempt in 1 2 3; do
-  "$@" >"$output" 2>&1
+  : >"$output"
+  "$@" >"$output" 2>&1 &
+  program=$!
+  lost=0
+  # Polled only until the program first prints (a fraction of a second), then waited for.
+  started=$SECONDS
+  while [ ! -s "$output" ] && kill -0 "$program" 2>/dev/null; do
+    if [ $((SECONDS - started)) -ge "$silent_start_limit" ]; then
+      kill "$program" 2>/dev/null
+      lost=1
+      break
+    fi
+    sleep 0.05
+  done
+  wait "$program"
   status=$?
+  program=
+  if [ "$lost" -eq 1 ]; then
+    if [ "$attempt" -lt 3 ]; then
+      echo "wine-run: Wine started '$*' but it printed nothing for ${silent_start_limit} s; starting it again" >&2
+      continue
+    fi
+    echo "wine-run: Wine started '$*' three times and it printed nothing for ${silent_start_limit} s each time" >&2
+  fi
   if [ "$status" -eq 0 ] || [ -s "$output" ] || [ "$attempt" -eq 3 ]; then
     break
   fi
