@@ -60,6 +60,14 @@ struct FakeSpace {
                                         !executable_code, executable_code});
     }
   }
+  // `count` one-page allocations from `first` on, each followed by a free page, none with the
+  // header.
+  void allocations_without_header(std::uint64_t first, int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::uint64_t base = first + static_cast<std::uint64_t>(i) * 0x2000;
+      region(base, base, 0x1000, true, false);
+    }
+  }
   // The queries of the walk itself, without those of the first function's pages.
   std::vector<std::uint64_t> walk_queries() const {
     std::vector<std::uint64_t> walk;
@@ -253,10 +261,7 @@ TEST(ImageScan, AStepEndsWhenItsTimeIsUpAndTheNextGoesOnWhereItStopped) {
   FakeSpace space;
   constexpr std::uint64_t first = 0x100000;
   constexpr int allocations = 40;
-  for (int i = 0; i < allocations; ++i) {
-    space.region(first + static_cast<std::uint64_t>(i) * 0x2000,
-                 first + static_cast<std::uint64_t>(i) * 0x2000, 0x1000, true, false);
-  }
+  space.allocations_without_header(first, allocations);
   const std::uint64_t image = first + allocations * 0x2000;
   space.region(image, image, 0x1000, true, true);
   standin::ManualClock clock;
@@ -293,10 +298,7 @@ TEST(ImageScan, AClockThatGoesBackEndsTheStepAfterOneRegion) {
   FakeSpace space;
   constexpr std::uint64_t first = 0x100000;
   constexpr int allocations = 8;
-  for (int i = 0; i < allocations; ++i) {
-    space.region(first + static_cast<std::uint64_t>(i) * 0x2000,
-                 first + static_cast<std::uint64_t>(i) * 0x2000, 0x1000, true, false);
-  }
+  space.allocations_without_header(first, allocations);
   standin::ManualClock clock;
   clock.step_every_reading(-std::chrono::hours(1));
 
