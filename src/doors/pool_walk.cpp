@@ -24,7 +24,6 @@ using host::model_hash;
 struct ScanContext {
   // The policy's view of the scan; the call's reads serve the walk's reads too.
   const DoorContext& doors;
-  std::uint64_t image_base;
   PoolWalkState& walk;
   // The call's slice, started when the call began.
   Slice& slice;
@@ -43,11 +42,15 @@ const game::GameBuild& build_of(const ScanContext& context) {
 
 game::BlockReader& reads_of(const ScanContext& context) { return context.doors.memory.reads; }
 
+std::uint64_t image_base_of(const ScanContext& context) {
+  return context.doors.functions.image_base();
+}
+
 std::optional<WorldPosition> read_focus_position(const ScanContext& context) {
   game::BlockReader& reads = reads_of(context);
   const game::GameBuild& build = build_of(context);
   const auto focus =
-      reads.value<std::uint64_t>(context.image_base + build.world.focus_object.offset);
+      reads.value<std::uint64_t>(image_base_of(context) + build.world.focus_object.offset);
   if (!focus || !build.world.focus_object.admits(*focus)) return std::nullopt;
   const auto position = reads.value<CellPosition>(*focus + build.focus_object.position);
   if (!position) return std::nullopt;
@@ -59,7 +62,8 @@ std::optional<WorldPosition> read_focus_position(const ScanContext& context) {
 std::optional<PoolDescriptor> read_pool_descriptor(const ScanContext& context) {
   game::BlockReader& reads = reads_of(context);
   const game::GameBuild& build = build_of(context);
-  const auto pool = reads.value<std::uint64_t>(context.image_base + build.world.object_pool.offset);
+  const auto pool =
+      reads.value<std::uint64_t>(image_base_of(context) + build.world.object_pool.offset);
   if (!pool || !build.world.object_pool.admits(*pool)) return std::nullopt;
   const game::PoolDescriptorLayout& at = build.object_pool;
   std::array<std::byte, game::pool_descriptor_capacity> whole;
@@ -368,7 +372,7 @@ void PoolPass::begin(const PoolDescriptor& pool) {
 }
 
 void scan_doors(const DoorContext& doors, PoolWalkState& walk, Slice& slice) {
-  scan_pool(ScanContext{doors, doors.functions.image_base(), walk, slice});
+  scan_pool(ScanContext{doors, walk, slice});
 }
 
 }  // namespace ravelhatch::doors
