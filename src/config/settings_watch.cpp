@@ -91,11 +91,10 @@ Judgement judge_places(const SettingsWatch& watch, const Stamps& now, const Sett
     // passed over again without reading it; one that could not be opened is tried again.
     const SettingsWatch::Place& place = watch.places[i];
     if (!in_use && !place.unread && (!now[i] || now[i] == place.stamp)) {
-      judgement.outcomes.push_back(
-          {watch.places[i].path, std::nullopt, Refusal::not_found, now[i]});
+      judgement.outcomes.push_back({place.path, std::nullopt, Refusal::not_found, now[i]});
       continue;
     }
-    CandidateOutcome outcome = examine_candidate(watch.places[i].path, files);
+    CandidateOutcome outcome = examine_candidate(place.path, files);
     judgement.refused_place = i;
     if (outcome.file) {
       const std::size_t bytes = outcome.file->text.size();
