@@ -22,6 +22,7 @@
 #include "host/log_format.hpp"
 #include "standin/game_layout.hpp"
 #include "standin/stand_in_game.hpp"
+#include "support/logged_lines.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -90,12 +91,8 @@ TEST(SecondBuild, IsRefusedByTheShippedListNamingItsFirstBuild) {
   played.run_ticks(game::known_builds);
 
   EXPECT_EQ(played.game().open_requests(played.door_slot()), 0);
-  const game::BuildIdentity& first = game::known_builds.front()->identity;
-  EXPECT_TRUE(
-      played.logged(host::line<MessageId::not_the_expected_build>(
-                        host::hex(played.game().image_base()), host::decimal(first.size_of_image),
-                        host::hex(first.time_date_stamp))
-                        .text));
+  EXPECT_TRUE(played.logged(
+      not_the_expected_build_line(played.game().image_base(), *game::known_builds.front()).text));
 }
 
 // One of the facts the made-up build moves put back wrong, as a slip in a port would: a moved

@@ -77,6 +77,14 @@ class RecordingReader final : public game::MemoryReader {
     }
     return found;
   }
+  // The requests that touch any of the `length` bytes from `address`.
+  [[nodiscard]] std::size_t requests_touching(std::uint64_t address,
+                                              std::uint64_t length = 1) const {
+    return static_cast<std::size_t>(
+        std::count_if(requests_.begin(), requests_.end(), [&](const Request& request) {
+          return request.address < address + length && address < request.address + request.count;
+        }));
+  }
   void forget_requests() { requests_.clear(); }
   // Requests are recorded to begin with; recording allocates memory.
   void record_requests(bool on) { recording_ = on; }

@@ -54,17 +54,6 @@ class GuardPagePass : public ::testing::TestWithParam<GuardPageCase> {
   }
   std::uint64_t guard() const { return pages_.address(guard_index); }
 
-  // The requests of the pass that touch the guard page.
-  std::size_t requests_on_the_guard_page() const {
-    std::size_t touching = 0;
-    for (const RecordingReader::Request& request : world_.memory.requests()) {
-      if (request.address < guard() + page && guard() < request.address + request.count) {
-        ++touching;
-      }
-    }
-    return touching;
-  }
-
   TestPages pages_{6};
   DoorWorld world_;
 };
@@ -76,7 +65,7 @@ TEST_P(GuardPagePass, ReadsNothingOfTheGuardPageAndLeavesItsGuard) {
   EXPECT_EQ(standin::page_guard_armed(pages_.bytes(guard_index)), true)
       << "a read of the pass disarmed the guard page"
       << (guard_page_behaviour().disarmed_by_system_copy ? "" : " (not by the system's copy)");
-  EXPECT_EQ(requests_on_the_guard_page(), 0u);
+  EXPECT_EQ(world_.memory.requests_touching(guard(), page), 0u);
   EXPECT_FALSE(world_.scan_state.pass_under_way());
   EXPECT_EQ(world_.game.open_requests(beside), GetParam().door_beside_opens ? 1 : 0);
 }

@@ -34,14 +34,6 @@ std::string found_line_start(const standin::StandInGame& game, std::uint32_t slo
   return message_start(MessageId::door_found) + hex_text(game.entity_address(slot));
 }
 
-// The found line of the door in `slot`, of model `hash`, at `distance`.
-host::Line door_found_line(const standin::StandInGame& game, std::uint32_t slot, std::uint64_t hash,
-                           const std::string& distance) {
-  return line<MessageId::door_found>(hex_text(game.entity_address(slot)), model_hash_text(hash),
-                                     hex_text(game.door_component_address(slot)),
-                                     hex_text(game.lock_object_address(slot)), "3", distance);
-}
-
 bool starts_with(const std::string& text, const std::string& start) {
   return text.rfind(start, 0) == 0;
 }

@@ -157,13 +157,6 @@ TEST(ReadCount, AnAttemptMakesTheCallReadTheDoorsObjectsAgain) {
       world.game.add_entity(door_entity(2.0f, 0, 0, standin::DoorSpec{.open_ratio = 1.0f}));
   world.block_reads = true;
   doors::ScanCall call = world.call();
-  const auto requests_touching = [&world](std::uint64_t address) {
-    return std::count_if(world.memory.requests().begin(), world.memory.requests().end(),
-                         [address](const RecordingReader::Request& request) {
-                           return request.address <= address &&
-                                  address < request.address + request.count;
-                         });
-  };
   const auto handle_twice = [&](std::uint32_t slot) {
     world.handle(slot, call);
     world.memory.forget_requests();
@@ -171,20 +164,21 @@ TEST(ReadCount, AnAttemptMakesTheCallReadTheDoorsObjectsAgain) {
   };
   // An object that the heap put across the end of an aligned block is read alone every time.
   const auto reads_again_when_left_alone = [](std::uint64_t object, std::uint64_t size) {
-    return object / game::read_block_bytes == (object + size - 1) / game::read_block_bytes ? 0 : 1;
+    return object / game::read_block_bytes == (object + size - 1) / game::read_block_bytes ? 0u
+                                                                                           : 1u;
   };
   handle_twice(open);
-  EXPECT_EQ(requests_touching(world.game.door_component_address(open)),
+  EXPECT_EQ(world.memory.requests_touching(world.game.door_component_address(open)),
             reads_again_when_left_alone(world.game.door_component_address(open),
                                         standin::game_layout::objects.door_component.size));
-  EXPECT_EQ(requests_touching(world.game.lock_object_address(open)),
+  EXPECT_EQ(world.memory.requests_touching(world.game.lock_object_address(open)),
             reads_again_when_left_alone(world.game.lock_object_address(open),
                                         standin::game_layout::objects.lock_object.size));
 
   handle_twice(shut);
   ASSERT_EQ(world.game.open_requests(shut), 1);
-  EXPECT_EQ(requests_touching(world.game.door_component_address(shut)), 1);
-  EXPECT_EQ(requests_touching(world.game.lock_object_address(shut)), 1);
+  EXPECT_EQ(world.memory.requests_touching(world.game.door_component_address(shut)), 1u);
+  EXPECT_EQ(world.memory.requests_touching(world.game.lock_object_address(shut)), 1u);
 }
 
 // The crowded scene with block reads, as the plug-in's interval tick makes them: the gate and
