@@ -224,16 +224,20 @@ TEST(ImageScan, PassesOverAHeaderThatIsNotTheFirstRegionOfItsAllocation) {
   EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), std::nullopt);
 }
 
-// A protected first region with the supported header is passed over without a fault: natively,
-// on Windows and under Wine 10 it cannot be read, and under Wine 8, which reads it anyway, the
-// region says its pages allow no reading.
+// A protected first region is passed over without a fault, with the supported header or with
+// another build's stamp in it: natively, on Windows and under Wine 10 it cannot be read, and under
+// Wine 8, which reads it anyway, the region says its pages allow no reading.
 TEST(ImageScan, PassesOverAProtectedFirstRegionWithoutAFault) {
-  standin::StandInGame game;
-  standin::StandInImage& other = game.add_image();
-  standin::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
-  standin::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
-  lower.make_header_unreadable();
-  EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), higher.base());
+  for (const bool other_stamp : {false, true}) {
+    SCOPED_TRACE(other_stamp ? "another build's stamp" : "the supported header");
+    standin::StandInGame game;
+    standin::StandInImage& other = game.add_image();
+    standin::StandInImage& lower = other.base() < game.image_base() ? other : game.image();
+    standin::StandInImage& higher = other.base() < game.image_base() ? game.image() : other;
+    if (other_stamp) lower.set_time_date_stamp(0x12345678);
+    lower.make_header_unreadable();
+    EXPECT_EQ(standin::scan_for_game_image(game::process_memory()), higher.base());
+  }
 }
 
 // A tool that maps the game's file as data lays out the same header and bytes, on pages that
