@@ -92,8 +92,7 @@ double measure_guarded_read_seconds(const platform::MonotonicClock& clock,
                                     int reads) {
   // Bytes of this program's own that hold a known pattern, so that a read that copied
   // something else is not counted.
-  static std::vector<std::uint8_t> target;
-  target.assign(bytes, 0);
+  std::vector<std::uint8_t> target(bytes);
   for (std::size_t i = 0; i < bytes; ++i) target[i] = static_cast<std::uint8_t>(i * 7 + 1);
   std::vector<std::uint8_t> copy(bytes);
   const auto address = reinterpret_cast<std::uint64_t>(target.data());
