@@ -37,17 +37,21 @@ for attempt in 1 2 3; do
   wait "$program"
   status=$?
   program=
+  # Lost: silent for the limit, or ended with a non-zero status before it printed anything.
   if [ "$lost" -eq 1 ]; then
-    if [ "$attempt" -lt 3 ]; then
-      echo "wine-run: Wine started '$*' but it printed nothing for ${silent_start_limit} s; starting it again" >&2
-      continue
-    fi
-    echo "wine-run: Wine started '$*' three times and it printed nothing for ${silent_start_limit} s each time" >&2
-  fi
-  if [ "$status" -eq 0 ] || [ -s "$output" ] || [ "$attempt" -eq 3 ]; then
+    how="started '$*' but it printed nothing for ${silent_start_limit} s"
+  elif [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
+    how="ended '$*' with status $status before it printed anything"
+  else
     break
   fi
-  echo "wine-run: Wine ended '$*' with status $status before it printed anything; starting it again" >&2
+  if [ "$attempt" -eq 3 ]; then
+    if [ "$lost" -eq 1 ]; then
+      echo "wine-run: Wine started '$*' three times and it printed nothing for ${silent_start_limit} s each time" >&2
+    fi
+    break
+  fi
+  echo "wine-run: Wine $how; starting it again" >&2
 done
 cat "$output"
 exit "$status"

@@ -24,16 +24,19 @@ double sanitized(double step) {
   return std::min(step, 1.0);
 }
 
+// "2.50 reads": `seconds` in guarded reads of `read_seconds` each; "-" without a read's time.
+std::string in_reads(double seconds, double read_seconds) {
+  return read_seconds > 0 ? cat(fixed(seconds / read_seconds, 2), " reads") : std::string("-");
+}
+
 // Two rows for the ticks of one kind: their times, and under each the same time in reads.
 void add_figures(text::TextTable& rows, const char* name, const TickFigures& figures,
                  double read_seconds) {
-  const auto in_reads = [read_seconds](double seconds) {
-    return read_seconds > 0 ? cat(fixed(seconds / read_seconds, 2), " reads") : std::string("-");
-  };
   rows.add({name, decimal(figures.count), microseconds(figures.median_seconds),
             microseconds(figures.p99_seconds), microseconds(figures.max_seconds)});
-  rows.add({"", "", in_reads(figures.median_seconds), in_reads(figures.p99_seconds),
-            in_reads(figures.max_seconds)});
+  rows.add({"", "", in_reads(figures.median_seconds, read_seconds),
+            in_reads(figures.p99_seconds, read_seconds),
+            in_reads(figures.max_seconds, read_seconds)});
 }
 
 // "64 KiB".
@@ -89,8 +92,7 @@ double measure_guarded_read_seconds(const platform::MonotonicClock& clock,
                                     int reads) {
   // Bytes of this program's own that hold a known pattern, so that a read that copied
   // something else is not counted.
-  static std::vector<std::uint8_t> target;
-  target.assign(bytes, 0);
+  std::vector<std::uint8_t> target(bytes);
   for (std::size_t i = 0; i < bytes; ++i) target[i] = static_cast<std::uint8_t>(i * 7 + 1);
   std::vector<std::uint8_t> copy(bytes);
   const auto address = reinterpret_cast<std::uint64_t>(target.data());
@@ -147,9 +149,6 @@ std::string tick_cost_text(const TickCost& cost, const ReadCosts& reads) {
   std::string table = rows.text(text::standard_columns);
   // Indented under the heading, as the lines of a block.
   for (std::size_t at = 0; at < table.size(); at = table.find('\n', at) + 1) table.insert(at, "  ");
-  const std::string query_in_reads =
-      read_seconds > 0 ? cat(fixed(reads.region_query_seconds / read_seconds, 2), " reads")
-                       : std::string("-");
   return cat(
       "\nplug-in cost: time inside plugin_tick, the host's logging left out, and under\n"
       "each time the same time in reads:\n",
@@ -158,7 +157,8 @@ std::string tick_cost_text(const TickCost& cost, const ReadCosts& reads) {
       " of the pool at once: ", microseconds(reads.chunk_read_seconds), " (median of ",
       decimal(chunk_read_samples(read_cost_samples)), ")\n",
       "  one region query, asked before a call's first read in a region: ",
-      microseconds(reads.region_query_seconds), "\n    (", query_in_reads, ", median of ",
+      microseconds(reads.region_query_seconds), "\n    (",
+      in_reads(reads.region_query_seconds, read_seconds), ", median of ",
       decimal(read_cost_samples), " in this run)\n");
 }
 

@@ -53,6 +53,14 @@ void add_words(std::vector<Piece>& pieces, std::string_view part, bool after_spa
   }
 }
 
+// `kept` cut to at most `width` columns together with "... (N bytes)" after it, N being
+// `whole_bytes`, the size of the text it was taken from.
+std::string cut_with_length(std::string_view kept, std::size_t whole_bytes, std::size_t width) {
+  const std::string tail = host::cat("... (", host::decimal(whole_bytes), " bytes)");
+  const std::size_t keep = width > tail.size() ? width - tail.size() : 0;
+  return host::cat(kept.substr(0, bytes_of_columns(kept, keep)), tail);
+}
+
 void pad(std::string& line, const std::string& cell, std::size_t width, bool right) {
   const std::string padding(width - std::min(width, display_width(cell)), ' ');
   line += right ? padding + cell : cell + padding;
@@ -100,9 +108,7 @@ std::size_t display_width(std::string_view text) { return columns_of(text); }
 
 std::string shortened_to(const std::string& text, std::size_t width) {
   if (display_width(text) <= width) return text;
-  const std::string tail = host::cat("... (", host::decimal(text.size()), " bytes)");
-  const std::size_t keep = width > tail.size() ? width - tail.size() : 0;
-  return text.substr(0, bytes_of_columns(text, keep)) + tail;
+  return cut_with_length(text, text.size(), width);
 }
 
 TextTable::TextTable(std::vector<std::string> heading) { rows_.push_back(std::move(heading)); }
@@ -175,11 +181,7 @@ std::string TextTable::text(std::size_t columns) const {
                                           : std::vector<std::string>{};
     if (pieces.size() > most_lines) {
       pieces.resize(most_lines);
-      const std::string tail = host::cat("... (", host::decimal(row[broken].size()), " bytes)");
-      std::string& final = pieces.back();
-      const std::size_t keep = widths[broken] > tail.size() ? widths[broken] - tail.size() : 0;
-      final.resize(bytes_of_columns(final, keep));
-      final += tail;
+      pieces.back() = cut_with_length(pieces.back(), row[broken].size(), widths[broken]);
     }
     for (std::size_t piece = 0; piece < std::max<std::size_t>(1, pieces.size()); ++piece) {
       std::string line;
