@@ -79,10 +79,9 @@ class Session {
                 {game::process_reader(), game::process_regions()},
                 game::known_builds});
     });
-    now_ += step_seconds;
   }
   // The plug-in's clock, which follows the steps.
-  [[nodiscard]] double now() const { return now_; }
+  [[nodiscard]] double now() const { return state_.tick.plugin_clock.count(); }
   standin::StandInGame& game() { return game_; }
   KeptLines& lines() { return lines_; }
 
@@ -94,7 +93,6 @@ class Session {
   game::TargetImageQuery ask_host_ = [this] {
     return std::optional<host::TargetImageAnswer>({0, game_.image_base()});
   };
-  double now_ = 0;
 };
 
 config::Settings soak_settings() {
