@@ -73,15 +73,9 @@ class DoorCrowd {
     for (std::uint32_t door = 0; door < doors; ++door) {
       const auto x = static_cast<float>(1 + door % 8);
       const std::uint32_t slot = game_.add_entity(stuck_door_at(x, 0));
-      const std::string entity = host::hex(game_.entity_address(slot));
-      expect(host::line<MessageId::door_found>(entity, host::model_hash(door_model),
-                                               host::hex(game_.door_component_address(slot)),
-                                               host::hex(game_.lock_object_address(slot)),
-                                               host::decimal(3), host::fixed(x, 2)),
-             {door, 0});
+      expect(door_found_line(game_, slot, door_model, host::fixed(x, 2)), {door, 0});
       for (std::uint32_t attempt = 1; attempt <= most_attempts; ++attempt) {
-        expect(host::line<MessageId::door_opening>(entity, host::fixed(0.0f, 3),
-                                                   host::decimal(attempt), host::decimal(0)),
+        expect(door_opening_line(game_.entity_address(slot), "0.000", static_cast<int>(attempt)),
                {door, attempt});
       }
     }

@@ -19,7 +19,6 @@
 #include "standin/stand_in_game.hpp"
 #include "standin/temp_folder.hpp"
 #include "support/counted_files.hpp"
-#include "support/hex_text.hpp"
 #include "support/logged_lines.hpp"
 #include "support/plugin_with_its_own_ini.hpp"
 #include "support/seamed_plugin.hpp"
@@ -86,9 +85,8 @@ TEST(SettingsChange, AWiderRadiusIsTakenWithoutANewInitAndABrokenFileKeepsIt) {
                                                           "not valid UTF-8")),
             1);
   EXPECT_GT(game.open_requests(stuck), stuck_attempts) << "radius 10 is still in force";
-  EXPECT_EQ(logged(line<MessageId::door_opening>(hex_text(game.entity_address(stuck)), "0.000",
-                                                 std::to_string(game.open_requests(stuck)), "0")),
-            1)
+  EXPECT_EQ(
+      logged(door_opening_line(game.entity_address(stuck), "0.000", game.open_requests(stuck))), 1)
       << "the door keeps its count of attempts";
   plugin.host.shutdown();
 }

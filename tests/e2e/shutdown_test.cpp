@@ -23,7 +23,6 @@
 #include "standin/temp_folder.hpp"
 #include "support/eventually.hpp"
 #include "support/held_on_another_thread.hpp"
-#include "support/hex_text.hpp"
 #include "support/logged_lines.hpp"
 #include "support/scanning_plugin.hpp"
 
@@ -344,8 +343,7 @@ TEST_F(ShutdownDuringATick, AnOldStatesThirdSlowScanLeavesTheNewSessionRunning) 
   EXPECT_EQ(count_of(texts, too_slow_line), 0);
   EXPECT_FALSE(has_line_starting(texts, logged_start(MessageId::slow_scan)));
   EXPECT_TRUE(has_line_starting(texts, verified_start));
-  EXPECT_EQ(count_of(texts, logged_text(host::line<MessageId::door_opening>(
-                                hex_text(game().entity_address(0)), "0.000", "1", "0"))),
+  EXPECT_EQ(count_of(texts, logged_text(door_opening_line(game().entity_address(0), "0.000", 1))),
             1)
       << "the new session tries the door at its first scan";
   host().shutdown();

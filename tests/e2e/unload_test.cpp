@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -18,11 +17,11 @@
 #include "host/line.hpp"
 #include "host/log.hpp"
 #include "standin/host_os.hpp"
-#include "standin/plugin_copy.hpp"
 #include "standin/stand_in_game.hpp"
 #include "standin/stand_in_host.hpp"
-#include "standin/temp_folder.hpp"
 #include "support/logged_lines.hpp"
+#include "support/plugin_with_its_own_ini.hpp"
+#include "support/stuck_door.hpp"
 
 namespace ravelhatch::testing {
 namespace {
@@ -39,24 +38,12 @@ constexpr double step = 0.25;
 class Unloading : public ::testing::Test {
  protected:
   Unloading() {
-    standin::EntitySpec door;
-    door.position = standin::CellPosition::at(1.0f, 0, 0);
-    door.model_hash = 0x88f8e77793317ce0;
-    door.direct_hash = 0x88f8e77793317ce0;
-    door.door = standin::DoorSpec{.behaviour = {.stuck_attempts = 1'000'000'000}};
-    game_.add_entity(door);
+    game_.add_entity(stuck_door_at(1.0f));
     host_.options.target_image_base = game_.image_base();
   }
 
-  static std::string library_in(const standin::TempFolder& temp) {
-    const std::filesystem::path folder = temp.make_folder("mods");
-    standin::write_bytes(folder / "ravelhatch.ini", "start_delay_s = 0\ninterval_ms = 250\n");
-    return standin::utf8_of(standin::copy_plugin_into(
-        folder, standin::path_of_utf8(standin::plugin_beside_program("ravelhatch"))));
-  }
-
-  standin::TempFolder temp_;
-  const std::string library_ = library_in(temp_);
+  const InstalledPlugin installed_{"ravelhatch", "start_delay_s = 0\ninterval_ms = 250\n"};
+  const std::string library_ = installed_.library();
   standin::StandInGame game_;
   standin::StandInHost host_{library_};
 };

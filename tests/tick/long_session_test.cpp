@@ -27,6 +27,7 @@
 #include "standin/stand_in_game.hpp"
 #include "support/captured_log.hpp"
 #include "support/counted_allocations.hpp"
+#include "support/logged_lines.hpp"
 #include "support/stuck_door.hpp"
 #include "tick/plugin_state.hpp"
 #include "tick/tick_driver.hpp"
@@ -34,7 +35,6 @@
 namespace ravelhatch::tick {
 namespace {
 
-using host::MessageId;
 using testing::stuck_door_at;
 using testing::allocation_count::bytes_held;
 
@@ -79,10 +79,9 @@ class Session {
                 {game::process_reader(), game::process_regions()},
                 game::known_builds});
     });
-    now_ += step_seconds;
   }
   // The plug-in's clock, which follows the steps.
-  [[nodiscard]] double now() const { return now_; }
+  [[nodiscard]] double now() const { return state_.tick.plugin_clock.count(); }
   standin::StandInGame& game() { return game_; }
   KeptLines& lines() { return lines_; }
 
@@ -94,7 +93,6 @@ class Session {
   game::TargetImageQuery ask_host_ = [this] {
     return std::optional<host::TargetImageAnswer>({0, game_.image_base()});
   };
-  double now_ = 0;
 };
 
 config::Settings soak_settings() {
@@ -174,17 +172,12 @@ TEST(LongSession, FortyThousandDoorsAreEachFoundOnceAndTriedNoMoreOftenThanTheir
     const std::uint32_t slot = door % slots;
     const float x = 1.0f + static_cast<float>(door % 8);
     game.place_entity(slot, stuck_door_at(x));
-    const std::string entity = host::hex(game.entity_address(slot));
     const std::size_t first = static_cast<std::size_t>(slot) * (most_attempts + 1);
     lines_of_door_in_slot[first] =
-        host::line<MessageId::door_found>(
-            entity, host::model_hash(door_model), host::hex(game.door_component_address(slot)),
-            host::hex(game.lock_object_address(slot)), host::decimal(3), host::fixed(x, 2))
-            .text;
+        testing::door_found_line(game, slot, door_model, host::fixed(x, 2)).text;
     for (std::uint32_t attempt = 1; attempt <= most_attempts; ++attempt) {
       lines_of_door_in_slot[first + attempt] =
-          host::line<MessageId::door_opening>(entity, host::fixed(0.0f, 3), host::decimal(attempt),
-                                              host::decimal(0))
+          testing::door_opening_line(game.entity_address(slot), "0.000", static_cast<int>(attempt))
               .text;
     }
     for (std::uint32_t n = 0; n <= most_attempts; ++n) {
