@@ -29,12 +29,11 @@ namespace {
 
 using game::GameBuild;
 using game::GameFunctions;
-using host::MessageId;
 
 const std::array<const GameBuild*, 2> both_builds{&game::supported_build, &made_up_build};
 
 std::string verified_line(PlayedBuild& played) {
-  return host::line<MessageId::verified_game_build>(host::hex(played.game().image_base())).text;
+  return verified_build_line(played.game().image_base()).text;
 }
 
 TEST(SecondBuild, IsBoundFromItsRecordAndItsDoorIsOpened) {

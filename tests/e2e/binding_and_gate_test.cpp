@@ -34,16 +34,10 @@ bool has_line(const std::vector<std::string>& texts, const std::string& line) {
 }
 
 std::string verified_line(const standin::StandInGame& game) {
-  return logged_text(host::line<MessageId::verified_game_build>(hex_text(game.image_base())));
+  return logged_text(verified_build_line(game.image_base()));
 }
 
 const std::string world_ready_start = logged_start(MessageId::world_ready);
-
-// The line of a world found ready, as the stand-in's gate gives it, on the thread of `thread_id`.
-std::string world_ready_line(std::uint64_t thread_id) {
-  return logged_text(
-      host::line<MessageId::world_ready>("Some((0, 1, 0, 0, 0))", std::to_string(thread_id)));
-}
 
 // Four steps of 0.25 s: one interval tick of the default one-second interval.
 void interval_tick(standin::StandInHost& host) { host.tick_steps({0.25, 0.25, 0.25, 0.25}); }
@@ -130,7 +124,8 @@ TEST(BindingAndGate, TheStartDelayIsServedOnThePluginsMonotonicClock) {
   plugin.set_clock(136);
   interval_tick(plugin.host);
   // The first scan follows at once and logs the object pool after it.
-  EXPECT_TRUE(has_line(plugin.host.texts(), world_ready_line(platform::current_thread_id())));
+  EXPECT_TRUE(
+      has_line(plugin.host.texts(), logged_text(world_ready_line(platform::current_thread_id()))));
 }
 
 // Runs the host's ticks on a thread of its own, a step of `step_seconds` every 10 ms of real time,
@@ -211,7 +206,7 @@ TEST(BindingAndGate, InRealTimeTheShippedPluginServesTheStartDelayOnTheSystemsCl
     EXPECT_GE(*world_ready - ready, std::chrono::seconds(2))
         << "world ready after " << std::chrono::duration<double>(*world_ready - ready).count()
         << " s of real time";
-    EXPECT_TRUE(has_line(host.texts(), world_ready_line(script.id())));
+    EXPECT_TRUE(has_line(host.texts(), logged_text(world_ready_line(script.id()))));
     EXPECT_NE(script.id(), platform::current_thread_id());
   }
   host.shutdown();

@@ -85,8 +85,7 @@ TEST_F(DoorsEndToEnd, TheShutDoorInRangeIsOpenedAndTheOpenOneLeftAlone) {
   start_scanning();
   const std::vector<std::string> texts = plugin.host.texts();
   ASSERT_EQ(texts.size(), 6u);
-  EXPECT_EQ(texts[0], logged_text(line<MessageId::world_ready>(
-                          "Some((0, 1, 0, 0, 0))", std::to_string(platform::current_thread_id()))));
+  EXPECT_EQ(texts[0], logged_text(world_ready_line(platform::current_thread_id())));
   EXPECT_TRUE(
       texts[1].starts_with(logged_start(MessageId::pool_found) + hex_text(game.entity_address(0))))
       << texts[1];

@@ -35,7 +35,7 @@ using host::MessageId;
 using testing::logged;
 
 standin::LoggedLine ready_line(std::uint64_t base) {
-  return logged(line<MessageId::verified_game_build>(testing::hex_text(base)));
+  return logged(testing::verified_build_line(base));
 }
 
 standin::LoggedLine scanning_line(std::string_view status) {

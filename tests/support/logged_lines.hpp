@@ -80,6 +80,18 @@ namespace ravelhatch::testing {
       hex_text(build.identity.time_date_stamp));
 }
 
+// The line with which binding takes the image at `base`, its functions verified.
+[[nodiscard]] inline host::Line verified_build_line(std::uint64_t base) {
+  return host::line<host::MessageId::verified_game_build>(hex_text(base));
+}
+
+// The line of a world found ready with the supported build's ready gate values, as the stand-in
+// game's gate gives them, on the thread of `thread_id`.
+[[nodiscard]] inline host::Line world_ready_line(std::uint64_t thread_id) {
+  return host::line<host::MessageId::world_ready>("Some((0, 1, 0, 0, 0))",
+                                                  std::to_string(thread_id));
+}
+
 // The lines of a door of the stand-in game: found (of model `hash`, at `distance` as the log
 // writes it, hinged unless `type` says otherwise), tried and left alone, with its ratio and its
 // attempt as the log writes them.

@@ -153,12 +153,10 @@ class TickDriver : public ::testing::Test {
     return lines;
   }
   std::string verified_line() const {
-    return host::line<MessageId::verified_game_build>(host::hex(game_.image_base())).text;
+    return testing::verified_build_line(game_.image_base()).text;
   }
   static std::string world_ready_line() {
-    return host::line<MessageId::world_ready>(gate_values_text(GateValues{0, 1, 0, 0, 0}),
-                                              host::decimal(platform::current_thread_id()))
-        .text;
+    return testing::world_ready_line(platform::current_thread_id()).text;
   }
   static std::string waiting_line(const std::optional<GateValues>& gate) {
     return host::line<MessageId::waiting_for_world>(gate_values_text(gate)).text;
