@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_record.hpp"
+#include "host/log.hpp"
 #include "standin/stand_in_host.hpp"
 
 namespace ravelhatch::testing {
@@ -53,7 +54,8 @@ class CapturedLog {
   // The messages without the "[ravelhatch] " prefix.
   [[nodiscard]] std::vector<std::string> messages() const {
     std::vector<std::string> messages;
-    for (const standin::LoggedLine& line : lines()) messages.push_back(line.text.substr(13));
+    for (const standin::LoggedLine& line : lines())
+      messages.push_back(line.text.substr(host::line_prefix.size()));
     return messages;
   }
   void clear() {

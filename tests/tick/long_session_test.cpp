@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "game/region_query.hpp"
 #include "host/host_record.hpp"
 #include "host/line.hpp"
+#include "host/log.hpp"
 #include "host/log_format.hpp"
 #include "standin/manual_clock.hpp"
 #include "standin/stand_in_game.hpp"
@@ -50,8 +52,8 @@ class KeptLines {
  private:
   static void keep(void* ctx, std::int32_t /*level*/, const host::TextView* line) {
     testing::uncounted([&] {
-      static_cast<KeptLines*>(ctx)->lines_.emplace_back(line->data + 13,
-                                                        static_cast<std::size_t>(line->size) - 13);
+      const std::string_view text(line->data, static_cast<std::size_t>(line->size));
+      static_cast<KeptLines*>(ctx)->lines_.emplace_back(text.substr(host::line_prefix.size()));
     });
   }
 
